@@ -1,0 +1,102 @@
+// Text files of the program: read as a stream of characters and integers, or written line by
+// line with CR LF. A CR LF, a lone LF and a lone CR each count as one line end when read.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace karvelt {
+
+// A file whose contents or writing failed: the command in progress is abandoned and the user
+// sees the message, which names the file.
+class FileError : public std::runtime_error {
+ public:
+  FileError(const std::string& file, const std::string& message)
+      : std::runtime_error(message), file_(file) {}
+  const std::string& File() const { return file_; }
+
+ private:
+  std::string file_;
+};
+
+// A token that is not an integer, or an integer outside the signed 32-bit range.
+class InputError : public FileError {
+ public:
+  InputError(const std::string& file, int line, int column, const std::string& token);
+  const std::string& Token() const { return token_; }
+
+ private:
+  std::string token_;
+};
+
+// A file that cannot be opened, written or flushed; carries the system's reason.
+class OutputError : public FileError {
+ public:
+  OutputError(const std::string& file, const std::string& reason);
+};
+
+class TextFile {
+ public:
+  enum class State { Closed, Reading, Writing };
+
+  TextFile() = default;
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
+  TextFile(TextFile&& other) noexcept;
+  TextFile& operator=(TextFile&& other) noexcept;
+  ~TextFile();
+
+  // Each returns false when the file cannot be opened; nothing is thrown.
+  bool OpenRead(const std::string& path);
+  bool OpenRewrite(const std::string& path);
+  bool OpenAppend(const std::string& path);
+  // Reads from a text held in memory (tests, fuzzing); `name` is used in messages.
+  void OpenText(std::string text, const std::string& name = "text");
+  // Flushes a written file; an error while flushing throws OutputError.
+  void Close();
+  // Closes without flushing checks (used while unwinding from an error).
+  void CloseQuietly() noexcept;
+
+  State GetState() const { return state_; }
+  bool IsOpen() const { return state_ != State::Closed; }
+  const std::string& Name() const { return name_; }
+
+  // --- Reading ---
+  bool Eof() const { return pos_ >= text_.size(); }
+  // Next character without consuming it; -1 at the end of the file.
+  int Peek() const { return Eof() ? -1 : static_cast<unsigned char>(text_[pos_]); }
+  // Next character, consumed; at the end of the file returns '\x1a' and consumes nothing.
+  char ReadChar();
+  // At a line end (CR or LF next) or at the end of the file.
+  bool AtLineEnd() const;
+  // Skips characters up to and including the next line end.
+  void SkipLine();
+  // The rest of the current line, its line end consumed.
+  std::string ReadLine();
+  // Up to n characters of the current line (not its line end); blanks stand for the missing ones.
+  std::string ReadFixed(size_t n);
+  // Skips characters with codes up to the blank, then reads a token up to the next such
+  // character (not consumed). 0 at the end of the file. Throws InputError for a bad token.
+  int32_t ReadInt();
+  size_t Position() const { return pos_; }
+
+  // --- Writing ---
+  void Write(std::string_view text);
+  void WriteLn(std::string_view text = {});
+  void Flush();
+
+ private:
+  void Fail(const char* what);
+  void LineAndColumn(size_t at, int& line, int& column) const;
+
+  State state_ = State::Closed;
+  std::string name_;
+  std::string text_;
+  size_t pos_ = 0;
+  std::FILE* out_ = nullptr;
+};
+
+}  // namespace karvelt

@@ -1,0 +1,76 @@
+#include "files/network_file.h"
+
+#include "environment/messages.h"
+#include "environment/ui_operations.h"
+#include "state/decl.h"
+
+namespace karvelt {
+
+void ReadNetworkHeader(AnalysisState& s) {
+  TextFile& f = s.NetFile;
+  if (f.Eof()) {
+    s.Ui().ShowMessage("Empty NET file");
+    throw ProgramExit{1};
+  }
+  for (;;) {
+    if (f.Eof()) {
+      throw FileError(f.Name(), "Network file " + f.Name() +
+                                    ": the header line has no blank before the number of units");
+    }
+    s.Ch = f.ReadChar();
+    if (s.Ch == ' ') break;
+  }
+  int32_t n = f.ReadInt();
+  f.SkipLine();
+  if (n > MaxUnits) FatalError(s, 5);
+  s.UnitCount = n;
+  s.Title = Cut(s.NetFileName, TitleLength);
+  s.Ui().AddAnalysisLine(s.Title);
+}
+
+void ReadNames(AnalysisState& s) {
+  TextFile& f = s.NetFile;
+  auto unterminated = [&](int i) {
+    return FileError(f.Name(), "Network file " + f.Name() + ": the name of unit " +
+                                   std::to_string(i) + " has no closing double quote");
+  };
+  for (int i = 1; i <= s.UnitCount; ++i) {
+    if (f.Eof()) {
+      s.Ui().ShowMessage("Error in NAMES");
+      throw ProgramExit{1};
+    }
+    f.ReadInt();
+    do {
+      if (f.Eof()) throw unterminated(i);
+      s.Ch = f.ReadChar();
+    } while (s.Ch == ' ' || s.Ch == '"');
+    std::string name(1, s.Ch);
+    for (;;) {
+      if (f.Eof()) throw unterminated(i);
+      s.Ch = f.ReadChar();
+      if (s.Ch == '"') break;
+      if (name.size() < NameLength) name += s.Ch;
+    }
+    name.resize(NameLength, ' ');
+    s.UnitName[i] = name;
+    f.SkipLine();
+  }
+}
+
+void ReadNetwork(AnalysisState& s) {
+  TextFile& f = s.NetFile;
+  while (!f.Eof()) {
+    s.Ch = f.ReadChar();
+    if (s.Ch == '*') break;
+  }
+  f.SkipLine();
+  const int n = s.UnitCount;
+  for (int i = 1; i <= n; ++i) {
+    for (int j = 1; j <= n; ++j) s.NetworkMatrix[(i - 1) * n + j] = f.ReadInt();
+  }
+  s.LstFile.WriteLn();
+  for (int p = 1; p <= n * n; ++p) s.TieMatrix[p] = s.NetworkMatrix[p] > 0 ? 1 : 0;
+  for (int i = 1; i <= n; ++i) s.Order[i] = static_cast<uint8_t>(i);
+}
+
+}  // namespace karvelt

@@ -1,0 +1,213 @@
+// The analysis state: every shared variable of the program in one object.
+// Arrays by unit, cluster or constraint number are 1-based (index 0 unused).
+#pragma once
+
+#include <array>
+#include <bitset>
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "environment/text_file.h"
+
+namespace karvelt {
+
+class UiOperations;
+
+constexpr int MaxUnits = 250;
+constexpr int UnitSlots = 255;   // per-unit arrays hold 1..255
+constexpr int MaxClusters = 50;  // block matrices and cluster sets
+constexpr int TypeSlots = 15;    // block types 0..14
+constexpr int MaxConstraints = 50;
+constexpr int NameLength = 10;
+constexpr int TitleLength = 70;
+
+constexpr double EmptyError = 2e30;   // an empty best-ten entry, the start of a series
+constexpr double EmptyLimit = 1e30;   // errors from here up count as empty when shown
+constexpr double ZeroError = 1e-6;    // below this an error is an exact fit
+constexpr double NotAllowed = 999999.0;
+constexpr double NoTypeError = 999998.0;
+
+using ByteArray = std::array<uint8_t, UnitSlots + 1>;  // [1..255]
+using ClusterSet = std::bitset<256>;                    // unit numbers 0..255
+using ClusterSetArray = std::array<ClusterSet, MaxClusters + 1>;  // [1..50]
+
+template <typename T>
+using BlockMatrix = std::array<std::array<T, MaxClusters + 1>, MaxClusters + 1>;  // [r][s]
+
+struct TopTenEntry {
+  int32_t Count = 0;
+  double Error = 0.0;
+  ClusterSetArray Sets{};
+};
+
+// The uniform generator of reals in [0, 1): 53 random bits of a 64-bit Mersenne Twister.
+class RandomGenerator {
+ public:
+  void Seed(uint64_t seed) { engine_.seed(seed); }
+  double Next() { return static_cast<double>(engine_() >> 11) * 0x1.0p-53; }
+  // An integer in 1..m: the integer part of draw * m, plus 1.
+  int32_t Below(int32_t m) { return static_cast<int32_t>(Next() * m) + 1; }
+
+ private:
+  std::mt19937_64 engine_{5489u};
+};
+
+enum class OpenMode { Read, Rewrite, Append };
+
+struct AnalysisState {
+  AnalysisState();
+
+  // The user-interface operations; never null (a silent stand-in until a front end sets one).
+  UiOperations& Ui() const { return *ui_; }
+  void SetUi(UiOperations* ui);
+
+  // Starting values of their own.
+  int32_t Repetitions = 50;
+  int32_t ClustersWanted = 2;
+  bool ProblemLoaded = false;
+
+  // Sizes and counts.
+  int32_t UnitCount = 0;
+  int32_t CellCount = 0;
+  int32_t ClusterCount = 0;
+  int32_t CurrentClusterCount = 0;
+  int32_t ModelClusterCount = 0;
+  int32_t MaxGivenCluster = 0;
+  int32_t LastTypeIndex = 0;
+
+  // Network and units. Cell (i, j) is at (i - 1) * UnitCount + j.
+  std::vector<int32_t> NetworkMatrix;
+  std::vector<uint8_t> TieMatrix;
+  std::array<std::string, UnitSlots + 1> UnitName{};  // 10 characters each once read
+  ByteArray Order{};
+  int32_t OrderPos = 0;
+
+  // Model.
+  BlockMatrix<uint16_t> AllowedTypes{};
+  BlockMatrix<int32_t> BlockPenalty{};
+  int32_t ConstraintCount = 0;
+  std::array<uint8_t, 257> ConstraintKind{};
+  std::array<int32_t, 256> ConstraintWeight{};
+  std::array<uint8_t, 257> ConstraintFirst{};
+  std::array<uint8_t, 257> ConstraintSecond{};
+  uint16_t TypeSet = 0;
+  int32_t LinePenalty = 0;
+  int32_t LineColumn = 0;
+
+  // Block-type tables and criterion parameters.
+  std::array<double, TypeSlots> TypeWeight{};
+  std::array<uint8_t, TypeSlots> TypePriority{};
+  std::array<int32_t, TypeSlots + 1> TypeSequence{};
+  std::array<std::string, TypeSlots> TypeName{};
+  std::array<std::string, TypeSlots> TypeCode{};
+  std::array<bool, TypeSlots + 1> TypeAllowed{};
+  int32_t ErrorType = 0;
+  int32_t MinimalSize = 0;
+  int32_t AveragingRule = 0;
+  double DiaDensity = 0.0;
+  double OutDensity = 0.0;
+  double Density = 0.0;
+
+  // Clusterings.
+  ByteArray Clustering{};
+  ByteArray ClusterSize{};
+  ByteArray CurrentClustering{};
+  ByteArray CurrentClusterSize{};
+  ByteArray GivenClustering{};
+  ByteArray GivenClusterSize{};
+  ClusterSetArray ClusterSets{};
+
+  // Results of an evaluation.
+  BlockMatrix<int32_t> BlockTypeMatrix{};
+  BlockMatrix<int32_t> BlockErrorMatrix{};
+  BlockMatrix<double> BlockValueMatrix{};
+  double ConstraintPenalty = 0.0;
+  double Error = 0.0;
+  double TrialError = 0.0;
+  double BestError = 0.0;
+
+  // Best ten: entries 1..10, entry 0 takes the candidate.
+  std::array<TopTenEntry, 11> TopTen{};
+
+  // Run control.
+  int32_t Repetition = 0;
+  bool ReadStart = false;
+  bool ShowClusters = false;
+  bool TraceMoves = false;
+  bool TraceCriterion = false;
+  bool ComputeValues = false;
+  int32_t MoveCounter = 0;
+  bool EquivHeaderDone = false;
+  bool ReportDue = false;
+  int32_t LineUnits = 0;
+  int32_t RandomIndex = 0;
+  int32_t SwapCluster = 0;
+
+  // Saving and the analysis file.
+  int32_t SaveMode = 0;
+  bool AskSave = false;
+  bool SaveThis = false;
+  std::string SaveTitle;
+  std::string ProblemTitle;
+  std::string ProgramField;
+  std::string ClusteringTag;
+  std::string AnaTag;
+  bool AnaInput = false;
+  int32_t AnaUnitCount = 0;
+  int32_t AnaClusterCount = 0;
+  int32_t AnaChoice = 0;
+  // Saves decided while the analysis file was still being read; appended once it is open for
+  // appending, so no saved clustering is lost.
+  std::vector<std::string> HeldRecords;
+
+  // Titles.
+  std::string Title;
+  std::string MatrixTitle;
+
+  // Files.
+  TextFile LstFile, NetFile, MdlFile, CluFile, AnaFile, EnvFile, InfoFile;
+  std::string LstFileName, NetFileName, MdlFileName, CluFileName, AnaFileName, EnvFileName;
+  std::string RawFileName, NamFileName, VarFileName, DbgFileName;
+  std::array<std::string, 10> DisFileName{};  // [1..9]
+  bool CreateMissing = false;
+  char Ch = ' ';
+
+  // Environment and list output.
+  uint16_t PageLength = 0;
+  uint16_t PageWidth = 0;
+  uint16_t DebugLevel = 0;
+  uint16_t FileDialogMode = 0;
+  int32_t PageNo = 0;
+  int32_t PageLine = 0;
+  std::string ProgramLabel;
+  std::string StartLabel;
+  std::string ProgramBanner;
+  std::string RunDate;
+  std::string RunTime;
+  std::string FileStem;
+  std::string InfoHeader;
+  std::string EnvDate;
+  std::string EnvTime;
+  std::array<std::string, 10> ErrorText{};  // [1..9]
+  int32_t EnvNumber1 = 0;
+  uint16_t EnvNumber2 = 0, EnvNumber3 = 0, EnvNumber4 = 0, EnvNumber5 = 0, EnvNumber6 = 0,
+           EnvNumber7 = 0, EnvNumber10 = 0, EnvNumber12 = 0;
+
+  // The random generator, seeded at every Load; FixedSeed (console --seed) makes runs repeatable.
+  RandomGenerator Random;
+  std::optional<uint64_t> FixedSeed;
+
+  // Worker threads for repetitions that nothing interleaves with (0: all hardware threads).
+  int32_t Threads = 0;
+
+ private:
+  UiOperations* ui_;
+};
+
+// Cuts a text to at most n characters.
+std::string Cut(const std::string& text, size_t n);
+
+}  // namespace karvelt

@@ -1,0 +1,50 @@
+#include "test_files.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace karvelt::test {
+
+TempDir::TempDir(bool enter) : entered_(enter) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "karvelt-test-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
+  path_ = pattern;
+  if (entered_) {
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(path_);
+  }
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  if (entered_) std::filesystem::current_path(previous_, ec);
+  std::filesystem::remove_all(path_, ec);
+}
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) throw std::runtime_error("cannot write " + path);
+  out << bytes;
+}
+
+std::string DataPath(const std::string& name) { return std::string(KARVELT_TEST_DATA) + "/" + name; }
+
+std::string ReadData(const std::string& name) { return ReadBytes(DataPath(name)); }
+
+std::string CrLf(std::initializer_list<std::string> lines) {
+  std::string out;
+  for (const auto& line : lines) out += line + "\r\n";
+  return out;
+}
+
+}  // namespace karvelt::test

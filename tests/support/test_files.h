@@ -1,0 +1,34 @@
+// File helpers for tests: a fresh temporary folder, reading and writing whole files.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace karvelt::test {
+
+// A new empty folder, removed with everything in it at the end of the scope. With `enter` the
+// current directory is changed to it for the scope (the information file is looked up there).
+class TempDir {
+ public:
+  explicit TempDir(bool enter = false);
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& Path() const { return path_; }
+  std::string File(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;
+  std::filesystem::path previous_;
+  bool entered_;
+};
+
+std::string ReadBytes(const std::string& path);
+void WriteBytes(const std::string& path, const std::string& bytes);
+// A fixture under tests/data.
+std::string DataPath(const std::string& name);
+std::string ReadData(const std::string& name);
+// Joins lines with CR LF after each.
+std::string CrLf(std::initializer_list<std::string> lines);
+
+}  // namespace karvelt::test
