@@ -1,0 +1,55 @@
+// Shared by the fuzz targets: a state whose list file goes nowhere and whose user interface
+// answers from a fixed script, and a private working folder so that nothing lands in the tree.
+#pragma once
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "environment/messages.h"
+#include "environment/ui_operations.h"
+#include "state/decl.h"
+
+namespace karvelt::fuzz {
+
+// Every input box is answered with `answer`; yes/no questions with No; file boxes keep the name.
+class AnsweringUi : public SilentUi {
+ public:
+  std::string answer = "1";
+  bool InputQuery(const std::string&, const std::string&, std::string& text) override {
+    text = answer;
+    return true;
+  }
+  bool ChooseFile(std::string&, const std::string&) override { return true; }
+};
+
+// A fresh folder under the system's temporary folder, entered for the life of the process and
+// removed at exit (libFuzzer ends a run through exit()).
+inline const std::filesystem::path& WorkFolder() {
+  static const std::filesystem::path folder = [] {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "karvelt-fuzz-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) abort();
+    std::filesystem::current_path(pattern);
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::current_path("/", ec);
+      std::filesystem::remove_all(WorkFolder(), ec);
+    });
+    return std::filesystem::path(pattern);
+  }();
+  return folder;
+}
+
+// A state ready for a reader: error texts set, the list file open on /dev/null.
+inline void Prepare(AnalysisState& s, UiOperations& ui) {
+  s.SetUi(&ui);
+  SetErrorTexts(s);
+  s.LstFileName = "/dev/null";
+  if (!s.LstFile.OpenAppend(s.LstFileName)) abort();
+}
+
+}  // namespace karvelt::fuzz
