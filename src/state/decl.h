@@ -8,6 +8,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "environment/text_file.h"
@@ -57,12 +58,34 @@ class RandomGenerator {
 
 enum class OpenMode { Read, Rewrite, Append };
 
+// A file of the state. A copy of the state (a worker thread's search state) gets closed files,
+// so no two states ever share an open file.
+class StateFile : public TextFile {
+ public:
+  StateFile() = default;
+  StateFile(const StateFile&) : TextFile() {}
+  StateFile& operator=(const StateFile&) = delete;
+  StateFile(StateFile&&) noexcept = default;
+  StateFile& operator=(StateFile&&) noexcept = default;
+  StateFile& operator=(TextFile&& other) noexcept {
+    TextFile::operator=(std::move(other));
+    return *this;
+  }
+};
+
 struct AnalysisState {
   AnalysisState();
 
   // The user-interface operations; never null (a silent stand-in until a front end sets one).
   UiOperations& Ui() const { return *ui_; }
   void SetUi(UiOperations* ui);
+  // A copy for a search on another thread: everything but the files (closed) and the user
+  // interface (silent).
+  AnalysisState SearchCopy() const {
+    AnalysisState copy(*this);
+    copy.SetUi(nullptr);
+    return copy;
+  }
 
   // Starting values of their own.
   int32_t Repetitions = 50;
@@ -168,7 +191,7 @@ struct AnalysisState {
   std::string MatrixTitle;
 
   // Files.
-  TextFile LstFile, NetFile, MdlFile, CluFile, AnaFile, EnvFile, InfoFile;
+  StateFile LstFile, NetFile, MdlFile, CluFile, AnaFile, EnvFile, InfoFile;
   std::string LstFileName, NetFileName, MdlFileName, CluFileName, AnaFileName, EnvFileName;
   std::string RawFileName, NamFileName, VarFileName, DbgFileName;
   std::array<std::string, 10> DisFileName{};  // [1..9]
