@@ -1,0 +1,141 @@
+#include "files/model_file.h"
+
+#include <string>
+
+#include "environment/format.h"
+#include "state/decl.h"
+
+namespace karvelt {
+
+namespace {
+
+// Bits of the types null, complete and regular.
+constexpr uint16_t NullBit = 1u << 0;
+constexpr uint16_t DefaultTypes = NullBit | (1u << 1) | (1u << 4);
+
+bool IsLineEndChar(char c) { return c == '\r' || c == '\n'; }
+
+// Every block of the matrices, also those beyond the model's clusters, starts without types so
+// that nothing of an earlier model survives.
+void ClearBlocks(AnalysisState& s) {
+  for (auto& row : s.AllowedTypes) row.fill(0);
+  for (auto& row : s.BlockPenalty) row.fill(0);
+}
+
+void FillBlocks(AnalysisState& s, int k, uint16_t types, int32_t penalty) {
+  for (int r = 1; r <= k; ++r) {
+    for (int c = 1; c <= k; ++c) {
+      s.AllowedTypes[r][c] = types;
+      s.BlockPenalty[r][c] = penalty;
+    }
+  }
+}
+
+void AssignBlock(AnalysisState& s, int r, int c) {
+  s.AllowedTypes[r][c] = s.TypeSet;
+  s.BlockPenalty[r][c] = s.LinePenalty;
+}
+
+// Gives the set and penalty of a definition line to the block or class of blocks it names.
+// A block outside the model's clusters does not exist, so such a line changes nothing.
+void AssignDefinition(AnalysisState& s, uint16_t r, int32_t col, int k) {
+  if (r > 0) {
+    if (r <= k && col >= 1 && col <= k) AssignBlock(s, r, col);
+    return;
+  }
+  for (int i = 1; i <= k; ++i) {
+    for (int j = 1; j <= k; ++j) {
+      bool named = (col == 0 && i == j) || (col == 1 && i < j) || (col == 2 && i > j) || col == 3;
+      if (named) AssignBlock(s, i, j);
+    }
+  }
+}
+
+void ReadDefinitions(AnalysisState& s, int k) {
+  TextFile& in = s.MdlFile;
+  TextFile& out = s.LstFile;
+  out.WriteLn();
+  out.WriteLn("Model matrix definition");
+  while (!in.Eof() && s.Ch == ' ') {
+    s.Ch = in.ReadChar();
+    if (s.Ch != ' ') break;
+    uint16_t r = static_cast<uint16_t>(in.ReadInt());
+    int32_t col = in.ReadInt();
+    s.LinePenalty = in.ReadInt();
+    s.LineColumn = col;
+    std::string echo = IntW(r, 5) + IntW(col, 5) + IntW(s.LinePenalty, 7);
+    s.TypeSet = 0;
+    // A blank before the line end lets the list run on into the next line.
+    while (!in.AtLineEnd()) {
+      int32_t t = in.ReadInt();
+      echo += IntW(t, 3);
+      uint8_t b = static_cast<uint8_t>(t);
+      if (b <= 15) s.TypeSet = static_cast<uint16_t>(s.TypeSet | (1u << b));
+    }
+    in.SkipLine();
+    out.WriteLn(echo);
+    AssignDefinition(s, r, col, k);
+  }
+  out.WriteLn();
+}
+
+void ReadConstraints(AnalysisState& s) {
+  TextFile& in = s.MdlFile;
+  TextFile& out = s.LstFile;
+  in.SkipLine();
+  out.WriteLn();
+  out.WriteLn("Constraints");
+  s.Ch = ' ';
+  while (!in.Eof() && s.Ch == ' ') {
+    s.Ch = in.ReadChar();
+    if (s.Ch != ' ') break;
+    if (s.ConstraintCount >= MaxConstraints) {
+      out.WriteLn("To many constraints (>" + std::to_string(MaxConstraints) + ")");
+      out.Flush();
+      s.Ch = '*';
+      break;
+    }
+    int i = ++s.ConstraintCount;
+    s.ConstraintKind[i] = static_cast<uint8_t>(in.ReadInt());
+    s.ConstraintWeight[i] = in.ReadInt();
+    s.ConstraintFirst[i] = static_cast<uint8_t>(in.ReadInt());
+    s.ConstraintSecond[i] = static_cast<uint8_t>(in.ReadInt());
+    in.SkipLine();
+    out.WriteLn(IntW(i, 5) + IntW(s.ConstraintKind[i], 5) + IntW(s.ConstraintWeight[i], 5) +
+                IntW(s.ConstraintFirst[i], 3) + IntW(s.ConstraintSecond[i], 3));
+    out.Flush();
+  }
+}
+
+}  // namespace
+
+void ReadModel(AnalysisState& s) {
+  TextFile& in = s.MdlFile;
+  s.ConstraintCount = 0;
+  ClearBlocks(s);
+  if (in.Eof()) {
+    s.ModelClusterCount = MaxClusters;
+    FillBlocks(s, MaxClusters, DefaultTypes, 1);
+    return;
+  }
+  in.SkipLine();
+  int32_t k = in.ReadInt();
+  in.SkipLine();
+  if (k < 2 || k > MaxClusters) k = MaxClusters;
+  s.ModelClusterCount = k;
+  FillBlocks(s, k, NullBit, 1);
+  s.Ch = ' ';
+  ReadDefinitions(s, k);
+
+  if (in.Eof()) return;
+  // The line that ended the definitions has had its first character read; an empty line has
+  // no second character, whichever line end it uses.
+  if (IsLineEndChar(s.Ch)) {
+    if (s.Ch == '\r' && in.Peek() == '\n') s.Ch = in.ReadChar();
+    return;
+  }
+  s.Ch = in.ReadChar();
+  if (s.Ch == 'c' || s.Ch == 'C') ReadConstraints(s);
+}
+
+}  // namespace karvelt

@@ -1,0 +1,99 @@
+#include "reports/top_ten_report.h"
+
+#include <algorithm>
+
+#include "criterion/criterion.h"
+#include "environment/format.h"
+#include "environment/list_paging.h"
+#include "files/clustering_files.h"
+#include "reports/printers.h"
+#include "state/decl.h"
+
+namespace karvelt {
+
+namespace {
+
+// Lists the clusters of the best clustering five units a line, fills Order with them and gives
+// each listed unit its cluster in CurrentClustering.
+void ListBestClusters(AnalysisState& s) {
+  TextFile& out = s.LstFile;
+  const int n = std::clamp(s.UnitCount, 0, static_cast<int32_t>(MaxUnits));
+  const int k = std::clamp(s.CurrentClusterCount, 0, static_cast<int32_t>(MaxClusters));
+  s.ClusterSets = s.TopTen[1].Sets;
+  s.OrderPos = 0;
+  for (int c = 1; c <= k; ++c) {
+    CheckPage(s, 1);
+    out.WriteLn("CLUSTER " + std::to_string(c));
+    s.CurrentClusterSize[c] = 0;
+    s.LineUnits = 0;
+    for (int u = 1; u <= n; ++u) {
+      if (!s.ClusterSets[c][u]) continue;
+      // A unit held in two sets would overrun Order; only its first place is kept.
+      if (s.OrderPos < UnitSlots) s.Order[++s.OrderPos] = static_cast<uint8_t>(u);
+      s.CurrentClustering[u] = static_cast<uint8_t>(c);
+      ++s.LineUnits;
+      out.Write(IntW(u, 5) + " " + s.UnitName[u]);
+      if (s.LineUnits % 5 == 0) {
+        // Called mid-line: a page header joins this line and the line end follows it.
+        CheckPage(s, 1);
+        out.WriteLn();
+      }
+    }
+    if (s.LineUnits % 5 != 0) {
+      CheckPage(s, 1);
+      out.WriteLn();
+    }
+  }
+  for (int u = 1; u <= n; ++u) ++s.CurrentClusterSize[s.CurrentClustering[u]];
+}
+
+}  // namespace
+
+void ReportRun(AnalysisState& s) {
+  CheckPage(s, -5);
+  CheckPage(s, 5);
+  s.LstFile.WriteLn();
+  s.LstFile.WriteLn(" NUMBER OF UNITS       = " + IntW(s.UnitCount, 6));
+  s.LstFile.WriteLn(" NUMBER OF CLUSTERS    = " + IntW(s.ClusterCount, 6));
+  s.LstFile.WriteLn(" NUMBER OF CLUSTERINGS = " + IntW(static_cast<int64_t>(s.Repetition) - 1, 6));
+  ReportTopTen(s);
+}
+
+void ReportTopTen(AnalysisState& s) {
+  TextFile& out = s.LstFile;
+  CheckPage(s, -15);
+  CheckPage(s, 4);
+  out.WriteLn();
+  out.WriteLn(" T O P   T E N");
+  out.WriteLn();
+  for (int e = 1; e <= 10; ++e) {
+    const TopTenEntry& entry = s.TopTen[e];
+    if (!(entry.Error < EmptyLimit)) continue;
+    CheckPage(s, 1);
+    out.Write(IntW(entry.Count, 6) + ":");
+    PrintPartition(s, entry.Sets);
+    out.WriteLn("P = " + RealW(entry.Error, 8, 3));
+  }
+  out.WriteLn();
+
+  ListBestClusters(s);
+  s.Clustering = s.CurrentClustering;
+  s.ClusterSize = s.CurrentClusterSize;
+  PrintNetwork(s);
+
+  s.ComputeValues = true;
+  try {
+    s.Error = Criterion(s).TotalError();
+    PrintBlockTypes(s);
+    PrintBlockErrors(s);
+    if (s.AveragingRule == 1) PrintBlockValues(s);
+    out.WriteLn("final error =" + RealW(s.Error, 12, 3));
+  } catch (...) {
+    s.ComputeValues = false;
+    throw;
+  }
+  s.ComputeValues = false;
+  WritePartition(s);
+}
+
+}  // namespace karvelt
