@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <string>
 
@@ -24,6 +25,26 @@ class AnsweringUi : public SilentUi {
     return true;
   }
   bool ChooseFile(std::string&, const std::string&) override { return true; }
+};
+
+// Input boxes answered from a script, then cancelled; yes/no questions from a second script,
+// then No. A finite script keeps the re-showing input loops finite.
+class ScriptUi : public AnsweringUi {
+ public:
+  std::deque<std::string> inputs;
+  std::deque<bool> yesNo;
+  bool InputQuery(const std::string&, const std::string&, std::string& text) override {
+    if (inputs.empty()) return false;
+    text = inputs.front();
+    inputs.pop_front();
+    return true;
+  }
+  bool AskYesNo(const std::string&) override {
+    if (yesNo.empty()) return false;
+    bool answer = yesNo.front();
+    yesNo.pop_front();
+    return answer;
+  }
 };
 
 // A fresh folder under the system's temporary folder, entered for the life of the process and
