@@ -1,0 +1,216 @@
+#include "files/model_file.h"
+
+#include <gtest/gtest.h>
+
+#include "state/decl.h"
+#include "test_files.h"
+
+namespace karvelt {
+namespace {
+
+constexpr uint16_t Bits(std::initializer_list<int> types) {
+  uint16_t set = 0;
+  for (int t : types) set = static_cast<uint16_t>(set | (1u << t));
+  return set;
+}
+
+class ModelFile : public ::testing::Test {
+ protected:
+  // Reads the model from memory and returns what was echoed to the list file.
+  std::string Read(const std::string& text) {
+    const std::string lst = dir_.File("model.lst");
+    EXPECT_TRUE(s.LstFile.OpenRewrite(lst));
+    s.MdlFile.OpenText(text, "C:\\DATA\\MODEL.MDL");
+    ReadModel(s);
+    s.LstFile.Close();
+    return test::ReadBytes(lst);
+  }
+  // Fills every block with something no model gives, to show what the reader leaves.
+  void Scribble() {
+    for (auto& row : s.AllowedTypes) row.fill(0x7fff);
+    for (auto& row : s.BlockPenalty) row.fill(-77);
+    s.ConstraintCount = 9;
+  }
+  void ExpectBlock(int r, int c, uint16_t types, int32_t penalty) {
+    EXPECT_EQ(s.AllowedTypes[r][c], types) << "block " << r << "," << c;
+    EXPECT_EQ(s.BlockPenalty[r][c], penalty) << "block " << r << "," << c;
+  }
+
+  test::TempDir dir_;
+  AnalysisState s;
+};
+
+std::string WithLineEnds(const std::string& crlf, const std::string& end) {
+  std::string out;
+  for (size_t i = 0; i < crlf.size(); ++i) {
+    if (crlf.compare(i, 2, "\r\n") == 0) {
+      out += end;
+      ++i;
+    } else {
+      out += crlf[i];
+    }
+  }
+  return out;
+}
+
+// Every feature of the format in one file: class lines, an overwrite, a list running on past a
+// trailing blank, type numbers 16, 256 and 300, blocks outside the model, and constraints.
+TEST_F(ModelFile, ReadsEveryFeatureWithAnyLineEnd) {
+  const std::string file = test::ReadData("model_features.mdl");
+  for (const std::string end : {"\r\n", "\n", "\r"}) {
+    SCOPED_TRACE(end == "\r\n" ? "CR LF" : end == "\n" ? "LF" : "CR");
+    s = AnalysisState();
+    Scribble();
+    std::string echo = Read(WithLineEnds(file, end));
+    EXPECT_EQ(echo, test::ReadData("model_features.lst"));
+    EXPECT_EQ(s.ModelClusterCount, 3);
+    for (int i = 1; i <= 3; ++i) ExpectBlock(i, i, Bits({1}), 2);
+    ExpectBlock(1, 2, Bits({0, 7, 8}), 5);
+    ExpectBlock(1, 3, Bits({0, 1, 4}), 1);
+    ExpectBlock(2, 1, Bits({0}), 3);
+    ExpectBlock(2, 3, 0, 6);
+    ExpectBlock(3, 1, Bits({4}), 9);
+    ExpectBlock(3, 2, Bits({4}), 9);
+    // Beyond the model's clusters nothing is allowed, whatever was there before.
+    ExpectBlock(4, 1, 0, 0);
+    ExpectBlock(1, 4, 0, 0);
+    ExpectBlock(50, 50, 0, 0);
+
+    ASSERT_EQ(s.ConstraintCount, 3);
+    const int kind[] = {3, 5, 1}, weight[] = {10, 2, -4}, first[] = {4, 3, 44},
+              second[] = {7, 1, 2};
+    for (int i = 1; i <= 3; ++i) {
+      EXPECT_EQ(s.ConstraintKind[i], kind[i - 1]) << i;
+      EXPECT_EQ(s.ConstraintWeight[i], weight[i - 1]) << i;
+      EXPECT_EQ(s.ConstraintFirst[i], first[i - 1]) << i;
+      EXPECT_EQ(s.ConstraintSecond[i], second[i - 1]) << i;
+    }
+    EXPECT_EQ(s.ConstraintKind[4], 0);
+  }
+}
+
+TEST_F(ModelFile, EmptyFileGivesTheDefaultModelSilently) {
+  Scribble();
+  EXPECT_EQ(Read(""), "");
+  EXPECT_EQ(s.ModelClusterCount, 50);
+  EXPECT_EQ(s.ConstraintCount, 0);
+  for (int r = 1; r <= 50; ++r) {
+    for (int c = 1; c <= 50; ++c) ExpectBlock(r, c, Bits({0, 1, 4}), 1);
+  }
+}
+
+TEST_F(ModelFile, ClusterCountOutsideTwoToFiftyBecomesFifty) {
+  const struct {
+    std::string text;
+    int32_t kmod;
+  } cases[] = {
+      {"title\r\n2\r\n", 2},         {"title\r\n50 and more\r\n", 50},
+      {"title\r\n1\r\n", 50},        {"title\r\n51\r\n", 50},
+      {"title\r\n-3\r\n", 50},       {"title\r\n", 50},
+      {"title\r\n\r\n\t 7\r\n", 7},  {"title\r\n 0\r\n", 50},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    s = AnalysisState();
+    Scribble();
+    EXPECT_EQ(Read(c.text), "\r\nModel matrix definition\r\n\r\n");
+    EXPECT_EQ(s.ModelClusterCount, c.kmod);
+    ExpectBlock(c.kmod, c.kmod, Bits({0}), 1);
+    ExpectBlock(1, c.kmod, Bits({0}), 1);
+    if (c.kmod < 50) ExpectBlock(c.kmod + 1, 1, 0, 0);
+    EXPECT_EQ(s.ConstraintCount, 0);
+  }
+}
+
+TEST_F(ModelFile, OnlyAStarredCLineStartsTheConstraints) {
+  const std::string head = "m\r\n2\r\n 1 1 1 0\r\n";
+  const std::string echoHead = "\r\nModel matrix definition\r\n    1    1      1  0\r\n\r\n";
+  const std::string section = "\r\nConstraints\r\n    1    1    5  1  2\r\n";
+  const struct {
+    std::string ending;
+    bool constraints;
+  } cases[] = {
+      {"*Constraints\r\n 1 5 1 2\r\n", true},
+      {"*c\r\n 1 5 1 2\r\n", true},
+      {"xC whatever\n 1 5 1 2\n", true},
+      {"Constraints\r\n 1 5 1 2\r\n", false},
+      {"\r\n 1 5 1 2\r\n", false},
+      {"\r\nConstraints\r\n 1 5 1 2\r\n", false},
+      {"\nConstraints\n 1 5 1 2\n", false},
+      {"\rConstraints\r 1 5 1 2\r", false},
+      {"*\r\nc\r\n 1 5 1 2\r\n", false},
+      {"", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ending);
+    s = AnalysisState();
+    std::string echo = Read(head + c.ending);
+    EXPECT_EQ(echo, echoHead + (c.constraints ? section : ""));
+    EXPECT_EQ(s.ConstraintCount, c.constraints ? 1 : 0);
+  }
+}
+
+TEST_F(ModelFile, FiftyConstraintsAtMost) {
+  EXPECT_EQ(Read(test::ReadData("model_constraints60.mdl")),
+            test::ReadData("model_constraints60.lst"));
+  EXPECT_EQ(s.ConstraintCount, 50);
+  EXPECT_EQ(s.ConstraintWeight[50], 150);
+  EXPECT_EQ(s.ConstraintFirst[50], 50);
+  EXPECT_EQ(s.ConstraintWeight[51], 0);
+  EXPECT_EQ(s.Ch, '*');
+}
+
+TEST_F(ModelFile, NumbersAreTakenInTheirStoredWidths) {
+  // r is an unsigned 16-bit number, type numbers count modulo 256, constraint operands are bytes.
+  std::string echo = Read(
+      "m\r\n3\r\n 65536 3 4 1\r\n 65538 3 -6 -255 -1 271\r\n*C\r\n 262 -70000 -1 513\r\n");
+  EXPECT_EQ(echo,
+            "\r\nModel matrix definition\r\n"
+            "    0    3      4  1\r\n"
+            "    2    3     -6-255 -1271\r\n"
+            "\r\n\r\nConstraints\r\n"
+            "    1    6-70000255  1\r\n");
+  ExpectBlock(1, 1, Bits({1}), 4);
+  ExpectBlock(2, 3, Bits({1, 15}), -6);
+  EXPECT_EQ(s.ConstraintKind[1], 6);
+  EXPECT_EQ(s.ConstraintWeight[1], -70000);
+  EXPECT_EQ(s.ConstraintFirst[1], 255);
+  EXPECT_EQ(s.ConstraintSecond[1], 1);
+}
+
+TEST_F(ModelFile, ModelEndingAfterItsDefinitions) {
+  const struct {
+    std::string text, echo;
+  } cases[] = {
+      {"m\r\n2\r\n 1 2 3 1", "    1    2      3  1\r\n"},
+      {"m\r\n2\r\n 1 2 3 1\r\n", "    1    2      3  1\r\n"},
+      {"m\r\n2\r\n 1 2 3\r\n", "    1    2      3\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    s = AnalysisState();
+    EXPECT_EQ(Read(c.text), "\r\nModel matrix definition\r\n" + c.echo + "\r\n");
+    EXPECT_EQ(s.ConstraintCount, 0);
+    EXPECT_EQ(s.BlockPenalty[1][2], 3);
+  }
+  EXPECT_EQ(s.AllowedTypes[1][2], 0);  // a line without types allows nothing
+}
+
+TEST_F(ModelFile, TokenThatIsNotAnIntegerIsAnInputError) {
+  for (const std::string text : {"m\r\nthree\r\n", "m\r\n2\r\n 1 2 x 0\r\n",
+                                 "m\r\n2\r\n 1 2 3 0 1b\r\n", "m\r\n2\r\n*C\r\n 1 2 3 4.5\r\n"}) {
+    SCOPED_TRACE(text);
+    s = AnalysisState();
+    try {
+      Read(text);
+      ADD_FAILURE() << "no error";
+    } catch (const InputError& e) {
+      EXPECT_EQ(e.File(), "C:\\DATA\\MODEL.MDL");
+      EXPECT_NE(std::string(e.what()).find(e.Token()), std::string::npos);
+      EXPECT_FALSE(e.Token().empty());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace karvelt
