@@ -1,0 +1,183 @@
+#include "search/local_optimisation.h"
+
+#include <string>
+
+#include "environment/format.h"
+#include "environment/list_paging.h"
+#include "environment/ui_operations.h"
+#include "reports/printers.h"
+#include "search/search_engine.h"
+#include "state/decl.h"
+
+namespace karvelt {
+
+namespace {
+
+std::string ErrorField(double e) { return "  error =" + RealW(e, 12, 3); }
+
+std::string MemberLine(const AnalysisState& s, int u) { return IntW(u, 5) + " " + s.UnitName[u]; }
+
+std::string ClusterHeading(int q, int size) {
+  return "CLUSTER " + IntText(q) + " / " + IntText(size);
+}
+
+// The clusters of CurrentClustering after an accepted change, not counted by the paging.
+void TraceClusters(AnalysisState& s) {
+  for (int q = 1; q <= s.CurrentClusterCount; ++q) {
+    s.LstFile.WriteLn(ClusterHeading(q, s.CurrentClusterSize[q]));
+    for (int u = 1; u <= s.UnitCount; ++u) {
+      if (s.CurrentClustering[u] == q) s.LstFile.WriteLn(MemberLine(s, u));
+    }
+  }
+}
+
+void InsertInTopTen(AnalysisState& s) {
+  auto& top = s.TopTen;
+  top[0].Count = s.Repetition;
+  top[0].Error = s.Error;
+  top[0].Sets = s.ClusterSets;
+  int e = 10;
+  while (top[e - 1].Error > s.Error) {
+    top[e] = top[e - 1];
+    if (top[e].Error < EmptyLimit && s.ReportDue) s.Ui().SetResultLine(e - 1, TopTenLineText(s, e));
+    --e;
+  }
+  top[e] = top[0];
+  if (s.ReportDue) s.Ui().SetResultLine(e - 1, TopTenLineText(s, e));
+}
+
+}  // namespace
+
+namespace search_detail {
+
+void StartListing(AnalysisState& s) {
+  PrintBlockTypes(s);
+  PrintBlockErrors(s);
+  s.LstFile.WriteLn("error =" + RealW(s.Error, 12, 3));
+  s.LstFile.WriteLn();
+  if (s.AnaInput && s.AveragingRule == 1) PrintBlockValues(s);
+}
+
+void MoveTrialLine(AnalysisState& s, int i, int c, int j) {
+  PrintBlockTypes(s);
+  s.LstFile.WriteLn("try " + IntW(i, 3) + " : " + IntW(c, 3) + " --> " + IntW(j, 2) +
+                    ErrorField(s.TrialError));
+}
+
+void AcceptedMove(AnalysisState& s, int i, int c, int j) {
+  if (s.TraceMoves) {
+    s.LstFile.WriteLn("move unit " + IntW(i, 2) + " from " + IntW(c, 3) + " to " + IntW(j, 2) +
+                      ErrorField(s.Error));
+  }
+  if (s.Ui().TraceChecked()) {
+    s.Ui().AddAnalysisLine("move unit " + IntText(i) + " from " + IntText(c) + " to " +
+                           IntText(j) + "      error =" + RealText(s.Error));
+  }
+  if (s.TraceCriterion) TraceClusters(s);
+}
+
+void ExchangeTrialLine(AnalysisState& s, int i, int ci, int j, int cj) {
+  PrintBlockTypes(s);
+  s.LstFile.WriteLn("try " + IntW(i, 3) + "/" + IntW(ci, 1) + " <--> " + IntW(j, 2) + "/" +
+                    IntW(cj, 1) + ErrorField(s.TrialError));
+}
+
+void AcceptedExchange(AnalysisState& s, int i, int ci, int j, int cj) {
+  if (s.TraceMoves) {
+    s.LstFile.WriteLn("transpose units " + IntW(i, 3) + "/" + IntW(ci, 1) + " and " + IntW(j, 3) +
+                      "/" + IntW(cj, 1) + ErrorField(s.Error));
+  }
+  if (s.Ui().TraceChecked()) {
+    s.Ui().AddAnalysisLine("transpose units " + IntText(i) + "/" + IntText(ci) + " and " +
+                           IntText(j) + "/" + IntText(cj) + "      error =" + RealText(s.Error));
+  }
+  if (s.TraceCriterion) TraceClusters(s);
+}
+
+}  // namespace search_detail
+
+std::string TopTenLineText(const AnalysisState& s, int entry) {
+  return WideIntText(s.TopTen[entry].Count, 5) + RealText(s.TopTen[entry].Error);
+}
+
+void DescendClustering(AnalysisState& s) {
+  TrialCriterion eval(s);
+  Descend(s, eval);
+}
+
+void ListFinalClustering(AnalysisState& s) {
+  const int n = s.UnitCount;
+  const int k = s.CurrentClusterCount;
+  // Final listing; Order and ClusterSets describe the result.
+  for (int q = 1; q <= k; ++q) s.ClusterSets[q].reset();
+  s.OrderPos = 0;
+  for (int q = 1; q <= k; ++q) {
+    if (s.ShowClusters) {
+      CheckPage(s, 1);
+      s.LstFile.WriteLn(ClusterHeading(q, s.CurrentClusterSize[q]));
+    }
+    for (int u = 1; u <= n; ++u) {
+      if (s.CurrentClustering[u] != q) continue;
+      s.Order[++s.OrderPos] = static_cast<uint8_t>(u);
+      if (s.ShowClusters) {
+        CheckPage(s, 1);
+        s.LstFile.WriteLn(MemberLine(s, u));
+      }
+      s.ClusterSets[q].set(u);
+    }
+  }
+
+  s.Clustering = s.CurrentClustering;
+  s.ClusterSize = s.CurrentClusterSize;
+  if (s.ShowClusters) PrintNetwork(s);
+}
+
+void RecordResult(AnalysisState& s) {
+  if (s.ShowClusters) {
+    PrintBlockTypes(s);
+    PrintBlockErrors(s);
+    if (s.AveragingRule == 1) PrintBlockValues(s);
+  }
+
+  if (!s.ReportDue) {
+    CheckPage(s, 1);
+    s.LstFile.WriteLn("final error =" + RealW(s.Error, 12, 3));
+  } else if (s.TraceMoves) {
+    CheckPage(s, 1);
+    s.LstFile.WriteLn(IntW(s.Repetition, 6) + ":" + PartitionText(s, s.ClusterSets) + "P = " +
+                      RealW(s.Error, 8, 3));
+  }
+
+  if (s.Error < s.TopTen[10].Error) InsertInTopTen(s);
+
+  if (s.Error < ZeroError) {
+    if (!s.EquivHeaderDone) {
+      s.EquivHeaderDone = true;
+      CheckPage(s, -15);
+      CheckPage(s, 3);
+      s.LstFile.WriteLn();
+      s.LstFile.WriteLn(" E Q U I V A L E N C E S");
+      s.LstFile.WriteLn();
+    }
+    CheckPage(s, 1);
+    s.LstFile.WriteLn(IntW(s.Repetition, 6) + ":" + PartitionText(s, s.ClusterSets));
+  }
+
+  if (s.SaveMode == 2) s.SaveThis = s.BestError + ZeroError >= s.Error;
+  if (s.Error < s.BestError) s.BestError = s.Error;
+}
+
+void FileResult(AnalysisState& s) {
+  ListFinalClustering(s);
+  s.ComputeValues = true;
+  s.Error = Criterion(s).TotalError();
+  s.ComputeValues = false;
+  RecordResult(s);
+}
+
+void OptimizeClustering(AnalysisState& s) {
+  DescendClustering(s);
+  FileResult(s);
+}
+
+}  // namespace karvelt

@@ -1,0 +1,94 @@
+#include "search/starting_clusterings.h"
+
+#include "environment/ui_operations.h"
+#include "reports/top_ten_report.h"
+#include "search/local_optimisation.h"
+#include "state/decl.h"
+
+namespace karvelt {
+
+namespace {
+
+void EmptySeries(AnalysisState& s) {
+  s.BestError = EmptyError;
+  s.EquivHeaderDone = false;
+  for (int e = 1; e <= 10; ++e) s.TopTen[e].Error = EmptyError;
+}
+
+void Assign(AnalysisState& s, int u, int c) {
+  s.Clustering[u] = static_cast<uint8_t>(c);
+  ++s.ClusterSize[c];
+}
+
+}  // namespace
+
+void StartRandomSeries(AnalysisState& s) {
+  s.SaveMode = s.Ui().SaveModeIndex();
+  s.SaveThis = s.SaveMode == 3;
+  s.AskSave = s.SaveMode == 1;
+  s.ReportDue = true;
+  s.StartLabel = "RANDOM     ";
+  s.Title = Cut(s.ProblemTitle, TitleLength);
+  if (s.ClustersWanted == s.ClusterCount) {
+    for (int e = 1; e <= 10; ++e) {
+      if (s.TopTen[e].Error < EmptyLimit) s.Ui().SetResultLine(e - 1, TopTenLineText(s, e));
+    }
+  } else {
+    s.ClusterCount = s.ClustersWanted;
+    EmptySeries(s);
+  }
+}
+
+void MakeRandomClustering(AnalysisState& s) {
+  const int n = s.UnitCount;
+  const int k = s.ClusterCount;
+  s.ReadStart = false;
+  switch (s.Repetition % 3) {
+    case 1:
+      for (int u = 1; u <= k - 1; ++u) Assign(s, u, u);
+      for (int u = k; u <= n; ++u) Assign(s, u, k);
+      break;
+    case 2:
+      for (int u = 1; u <= k; ++u) Assign(s, u, u);
+      for (int u = k + 1; u <= n; ++u) Assign(s, u, s.Random.Below(k));
+      break;
+    default:
+      for (int u = 1; u <= n; ++u) Assign(s, u, u % k + 1);
+      break;
+  }
+  for (int i = n; i >= 2; --i) {
+    s.RandomIndex = s.Random.Below(i);
+    s.SwapCluster = s.Clustering[s.RandomIndex];
+    s.Clustering[s.RandomIndex] = s.Clustering[i];
+    s.Clustering[i] = static_cast<uint8_t>(s.SwapCluster);
+  }
+}
+
+void TakeGivenClustering(AnalysisState& s) {
+  const int n = s.UnitCount;
+  s.ReadStart = true;
+  s.AskSave = s.ClustersWanted == 0;
+  s.StartLabel = "READ      ";
+  s.MaxGivenCluster = 0;
+  // Every size is cleared, not only 1..n: a cluster number above n must not keep an old count.
+  s.GivenClusterSize.fill(0);
+  for (int u = 1; u <= n; ++u) {
+    const int c = s.GivenClustering[u];
+    if (c > s.MaxGivenCluster) s.MaxGivenCluster = c;
+    ++s.GivenClusterSize[c];
+  }
+  s.Repetitions = 0;
+  if (s.MaxGivenCluster != s.ClusterCount) {
+    if (s.Repetition > 1) {
+      ReportRun(s);
+      s.LstFile.Flush();
+    }
+    s.Repetition = 1;
+    EmptySeries(s);
+  }
+  s.Clustering = s.GivenClustering;
+  s.ClusterSize = s.GivenClusterSize;
+  s.ClusterCount = s.MaxGivenCluster;
+}
+
+}  // namespace karvelt
