@@ -1,0 +1,256 @@
+#include "console/console_script.h"
+
+#include <charconv>
+#include <exception>
+#include <sstream>
+#include <vector>
+
+#include "console/console_ui.h"
+#include "environment/messages.h"
+#include "state/decl.h"
+#include "ui/main_commands.h"
+
+namespace karvelt {
+
+namespace {
+
+std::vector<std::string> Words(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+template <typename T>
+bool ParseNumber(const std::string& text, T& value) {
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return ec == std::errc() && end == text.data() + text.size();
+}
+
+// The text after the first `skip` words of the line, leading blanks dropped.
+std::string RestAfterWords(const std::string& line, int skip) {
+  size_t i = 0;
+  for (int w = 0; w < skip; ++w) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+  }
+  while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+  return line.substr(i);
+}
+
+int IndexOf(const std::string& word, std::initializer_list<const char*> choices) {
+  int i = 0;
+  for (const char* c : choices) {
+    if (word == c) return i;
+    ++i;
+  }
+  return -1;
+}
+
+class Session {
+ public:
+  Session(std::istream& in, std::ostream& out, const ConsoleOptions& options,
+          std::ostream* progress)
+      : lines_(in), out_(out), ui_(lines_, out, progress), commands_(s_) {
+    s_.SetUi(&ui_);
+    ui_.SetState(&s_);
+    s_.FixedSeed = options.seed;
+    s_.Threads = options.threads;
+  }
+
+  int Run() {
+    try {
+      std::string line;
+      while (lines_.Next(line)) {
+        if (!Execute(line)) break;
+      }
+      commands_.FormClose();
+      ui_.EndProgress();
+      out_.flush();
+      // A problem still loaded after closing: its report or files could not be written.
+      if (s_.ProblemLoaded) return 1;
+      return badLine_ ? 2 : 0;
+    } catch (const ProgramExit& exit) {
+      ui_.EndProgress();
+      out_.flush();
+      return exit.status;
+    }
+  }
+
+ private:
+  void Bad(const std::string& why) {
+    ui_.ShowMessage("Line " + std::to_string(lines_.LineNumber()) + ": " + why);
+    badLine_ = true;
+  }
+
+  // False when the session ends.
+  bool Execute(const std::string& line) {
+    const std::vector<std::string> w = Words(line);
+    if (w.empty() || w[0][0] == '#') return true;
+    const std::string& c = w[0];
+    const size_t args = w.size() - 1;
+    auto plain = [&](auto&& action) {
+      if (args != 0) return Bad("\"" + c + "\" takes no argument: " + line);
+      action();
+    };
+    if (c == "close" || c == "quit") {
+      if (args != 0) {
+        Bad("\"" + c + "\" takes no argument: " + line);
+        return true;
+      }
+      return false;
+    }
+    try {
+      if (c == "load") {
+        plain([&] { commands_.Load1Click(); });
+      } else if (c == "run") {
+        plain([&] {
+          commands_.Run1Click();
+          ui_.EndProgress();
+        });
+      } else if (c == "about") {
+        plain([&] { commands_.About1Click(); });
+      } else if (c == "minimal-size") {
+        plain([&] { commands_.Label1Click(); });
+      } else if (c == "debug") {
+        plain([&] { commands_.Label2Click(); });
+      } else if (c == "clusters") {
+        plain([&] { commands_.Label3Click(); });
+      } else if (c == "repetitions") {
+        plain([&] { commands_.Label4Click(); });
+      } else if (c == "error-type") {
+        Choice(w, {"constant", "size"}, [&](int i) {
+          ui_.SetErrorTypeIndex(i);
+          commands_.RadioGroup1Click(i);
+        });
+      } else if (c == "values") {
+        Choice(w, {"without", "averages"}, [&](int i) {
+          ui_.SetValuesIndex(i);
+          commands_.RadioGroup2Click(i);
+        });
+      } else if (c == "save") {
+        Choice(w, {"no", "ask", "opt", "all"}, [&](int i) { ui_.SetSaveMode(i); });
+      } else if (c == "trace") {
+        Choice(w, {"off", "on"}, [&](int i) { ui_.SetTrace(i == 1); });
+      } else if (c == "weight" || c == "priority") {
+        ListItem(w, c == "weight" ? ListKind::Weights : ListKind::Priorities, line);
+      } else if (c == "grid") {
+        GridCell(w, line);
+      } else if (c == "show") {
+        Choice(w, {"analysis", "result", "settings"}, [&](int i) {
+          if (i == 0) ui_.PrintAnalysis();
+          if (i == 1) ui_.PrintResult();
+          if (i == 2) ui_.PrintSettings();
+        });
+      } else {
+        Bad("not a command: " + line);
+      }
+    } catch (const std::exception& e) {
+      // The handlers report their own failures; this only keeps a stray one from ending the
+      // session.
+      ui_.ShowMessage(e.what());
+    }
+    return true;
+  }
+
+  template <typename Action>
+  void Choice(const std::vector<std::string>& w, std::initializer_list<const char*> choices,
+              Action&& action) {
+    const int i = w.size() == 2 ? IndexOf(w[1], choices) : -1;
+    if (i < 0) {
+      std::string expected;
+      for (const char* c : choices) expected += (expected.empty() ? "" : "|") + std::string(c);
+      return Bad("\"" + w[0] + "\" needs one of " + expected);
+    }
+    action(i);
+  }
+
+  void ListItem(const std::vector<std::string>& w, ListKind list, const std::string& line) {
+    int item = -1;
+    if (w.size() != 2 || !ParseNumber(w[1], item)) {
+      return Bad("\"" + w[0] + "\" needs the number of a list item: " + line);
+    }
+    const size_t size = ui_.ListSize(list);
+    if (item < 0 || static_cast<size_t>(item) >= size) {
+      return Bad("the " + std::string(list == ListKind::Weights ? "weight" : "priority") +
+                 " list has no item " + std::to_string(item) +
+                 (size ? " (items 0 to " + std::to_string(size - 1) + ")" : " (it is empty)"));
+    }
+    ui_.Select(list, item);
+    if (list == ListKind::Weights) {
+      commands_.ListBox1DblClick();
+    } else {
+      commands_.ListBox2DblClick();
+    }
+  }
+
+  void GridCell(const std::vector<std::string>& w, const std::string& line) {
+    int row = 0;
+    if (w.size() < 3 || !ParseNumber(w[1], row)) {
+      return Bad("\"grid\" needs a unit and a cluster: " + line);
+    }
+    if (!ui_.GridVisible()) return Bad("the grid is not shown (set the number of clusters to 0)");
+    if (row < 1 || row > ui_.GridRows()) {
+      return Bad("the grid has no row " + std::to_string(row) + " (rows 1 to " +
+                 std::to_string(ui_.GridRows()) + ")");
+    }
+    const std::string text = RestAfterWords(line, 2);
+    ui_.SetGridCell(row, text);
+    commands_.StringGrid1SetEditText(1, row, text);
+  }
+
+  AnalysisState s_;
+  ScriptLines lines_;
+  std::ostream& out_;
+  ConsoleUi ui_;
+  MainCommands commands_;
+  bool badLine_ = false;
+};
+
+}  // namespace
+
+bool ParseConsoleArguments(int argc, const char* const* argv, ConsoleOptions& options,
+                           std::string& error) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--seed" || a == "--threads") {
+      if (i + 1 >= argc) {
+        error = a + " needs a number";
+        return false;
+      }
+      const std::string v = argv[++i];
+      if (a == "--seed") {
+        uint64_t seed = 0;
+        if (!ParseNumber(v, seed)) {
+          error = "--seed needs a whole number from 0 to 18446744073709551615, not \"" + v + "\"";
+          return false;
+        }
+        options.seed = seed;
+      } else {
+        int32_t threads = 0;
+        if (!ParseNumber(v, threads) || threads < 1) {
+          error = "--threads needs a whole number of at least 1, not \"" + v + "\"";
+          return false;
+        }
+        options.threads = threads;
+      }
+    } else if (!a.empty() && a[0] == '-' && a != "-") {
+      error = "unknown option " + a;
+      return false;
+    } else if (options.script.empty()) {
+      options.script = a;
+    } else {
+      error = "only one script can be given";
+      return false;
+    }
+  }
+  return true;
+}
+
+int RunConsole(std::istream& in, std::ostream& out, const ConsoleOptions& options,
+               std::ostream* progress) {
+  Session session(in, out, options, progress);
+  return session.Run();
+}
+
+}  // namespace karvelt

@@ -1,0 +1,29 @@
+// The console session: commands read line by line from a script or standard input.
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <optional>
+#include <ostream>
+#include <string>
+
+namespace karvelt {
+
+struct ConsoleOptions {
+  std::optional<uint64_t> seed;  // fixes the random generator's seed at every Load
+  int32_t threads = 0;           // worker threads of a Run; 0: all hardware threads
+  std::string script;            // empty: standard input
+};
+
+// Reads the command line. False with a message in `error` for a bad one.
+bool ParseConsoleArguments(int argc, const char* const* argv, ConsoleOptions& options,
+                           std::string& error);
+
+// Runs the commands of `in` until "close", "quit" or the end of the input, then closes the main
+// window. Messages and dialogs go to `out`, the live progress of a Run to `progress` when given.
+// Returns the exit status: 0; 2 when a line was not a command; 1 after a fatal error or when the
+// loaded problem could not be closed.
+int RunConsole(std::istream& in, std::ostream& out, const ConsoleOptions& options,
+               std::ostream* progress = nullptr);
+
+}  // namespace karvelt

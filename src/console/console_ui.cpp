@@ -1,0 +1,161 @@
+#include "console/console_ui.h"
+
+#include "environment/format.h"
+#include "state/decl.h"
+#include "ui/main_commands.h"
+
+namespace karvelt {
+
+bool ScriptLines::Next(std::string& line) {
+  if (!std::getline(in_, line)) return false;
+  ++number_;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
+
+ConsoleUi::ConsoleUi(ScriptLines& lines, std::ostream& out, std::ostream* progress)
+    : lines_(lines), out_(out), progress_(progress) {
+  labels_ = {MainCommands::Label1Text(1), MainCommands::Label2Text(1),
+             MainCommands::Label3Text(2), MainCommands::Label4Text(50)};
+  // The priority list shows the default priorities from the start.
+  for (int t = 0; t <= 12; ++t) priorities_.push_back((t < 9 ? "  " : "") + IntText(t + 1));
+}
+
+bool ConsoleUi::Answer(std::string& line) {
+  out_.flush();
+  return lines_.Next(line);
+}
+
+void ConsoleUi::ShowMessage(const std::string& text) {
+  EndProgress();
+  out_ << text << '\n';
+  out_.flush();
+}
+
+bool ConsoleUi::AskYesNo(const std::string& question) {
+  EndProgress();
+  for (;;) {
+    out_ << question << " (y/n)\n";
+    std::string line;
+    if (!Answer(line)) return false;
+    if (line == "y" || line == "yes" || line == "Y" || line == "Yes") return true;
+    if (line == "n" || line == "no" || line == "N" || line == "No") return false;
+    out_ << "Answer y or n.\n";
+  }
+}
+
+bool ConsoleUi::InputQuery(const std::string& caption, const std::string& prompt,
+                           std::string& text) {
+  EndProgress();
+  out_ << caption << '\n' << "  " << prompt << " [" << text << "]\n";
+  std::string line;
+  if (!Answer(line) || line == "cancel") return false;
+  if (!line.empty()) text = line;
+  return true;
+}
+
+bool ConsoleUi::ChooseFile(std::string& name, const std::string& filter) {
+  EndProgress();
+  const size_t bar = filter.find('|');
+  out_ << "Open file: " << filter.substr(0, bar) << '\n' << "  [" << name << "]\n";
+  std::string line;
+  if (!Answer(line) || line == "cancel") return false;
+  if (!line.empty()) name = line;
+  return true;
+}
+
+void ConsoleUi::AddAnalysisLine(const std::string& text) { analysis_.push_back(text); }
+
+void ConsoleUi::SetResultLine(int line, const std::string& text) {
+  if (line >= 0 && line < static_cast<int>(result_.size())) result_[line] = text;
+}
+
+void ConsoleUi::SetProgress(int position) { position_ = position; }
+
+void ConsoleUi::RunProgress() {
+  if (!progress_ || !state_) return;
+  *progress_ << "\rRepetition " << state_->Repetition << "  " << position_ << "%  best error ";
+  if (state_->BestError < EmptyLimit) {
+    *progress_ << RealW(state_->BestError, 0, 3);
+  } else {
+    *progress_ << "-";
+  }
+  *progress_ << "    ";
+  progress_->flush();
+  progressShown_ = true;
+}
+
+void ConsoleUi::EndProgress() {
+  if (!progressShown_) return;
+  *progress_ << '\n';
+  progress_->flush();
+  progressShown_ = false;
+}
+
+void ConsoleUi::SetLabelText(SettingLabel label, const std::string& text) {
+  const int i = static_cast<int>(label) - 1;
+  if (i >= 0 && i < static_cast<int>(labels_.size())) labels_[i] = text;
+}
+
+void ConsoleUi::ShowClusteringGrid(int units) {
+  gridVisible_ = true;
+  gridCells_.assign(units > 0 ? static_cast<size_t>(units) : 0, WideIntText(0, 5));
+}
+
+void ConsoleUi::HideClusteringGrid() { gridVisible_ = false; }
+
+int ConsoleUi::SelectedItem(ListKind list) {
+  return list == ListKind::Weights ? selectedWeight_ : selectedPriority_;
+}
+
+void ConsoleUi::Select(ListKind list, int index) {
+  (list == ListKind::Weights ? selectedWeight_ : selectedPriority_) = index;
+}
+
+size_t ConsoleUi::ListSize(ListKind list) const {
+  return list == ListKind::Weights ? weights_.size() : priorities_.size();
+}
+
+void ConsoleUi::SetGridCell(int row, const std::string& text) {
+  if (row >= 1 && row <= GridRows()) gridCells_[row - 1] = text;
+}
+
+void ConsoleUi::PrintAnalysis() {
+  EndProgress();
+  out_ << "Analysis:\n";
+  for (const std::string& line : analysis_) out_ << line << '\n';
+}
+
+void ConsoleUi::PrintResult() {
+  EndProgress();
+  out_ << "Result:\n";
+  for (size_t i = 0; i < result_.size(); ++i) out_ << IntW(static_cast<int64_t>(i), 2) << ": " << result_[i] << '\n';
+  out_ << "progress: " << position_ << '\n';
+}
+
+void ConsoleUi::PrintSettings() {
+  EndProgress();
+  static const char* const errorTypes[] = {"Constant", "Size"};
+  static const char* const values[] = {"Without", "Averages"};
+  static const char* const saves[] = {"No", "Ask", "Opt", "All"};
+  out_ << "Title: " << title_ << '\n';
+  for (const std::string& label : labels_) out_ << label << '\n';
+  out_ << "Error Type: " << errorTypes[errorTypeIndex_ & 1] << '\n';
+  out_ << "Values: " << values[valuesIndex_ & 1] << '\n';
+  out_ << "Save: " << saves[saveMode_ & 3] << '\n';
+  out_ << "Trace: " << (trace_ ? "on" : "off") << '\n';
+  out_ << "Weights:\n";
+  for (size_t i = 0; i < weights_.size(); ++i) out_ << IntW(static_cast<int64_t>(i), 4) << "  " << weights_[i] << '\n';
+  out_ << "Priorities:\n";
+  for (size_t i = 0; i < priorities_.size(); ++i) out_ << IntW(static_cast<int64_t>(i), 4) << "  " << priorities_[i] << '\n';
+  if (gridVisible_) {
+    out_ << "Grid:\n" << "  Unit  Cluster\n";
+    for (int r = 1; r <= GridRows(); ++r) {
+      out_ << WideIntText(r, 5) << "  " << gridCells_[r - 1] << '\n';
+    }
+  } else {
+    out_ << "Grid: hidden\n";
+  }
+}
+
+}  // namespace karvelt

@@ -1,0 +1,102 @@
+// The user-interface operations on a terminal or a script: messages and windows are printed,
+// dialogs take their answer from the next input line.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <istream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "environment/ui_operations.h"
+
+namespace karvelt {
+
+struct AnalysisState;
+
+// The input lines of a session, numbered from 1; a CR before the line end is dropped.
+class ScriptLines {
+ public:
+  explicit ScriptLines(std::istream& in) : in_(in) {}
+  // False at the end of the input.
+  bool Next(std::string& line);
+  int LineNumber() const { return number_; }
+
+ private:
+  std::istream& in_;
+  int number_ = 0;
+};
+
+class ConsoleUi : public UiOperations {
+ public:
+  // `progress`, when given, receives the live progress line of a long Run.
+  ConsoleUi(ScriptLines& lines, std::ostream& out, std::ostream* progress = nullptr);
+
+  void SetState(const AnalysisState* s) { state_ = s; }
+
+  void ShowMessage(const std::string& text) override;
+  bool AskYesNo(const std::string& question) override;
+  bool InputQuery(const std::string& caption, const std::string& prompt,
+                  std::string& text) override;
+  bool ChooseFile(std::string& name, const std::string& filter) override;
+  void AddAnalysisLine(const std::string& text) override;
+  void SetResultLine(int line, const std::string& text) override;
+  void SetProgress(int position) override;
+  void ShowResultWindow() override {}
+  void SetLabelText(SettingLabel label, const std::string& text) override;
+  std::string GetRepetitionsText() override { return labels_[3]; }
+  void SetTitleText(const std::string& text) override { title_ = text; }
+  void ShowClusteringGrid(int units) override;
+  void HideClusteringGrid() override;
+  void FillWeightList(const std::vector<std::string>& items) override { weights_ = items; }
+  void FillPriorityList(const std::vector<std::string>& items) override { priorities_ = items; }
+  int SelectedItem(ListKind list) override;
+  bool TraceChecked() override { return trace_; }
+  int SaveModeIndex() override { return saveMode_; }
+  void RunProgress() override;
+
+  // The controls the console sets from its commands.
+  void SetTrace(bool on) { trace_ = on; }
+  void SetSaveMode(int index) { saveMode_ = index; }
+  void SetErrorTypeIndex(int index) { errorTypeIndex_ = index; }
+  void SetValuesIndex(int index) { valuesIndex_ = index; }
+  void Select(ListKind list, int index);
+  size_t ListSize(ListKind list) const;
+  bool GridVisible() const { return gridVisible_; }
+  int GridRows() const { return static_cast<int>(gridCells_.size()); }
+  void SetGridCell(int row, const std::string& text);
+  // Ends the live progress line, if one is shown.
+  void EndProgress();
+
+  void PrintAnalysis();
+  void PrintResult();
+  void PrintSettings();
+
+ private:
+  bool Answer(std::string& line);
+
+  ScriptLines& lines_;
+  std::ostream& out_;
+  std::ostream* progress_;
+  const AnalysisState* state_ = nullptr;
+  bool progressShown_ = false;
+
+  std::array<std::string, 4> labels_;
+  std::string title_;
+  std::vector<std::string> analysis_;
+  std::array<std::string, 12> result_{};
+  int position_ = 0;
+  bool gridVisible_ = false;
+  std::vector<std::string> gridCells_;  // column 1 of rows 1..n
+  std::vector<std::string> weights_;
+  std::vector<std::string> priorities_;
+  int selectedWeight_ = -1;
+  int selectedPriority_ = -1;
+  bool trace_ = false;
+  int saveMode_ = 0;
+  int errorTypeIndex_ = 0;
+  int valuesIndex_ = 0;
+};
+
+}  // namespace karvelt
