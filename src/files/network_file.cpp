@@ -64,7 +64,8 @@ void ReadNetwork(AnalysisState& s) {
     if (s.Ch == '*') break;
   }
   f.SkipLine();
-  const int n = s.UnitCount;
+  // A unit count below 1 gives a problem without units (the matrices hold one unused cell).
+  const int n = s.UnitCount > 0 ? s.UnitCount : 0;
   for (int i = 1; i <= n; ++i) {
     for (int j = 1; j <= n; ++j) s.NetworkMatrix[(i - 1) * n + j] = f.ReadInt();
   }
