@@ -63,17 +63,18 @@ void ReadDefinitions(AnalysisState& s, int k) {
     int32_t col = in.ReadInt();
     s.LinePenalty = in.ReadInt();
     s.LineColumn = col;
-    std::string echo = IntW(r, 5) + IntW(col, 5) + IntW(s.LinePenalty, 7);
+    // The echo follows the reading, so a bad token leaves the line echoed up to it.
+    out.Write(IntW(r, 5) + IntW(col, 5) + IntW(s.LinePenalty, 7));
     s.TypeSet = 0;
     // A blank before the line end lets the list run on into the next line.
     while (!in.AtLineEnd()) {
       int32_t t = in.ReadInt();
-      echo += IntW(t, 3);
+      out.Write(IntW(t, 3));
       uint8_t b = static_cast<uint8_t>(t);
       if (b <= 15) s.TypeSet = static_cast<uint16_t>(s.TypeSet | (1u << b));
     }
     in.SkipLine();
-    out.WriteLn(echo);
+    out.WriteLn();
     AssignDefinition(s, r, col, k);
   }
   out.WriteLn();

@@ -197,18 +197,32 @@ TEST_F(ModelFile, ModelEndingAfterItsDefinitions) {
 }
 
 TEST_F(ModelFile, TokenThatIsNotAnIntegerIsAnInputError) {
-  for (const std::string text : {"m\r\nthree\r\n", "m\r\n2\r\n 1 2 x 0\r\n",
-                                 "m\r\n2\r\n 1 2 3 0 1b\r\n", "m\r\n2\r\n*C\r\n 1 2 3 4.5\r\n"}) {
-    SCOPED_TRACE(text);
+  // What was read before the bad token has been echoed.
+  const std::string head = "\r\nModel matrix definition\r\n";
+  const struct {
+    std::string text, token, echo;
+  } cases[] = {
+      {"m\r\nthree\r\n", "three", ""},
+      {"m\r\n2\r\n 1 2 x 0\r\n", "x", head},
+      {"m\r\n2\r\n 1 2 3 0 1b\r\n", "1b", head + "    1    2      3  0"},
+      {"m\r\n2\r\n*C\r\n 1 2 3 4.5\r\n", "4.5", head + "\r\n\r\nConstraints\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
     s = AnalysisState();
+    const std::string lst = dir_.File("bad.lst");
+    ASSERT_TRUE(s.LstFile.OpenRewrite(lst));
+    s.MdlFile.OpenText(c.text, "C:\\DATA\\MODEL.MDL");
     try {
-      Read(text);
+      ReadModel(s);
       ADD_FAILURE() << "no error";
     } catch (const InputError& e) {
       EXPECT_EQ(e.File(), "C:\\DATA\\MODEL.MDL");
-      EXPECT_NE(std::string(e.what()).find(e.Token()), std::string::npos);
-      EXPECT_FALSE(e.Token().empty());
+      EXPECT_EQ(e.Token(), c.token);
+      EXPECT_NE(std::string(e.what()).find(c.token), std::string::npos);
     }
+    s.LstFile.Close();
+    EXPECT_EQ(test::ReadBytes(lst), c.echo);
   }
 }
 
