@@ -1,0 +1,307 @@
+// The descent's path of moves and exchanges, driven by an evaluator that answers from a table,
+// and the filing of results: best ten, equivalences, the "Opt" decision.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "search/local_optimisation.h"
+#include "search/search_engine.h"
+#include "search_fixture.h"
+
+namespace karvelt::test {
+namespace {
+
+// Errors by clustering; every clustering not in the table costs `otherwise`. Records what it was
+// asked and checks that the sizes are in step with the clustering at every call.
+struct TableEvaluator {
+  TableEvaluator(AnalysisState& state, std::map<std::string, double> table)
+      : s(state), errors(std::move(table)) {}
+  AnalysisState& s;
+  std::map<std::string, double> errors;
+  double otherwise = 100.0;
+  std::vector<std::string> asked;
+
+  double TotalError() {
+    ByteArray sizes{};
+    for (int u = 1; u <= s.UnitCount; ++u) ++sizes[s.Clustering[u]];
+    for (int c = 1; c <= s.CurrentClusterCount; ++c) EXPECT_EQ(sizes[c], s.ClusterSize[c]);
+    const std::string key = ClusteringKey(s, s.Clustering);
+    asked.push_back(key);
+    auto it = errors.find(key);
+    return it == errors.end() ? otherwise : it->second;
+  }
+};
+
+struct PathCase {
+  const char* name;
+  const char* start;
+  std::map<std::string, double> errors;
+  std::vector<std::string> trials;  // every evaluation, the start evaluation first
+  const char* result;
+  double error;
+  int moveCounter;  // -j of the last accepted move plus k per visit since
+};
+
+class DescentPath : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(DescentPath, TriesExactlyTheseClusteringsInOrder) {
+  const PathCase& c = GetParam();
+  Problem p(std::vector<std::string>(std::string(c.start).size(),
+                                     std::string(std::string(c.start).size(), '0')));
+  SetClustering(p.s, c.start);
+  TableEvaluator eval{p.s, c.errors};
+  Descend(p.s, eval);
+  EXPECT_EQ(eval.asked, c.trials);
+  EXPECT_EQ(ClusteringKey(p.s, p.s.CurrentClustering), c.result);
+  EXPECT_EQ(p.s.Error, c.error);
+  EXPECT_EQ(p.s.MoveCounter, c.moveCounter);
+  ByteArray sizes{};
+  for (int u = 1; u <= p.s.UnitCount; ++u) ++sizes[p.s.CurrentClustering[u]];
+  EXPECT_EQ(sizes, p.s.CurrentClusterSize);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, DescentPath,
+    ::testing::Values(
+        // Unit 1 moves to 2 and then, in the same visit, on to 3; the units alone in their
+        // clusters are never tried; unit 1 is visited once more before the phase ends.
+        PathCase{"TwoMovesInOneVisit",
+                 "1123",
+                 {{"1123", 10}, {"2123", 5}, {"3123", 3}},
+                 {"1123", "2123", "3123", "3121", "3122", "1123", "2123", "1323", "2133", "3213",
+                  "3321", "3132"},
+                 "3123",
+                 3,
+                 12},
+        // An exchange of units 1 and 3 is accepted and the moves start again from unit 1.
+        PathCase{"ExchangeRestartsMovesAtUnitOne",
+                 "1122",
+                 {{"1122", 10}, {"2112", 4}},
+                 {"1122", "2122", "1222", "1112", "1121", "2112", "1112", "2212", "2122", "2111",
+                  "1212", "1122", "2211", "2121"},
+                 "2112",
+                 4,
+                 8},
+        // One cluster: nothing to move, nothing to exchange.
+        PathCase{"OneCluster", "111", {{"111", 7}}, {"111"}, "111", 7, 3},
+        // A trial with the same error is not taken.
+        PathCase{"EqualErrorRejected",
+                 "112",
+                 {{"112", 5}, {"212", 5}, {"211", 5}},
+                 {"112", "212", "122", "211", "121"},
+                 "112",
+                 5,
+                 6},
+        // An empty cluster of a given start takes a unit.
+        PathCase{"EmptyClusterFilled",
+                 "1113",
+                 {{"1113", 9}, {"2113", 1}},
+                 {"1113", "2113", "2213", "2313", "2123", "2133", "1213", "1123", "3112",
+                  "2311", "2131"},
+                 "2113",
+                 1,
+                 13}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DescentTrace, AcceptedChangesAreListedAndLoggedWhenAsked) {
+  Problem p(std::vector<std::string>(4, "0000"));
+  SetClustering(p.s, "1122");
+  p.s.TraceMoves = true;
+  p.ui.trace = true;
+  TableEvaluator eval{p.s, {{"1122", 10}, {"2122", 6}, {"1222", 2.5}}};
+  Descend(p.s, eval);
+  EXPECT_EQ(Lines(p.List()),
+            (std::vector<std::string>{"move unit  1 from   1 to  2  error =       6.000",
+                                      "transpose units   1/2 and   2/1  error =       2.500"}));
+  EXPECT_EQ(p.ui.analysisLines,
+            (std::vector<std::string>{"move unit 1 from 1 to 2      error =    6.000",
+                                      "transpose units 1/2 and 2/1      error =    2.500"}));
+}
+
+TEST(DescentTrace, NothingIsWrittenAtDebugLevelOne) {
+  Problem p(std::vector<std::string>(3, "000"));
+  SetClustering(p.s, "112");
+  TableEvaluator eval{p.s, {{"112", 5}, {"212", 1}}};
+  Descend(p.s, eval);
+  EXPECT_EQ(ClusteringKey(p.s, p.s.CurrentClustering), "212");
+  EXPECT_EQ(p.List(), "");
+  EXPECT_TRUE(p.ui.analysisLines.empty());
+}
+
+TEST(DescentTrace, EveryTrialIsListedUnderTheCriterionTrace) {
+  Problem p(std::vector<std::string>(3, "000"));
+  SetClustering(p.s, "112");
+  p.s.TraceCriterion = true;
+  TableEvaluator eval{p.s, {{"112", 5}, {"212", 4}}};
+  Descend(p.s, eval);
+  std::vector<std::string> trials, clusters;
+  for (const std::string& line : Lines(p.List())) {
+    if (line.rfind("try ", 0) == 0) trials.push_back(line);
+    const bool member = line.size() == 16 && line[6] == 'u';
+    if (line.rfind("CLUSTER", 0) == 0 || member) clusters.push_back(line);
+  }
+  EXPECT_EQ(trials, (std::vector<std::string>{
+                        "try   1 :   1 -->  2  error =       4.000",
+                        "try   3 :   2 -->  1  error =     100.000",
+                        "try   1 :   2 -->  1  error =       5.000",
+                        "try   1/2 <-->  2/1  error =     100.000",
+                        "try   2/1 <-->  3/2  error =     100.000",
+                    }));
+  // The cluster listing after the accepted move.
+  EXPECT_EQ(clusters, (std::vector<std::string>{"CLUSTER 1 / 1", "    2 u2        ",
+                                                "CLUSTER 2 / 2", "    1 u1        ",
+                                                "    3 u3        "}));
+}
+
+// --- Filing ---
+
+struct TopTenCase {
+  const char* name;
+  std::vector<double> stored;  // entries 1.., the rest empty
+  double error;
+  std::vector<double> after;   // entries 1..10
+  std::vector<std::pair<int, int>> lines;  // (Result line, entry shown there), in write order
+};
+
+class TopTenInsertion : public ::testing::TestWithParam<TopTenCase> {};
+
+TEST_P(TopTenInsertion, KeepsTheBestTenInOrder) {
+  const TopTenCase& c = GetParam();
+  Problem p({"00", "00"});
+  SetClustering(p.s, "12");
+  for (int e = 1; e <= 10; ++e) {
+    p.s.TopTen[e].Error = e <= static_cast<int>(c.stored.size()) ? c.stored[e - 1] : EmptyError;
+    p.s.TopTen[e].Count = e;
+  }
+  p.s.BestError = EmptyError;
+  p.s.ReportDue = true;
+  p.s.Repetition = 99;
+  ListFinalClustering(p.s);
+  p.s.Error = c.error;
+  RecordResult(p.s);
+  std::vector<double> errors;
+  for (int e = 1; e <= 10; ++e) errors.push_back(p.s.TopTen[e].Error);
+  EXPECT_EQ(errors, c.after);
+  std::vector<std::pair<int, std::string>> expected;
+  for (auto [line, entry] : c.lines) expected.emplace_back(line, TopTenLineText(p.s, entry));
+  EXPECT_EQ(p.ui.resultWrites, expected);
+  for (int e = 1; e <= 10; ++e) {
+    if (p.s.TopTen[e].Error == c.error && p.s.TopTen[e].Count == 99) {
+      EXPECT_TRUE(p.s.TopTen[e].Sets[1][1] && p.s.TopTen[e].Sets[2][2]);
+    }
+  }
+}
+
+const double E = EmptyError;
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TopTenInsertion,
+    ::testing::Values(
+        TopTenCase{"AfterEqualErrors", {1, 2, 2, 3}, 2, {1, 2, 2, 2, 3, E, E, E, E, E},
+                   {{4, 5}, {3, 4}}},
+        TopTenCase{"FirstOfTheSeries", {}, 7, {7, E, E, E, E, E, E, E, E, E}, {{0, 1}}},
+        TopTenCase{"NewBest", {4, 5}, 1, {1, 4, 5, E, E, E, E, E, E, E},
+                   {{2, 3}, {1, 2}, {0, 1}}},
+        TopTenCase{"EqualToTheTenthIsNotStored", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 10,
+                   {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {}},
+        TopTenCase{"TenthFallsOut", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 9.5,
+                   {1, 2, 3, 4, 5, 6, 7, 8, 9, 9.5}, {{9, 10}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TopTenInsertion, FromTheAnalysisFileNoResultLineIsWritten) {
+  Problem p({"00", "00"});
+  SetClustering(p.s, "12");
+  for (int e = 1; e <= 10; ++e) p.s.TopTen[e].Error = EmptyError;
+  p.s.ReportDue = false;
+  p.s.Repetition = 3;
+  ListFinalClustering(p.s);
+  p.s.Error = 0.5;
+  RecordResult(p.s);
+  EXPECT_EQ(p.s.TopTen[1].Error, 0.5);
+  EXPECT_EQ(p.s.TopTen[1].Count, 3);
+  EXPECT_TRUE(p.ui.resultWrites.empty());
+  EXPECT_EQ(Lines(p.List()), (std::vector<std::string>{"final error =       0.500"}));
+}
+
+TEST(ResultLines, ResultAndEquivalenceLines) {
+  Problem p(std::vector<std::string>(4, "0000"));
+  SetClustering(p.s, "1212");
+  for (int e = 1; e <= 10; ++e) p.s.TopTen[e].Error = EmptyError;
+  p.s.BestError = EmptyError;
+  p.s.ReportDue = true;
+  p.s.TraceMoves = true;
+  p.s.Repetition = 7;
+  ListFinalClustering(p.s);
+  p.s.Error = 0.0;
+  RecordResult(p.s);
+  p.s.Repetition = 8;
+  RecordResult(p.s);
+  p.s.Repetition = 9;
+  p.s.Error = 0.5;
+  RecordResult(p.s);
+  EXPECT_EQ(Lines(p.List()), (std::vector<std::string>{
+                                 "     7: { 1 3 } { 2 4 }  P =    0.000",
+                                 "",
+                                 " E Q U I V A L E N C E S",
+                                 "",
+                                 "     7: { 1 3 } { 2 4 }  ",
+                                 "     8: { 1 3 } { 2 4 }  P =    0.000",
+                                 "     8: { 1 3 } { 2 4 }  ",
+                                 "     9: { 1 3 } { 2 4 }  P =    0.500",
+                             }));
+  EXPECT_EQ(p.s.PageLine, 8);  // every line but the trace lines is counted
+  EXPECT_EQ(p.s.Order[1], 1);
+  EXPECT_EQ(p.s.Order[2], 3);
+  EXPECT_EQ(p.s.Order[3], 2);
+  EXPECT_EQ(p.s.Order[4], 4);
+}
+
+struct OptCase {
+  const char* name;
+  double best;
+  double error;
+  bool saved;
+  double bestAfter;
+};
+
+class OptDecision : public ::testing::TestWithParam<OptCase> {};
+
+TEST_P(OptDecision, SavesWhatIsWithinOneMillionthOfTheBest) {
+  const OptCase& c = GetParam();
+  Problem p({"00", "00"});
+  SetClustering(p.s, "12");
+  for (int e = 1; e <= 10; ++e) p.s.TopTen[e].Error = EmptyError;
+  p.s.SaveMode = 2;
+  p.s.BestError = c.best;
+  ListFinalClustering(p.s);
+  p.s.Error = c.error;
+  RecordResult(p.s);
+  EXPECT_EQ(p.s.SaveThis, c.saved);
+  EXPECT_EQ(p.s.BestError, c.bestAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OptDecision,
+    ::testing::Values(OptCase{"FirstOfTheSeries", EmptyError, 12.0, true, 12.0},
+                      OptCase{"ExactlyOneMillionthAbove", 5.0, 5.0 + 1e-6, true, 5.0},
+                      OptCase{"FurtherAbove", 5.0, 5.0 + 2e-6, false, 5.0},
+                      OptCase{"Equal", 5.0, 5.0, true, 5.0},
+                      OptCase{"Better", 5.0, 4.0, true, 4.0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(OptDecision, OtherSaveModesKeepTheDecision) {
+  for (int mode : {0, 1, 3}) {
+    Problem p({"00", "00"});
+    SetClustering(p.s, "12");
+    for (int e = 1; e <= 10; ++e) p.s.TopTen[e].Error = EmptyError;
+    p.s.SaveMode = mode;
+    p.s.SaveThis = mode == 3;
+    p.s.BestError = 1.0;
+    ListFinalClustering(p.s);
+    p.s.Error = 50.0;
+    RecordResult(p.s);
+    EXPECT_EQ(p.s.SaveThis, mode == 3) << mode;
+  }
+}
+
+}  // namespace
+}  // namespace karvelt::test
