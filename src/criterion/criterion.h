@@ -9,6 +9,11 @@ namespace karvelt {
 
 struct AnalysisState;
 
+namespace detail {
+struct CriterionScratch;
+CriterionScratch& ThreadScratch();  // the working arrays of this thread, reused by every call
+}  // namespace detail
+
 class Criterion {
  public:
   explicit Criterion(AnalysisState& state) : s_(state) {}
@@ -26,6 +31,7 @@ class Criterion {
 
  private:
   AnalysisState& s_;
+  detail::CriterionScratch& scratch_ = detail::ThreadScratch();
 };
 
 }  // namespace karvelt
