@@ -130,7 +130,8 @@ void Draw(AnalysisState& s, Job& job) {
   job.random = s.Random;
 }
 
-// The state as the one-thread loop has it right after this job's draw.
+// The state as the one-thread loop has it right after this job's draw; the generator stays
+// ahead, with the later jobs' draws.
 void RestoreDraw(AnalysisState& s, const Job& job) {
   s.Repetition = job.repetition;
   s.ReportDue = !s.AnaInput;
@@ -139,7 +140,6 @@ void RestoreDraw(AnalysisState& s, const Job& job) {
   s.ReadStart = job.readStart;
   s.RandomIndex = job.randomIndex;
   s.SwapCluster = job.swapCluster;
-  s.Random = job.random;
 }
 
 void File(AnalysisState& s, const Job& job) {
@@ -188,7 +188,14 @@ void RunRandomRepetitions(AnalysisState& s, int threads) {
     Job& job = jobs.front();
     pool.Wait(job);
     RestoreDraw(s, job);
-    File(s, job);
+    try {
+      File(s, job);
+    } catch (...) {
+      // The Run stops at this repetition: the generator goes back to where it stood after this
+      // repetition's draw, as on one thread.
+      s.Random = job.random;
+      throw;
+    }
     jobs.pop_front();
   }
   // As the one-thread loop leaves it after its limit test.
