@@ -11,28 +11,6 @@
 
 namespace karvelt {
 
-namespace detail {
-
-// Working arrays of the one-pass evaluation, reused from call to call on the same thread so an
-// evaluation allocates nothing once they have grown. Cluster 0 collects units whose cluster
-// number lies outside 1..k; its entries are never read.
-struct CriterionScratch {
-  std::vector<uint8_t> cluster;    // [unit]: cluster 1..k, or 0
-  std::vector<int32_t> size;       // [cluster]: counted units
-  std::vector<int32_t> loops;      // [cluster]: units with a loop
-  std::vector<int32_t> rowTotal;   // [unit * K + cluster]: ties from the unit to the cluster
-  std::vector<int32_t> colTotal;   // [unit * K + cluster]: ties from the cluster to the unit
-  std::vector<int32_t> asymmetric; // [r * K + s]: cells (i, j) with b(i, j) != b(j, i)
-  std::vector<BlockStats> blocks;  // [r * K + s]
-};
-
-CriterionScratch& ThreadScratch() {
-  thread_local CriterionScratch scratch;
-  return scratch;
-}
-
-}  // namespace detail
-
 namespace {
 
 bool IsUnit(const AnalysisState& s, int x) { return x >= 1 && x <= s.UnitCount; }
@@ -235,66 +213,69 @@ double Criterion::TotalError() {
   const int n = s_.UnitCount;
   const int k = EvaluatedClusters(s_);
   const int K = k + 1;
-  detail::CriterionScratch& w = scratch_;
-  w.cluster.assign(n + 1, 0);
-  w.size.assign(K, 0);
-  w.loops.assign(K, 0);
-  w.rowTotal.assign(static_cast<size_t>(n + 1) * K, 0);
-  w.colTotal.assign(static_cast<size_t>(n + 1) * K, 0);
-  w.asymmetric.assign(static_cast<size_t>(K) * K, 0);
-  w.blocks.assign(static_cast<size_t>(K) * K, BlockStats{});
+  cluster_.assign(n + 1, 0);
+  size_.assign(K, 0);
+  loops_.assign(K, 0);
+  rowTotal_.assign(static_cast<size_t>(n + 1) * K, 0);
+  colTotal_.assign(static_cast<size_t>(n + 1) * K, 0);
+  asymmetric_.assign(static_cast<size_t>(K) * K, 0);
+  rowPairs_.resize(K);
+  blocks_.assign(static_cast<size_t>(K) * K, BlockStats{});
   for (int u = 1; u <= n; ++u) {
     const int c = s_.Clustering[u];
-    w.cluster[u] = static_cast<uint8_t>(c <= k ? c : 0);
-    ++w.size[w.cluster[u]];
+    cluster_[u] = static_cast<uint8_t>(c <= k ? c : 0);
+    ++size_[cluster_[u]];
   }
 
   // One pass over the cells: every unit's totals toward every cluster, loops, asymmetric pairs.
   const uint8_t* tie = s_.TieMatrix.data();
-  const uint8_t* cl = w.cluster.data();
-  int32_t* colTotal = w.colTotal.data();
+  const uint8_t* cl = cluster_.data();
+  int32_t* colTotal = colTotal_.data();
   for (int i = 1; i <= n; ++i) {
     const int ci = cl[i];
     const uint8_t* row = tie + static_cast<size_t>(i - 1) * n;
-    int32_t* rowTotal = w.rowTotal.data() + static_cast<size_t>(i) * K;
+    int32_t* rowTotal = rowTotal_.data() + static_cast<size_t>(i) * K;
     for (int j = 1; j <= n; ++j) {
       const int32_t b = row[j];
       rowTotal[cl[j]] += b;
       colTotal[static_cast<size_t>(j) * K + ci] += b;
     }
-    w.loops[ci] += row[i];
-    int32_t* asymmetric = w.asymmetric.data();
+    loops_[ci] += row[i];
+    // Each unordered pair once, gathered per column cluster (branch-free: the ties are random).
+    int32_t* pairs = rowPairs_.data();
+    std::fill(pairs, pairs + K, 0);
     for (int j = i + 1; j <= n; ++j) {
-      if (row[j] != tie[static_cast<size_t>(j - 1) * n + i]) {
-        ++asymmetric[ci * K + cl[j]];
-        ++asymmetric[cl[j] * K + ci];
-      }
+      pairs[cl[j]] += row[j] != tie[static_cast<size_t>(j - 1) * n + i];
+    }
+    for (int c = 0; c < K; ++c) {
+      asymmetric_[ci * K + c] += pairs[c];
+      asymmetric_[c * K + ci] += pairs[c];
     }
   }
 
   for (int r = 1; r <= k; ++r) {
     for (int c = 1; c <= k; ++c) {
-      BlockStats& b = w.blocks[r * K + c];
-      b.nr = w.size[r];
-      b.ns = w.size[c];
+      BlockStats& b = blocks_[r * K + c];
+      b.nr = size_[r];
+      b.ns = size_[c];
       b.c = static_cast<int32_t>(s_.ClusterSize[r]) * s_.ClusterSize[c];
-      b.D = r == c ? w.loops[r] : 0;
-      b.A = r == c ? w.asymmetric[r * K + c] / 2 : w.asymmetric[r * K + c];
+      b.D = r == c ? loops_[r] : 0;
+      b.A = r == c ? asymmetric_[r * K + c] / 2 : asymmetric_[r * K + c];
     }
   }
   for (int u = 1; u <= n; ++u) {
     const int cu = cl[u];
     if (cu == 0) continue;
-    const int32_t* rowTotal = w.rowTotal.data() + static_cast<size_t>(u) * K;
-    const int32_t* columnTotal = w.colTotal.data() + static_cast<size_t>(u) * K;
+    const int32_t* rowTotal = rowTotal_.data() + static_cast<size_t>(u) * K;
+    const int32_t* columnTotal = colTotal_.data() + static_cast<size_t>(u) * K;
     for (int c = 1; c <= k; ++c) {
-      BlockStats& asRow = w.blocks[cu * K + c];
+      BlockStats& asRow = blocks_[cu * K + c];
       const int32_t t = rowTotal[c];
       asRow.T += t;
       asRow.pr += t > 0;
       asRow.mr = std::max(asRow.mr, t);
       asRow.minRow = std::min(asRow.minRow, t);
-      BlockStats& asColumn = w.blocks[c * K + cu];
+      BlockStats& asColumn = blocks_[c * K + cu];
       const int32_t v = columnTotal[c];
       asColumn.pc += v > 0;
       asColumn.mc = std::max(asColumn.mc, v);
@@ -305,7 +286,7 @@ double Criterion::TotalError() {
   double sum = 0.0;
   for (int r = 1; r <= k; ++r) {
     for (int c = r; c <= k; ++c) {
-      const PairResult p = EvaluatePair(s_, r, c, w.blocks[r * K + c], w.blocks[c * K + r]);
+      const PairResult p = EvaluatePair(s_, r, c, blocks_[r * K + c], blocks_[c * K + r]);
       Record(s_, r, c, p);
       sum += p.error;
     }

@@ -3,16 +3,15 @@
 // constraint penalties. This direct evaluator recomputes everything on each call.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "criterion/block_error.h"
+#include "criterion/block_statistics.h"
 
 namespace karvelt {
 
 struct AnalysisState;
-
-namespace detail {
-struct CriterionScratch;
-CriterionScratch& ThreadScratch();  // the working arrays of this thread, reused by every call
-}  // namespace detail
 
 class Criterion {
  public:
@@ -31,7 +30,16 @@ class Criterion {
 
  private:
   AnalysisState& s_;
-  detail::CriterionScratch& scratch_ = detail::ThreadScratch();
+  // Working arrays of the one-pass evaluation, kept so that repeated calls on one object
+  // allocate nothing. Cluster 0 collects units whose cluster number lies outside 1..k.
+  std::vector<uint8_t> cluster_;    // [unit]: cluster 1..k, or 0
+  std::vector<int32_t> size_;       // [cluster]: counted units
+  std::vector<int32_t> loops_;      // [cluster]: units with a loop
+  std::vector<int32_t> rowTotal_;   // [unit * K + cluster]: ties from the unit to the cluster
+  std::vector<int32_t> colTotal_;   // [unit * K + cluster]: ties from the cluster to the unit
+  std::vector<int32_t> asymmetric_; // [r * K + s]: cells (i, j) with b(i, j) != b(j, i)
+  std::vector<int32_t> rowPairs_;   // [cluster]: asymmetric pairs of one row
+  std::vector<BlockStats> blocks_;  // [r * K + s]
 };
 
 }  // namespace karvelt
