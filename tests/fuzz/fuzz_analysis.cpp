@@ -30,7 +30,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     for (int call = 0; call < 20 && s.AnaInput; ++call) {
       NextAnalysisRecord(s);
-      if (s.AnaChoice == 1 && s.ClustersWanted != -1) abort();
+      // A record taken for optimisation gives every unit a cluster the search can hold.
+      if (s.AnaChoice == 1) {
+        if (s.ClustersWanted != -1) abort();
+        for (int u = 1; u <= s.UnitCount; ++u) {
+          if (s.GivenClustering[u] < 1 || s.GivenClustering[u] > MaxClusters) abort();
+        }
+      }
     }
   } catch (const ProgramExit&) {
   } catch (const FileError&) {
