@@ -52,11 +52,11 @@ void WriteHeldRecords(AnalysisState& s) {
   try {
     for (const std::string& text : s.HeldRecords) {
       s.AnaFile.Write(text);
+      s.AnaFile.Flush();
       ++written;
     }
-    s.AnaFile.Flush();
   } catch (...) {
-    // What reached the file stays out of the list; the rest waits for another try.
+    // Records that reached the file leave the list; the rest wait for another try.
     s.HeldRecords.erase(s.HeldRecords.begin(), s.HeldRecords.begin() + written);
     throw;
   }

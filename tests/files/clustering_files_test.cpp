@@ -112,6 +112,18 @@ TEST_F(ClusteringFiles, SavesWhileTheFileIsReadAreHeldAndAppendedInOrder) {
   EXPECT_EQ(test::ReadBytes(ana), expected);
 }
 
+TEST_F(ClusteringFiles, HeldRecordsSurviveAFailedAppend) {
+  s.AnaInput = true;
+  Clustering(3, 1, [](int) { return 1; });
+  WriteClusteringRecord(s);
+  WriteClusteringRecord(s);
+  s.AnaInput = false;
+  ASSERT_TRUE(s.AnaFile.OpenAppend("/dev/full"));
+  EXPECT_THROW(WriteHeldRecords(s), OutputError);
+  EXPECT_EQ(s.HeldRecords.size(), 2u);
+  s.AnaFile.CloseQuietly();
+}
+
 TEST_F(ClusteringFiles, PartitionBlocksAreAppended) {
   const std::string clu = dir_.File("p.clu");
   ASSERT_TRUE(s.CluFile.OpenRewrite(clu));
