@@ -1,0 +1,444 @@
+#include "ui/Unit1.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <tuple>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QStyleOptionHeader>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "environment/format.h"
+#include "environment/messages.h"
+#include "state/decl.h"
+#include "ui/main_commands.h"
+#include "ui/qt_dialogs.h"
+
+namespace karvelt {
+
+void ClickLabel::mousePressEvent(QMouseEvent* event) {
+  pressed_ = event->button() == Qt::LeftButton;
+  event->accept();
+}
+
+void ClickLabel::mouseReleaseEvent(QMouseEvent* event) {
+  const bool click = pressed_ && event->button() == Qt::LeftButton &&
+                     rect().contains(event->position().toPoint());
+  pressed_ = false;
+  event->accept();
+  if (click) emit clicked();
+}
+
+// The editor of the grid's cluster column: it starts with the text the handler gives and
+// hands every change the user types to the handler at once.
+class GridDelegate : public QStyledItemDelegate {
+ public:
+  GridDelegate(TForm1& form) : QStyledItemDelegate(&form), form_(form) {}
+
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                        const QModelIndex& index) const override {
+    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+    if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
+      const int row = index.row() + 1;
+      QObject::connect(edit, &QLineEdit::textEdited, edit, [this, row](const QString& text) {
+        form_.GridSetEditText(row, FromQt(text));
+      });
+    }
+    return editor;
+  }
+
+  void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+    auto* edit = qobject_cast<QLineEdit*>(editor);
+    if (!edit) {
+      QStyledItemDelegate::setEditorData(editor, index);
+      return;
+    }
+    const std::string cell = FromQt(index.data(Qt::DisplayRole).toString());
+    edit->setText(ToQt(form_.GridEditText(index.row() + 1, cell)));
+    // A typed key replaces the whole text.
+    edit->selectAll();
+  }
+
+ private:
+  TForm1& form_;
+};
+
+namespace {
+
+QGroupBox* RadioGroup(QWidget* parent, const char* name, const QString& caption,
+                      const QStringList& items, QButtonGroup*& buttons) {
+  auto* box = new QGroupBox(caption, parent);
+  box->setObjectName(QString::fromLatin1(name));
+  auto* layout = new QVBoxLayout(box);
+  layout->setContentsMargins(8, 2, 8, 4);
+  layout->setSpacing(0);
+  buttons = new QButtonGroup(box);
+  for (int i = 0; i < items.size(); ++i) {
+    auto* button = new QRadioButton(items[i], box);
+    buttons->addButton(button, i);
+    layout->addWidget(button);
+  }
+  buttons->button(0)->setChecked(true);
+  return box;
+}
+
+ClickLabel* SettingLabelWidget(QWidget* parent, const char* name, const std::string& text) {
+  auto* label = new ClickLabel(ToQt(text), parent);
+  label->setObjectName(QString::fromLatin1(name));
+  label->setTextFormat(Qt::PlainText);
+  label->setToolTip(QStringLiteral("Click to change"));
+  label->setCursor(Qt::PointingHandCursor);
+  return label;
+}
+
+int Scaled(int pixels, double scale) { return static_cast<int>(std::lround(pixels * scale)); }
+
+}  // namespace
+
+TForm1::TForm1(MainCommands& commands, const QFont& font, const QFont& fixedFont,
+               QWidget* parent)
+    : QMainWindow(parent), commands_(commands) {
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(QString::fromLatin1(ProgramName));
+  setFont(font);
+  BuildMenu();
+  BuildControls(fixedFont);
+  Layout(fixedFont);
+}
+
+void TForm1::BuildMenu() {
+  QMenu* files = menuBar()->addMenu(QStringLiteral("Files"));
+  files->setObjectName(QStringLiteral("Files1"));
+  Load1 = files->addAction(QStringLiteral("Load"));
+  Load1->setObjectName(QStringLiteral("Load1"));
+  Run1 = menuBar()->addAction(QStringLiteral("Run"));
+  Run1->setObjectName(QStringLiteral("Run1"));
+  About1 = menuBar()->addAction(QStringLiteral("About"));
+  About1->setObjectName(QStringLiteral("About1"));
+  connect(Load1, &QAction::triggered, this, [this] { Handle([this] { commands_.Load1Click(); }); });
+  connect(Run1, &QAction::triggered, this, [this] { Handle([this] { commands_.Run1Click(); }); });
+  connect(About1, &QAction::triggered, this,
+          [this] { Handle([this] { commands_.About1Click(); }); });
+}
+
+void TForm1::BuildControls(const QFont& fixedFont) {
+  auto* client = new QWidget(this);
+  client->setObjectName(QStringLiteral("client"));
+  setCentralWidget(client);
+
+  title1 = new QLineEdit(client);
+  title1->setObjectName(QStringLiteral("title1"));
+  title1->setReadOnly(true);
+
+  ListBox1 = new QListWidget(client);
+  ListBox1->setObjectName(QStringLiteral("ListBox1"));
+  ListBox1->setFont(fixedFont);
+
+  Priorities = new QLabel(QStringLiteral("Priorities"), client);
+  Priorities->setObjectName(QStringLiteral("Priorities"));
+
+  ListBox2 = new QListWidget(client);
+  ListBox2->setObjectName(QStringLiteral("ListBox2"));
+  ListBox2->setFont(fixedFont);
+  for (int p = 1; p <= 13; ++p)
+    ListBox2->addItem(ToQt(p < 10 ? "  " + IntText(p) : IntText(p)));
+
+  for (QListWidget* list : {ListBox1, ListBox2}) {
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // A double click anywhere in the list acts on the selected item, as the user sees it.
+    list->viewport()->installEventFilter(this);
+  }
+
+  StringGrid1 = new QTableWidget(0, 1, client);
+  StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
+  StringGrid1->setFont(fixedFont);
+  StringGrid1->setHorizontalHeaderLabels({QStringLiteral("Cluster")});
+  StringGrid1->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  StringGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  StringGrid1->verticalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  StringGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  StringGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  StringGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  StringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+  StringGrid1->setEditTriggers(QAbstractItemView::AnyKeyPressed |
+                               QAbstractItemView::DoubleClicked |
+                               QAbstractItemView::EditKeyPressed);
+  StringGrid1->setItemDelegate(new GridDelegate(*this));
+  StringGrid1->setCornerButtonEnabled(false);
+  // The heading of the fixed column sits in the grid's corner.
+  corner_ = StringGrid1->findChild<QAbstractButton*>();
+  if (corner_) corner_->installEventFilter(this);
+  StringGrid1->hide();
+
+  RadioGroup1 = RadioGroup(client, "RadioGroup1", QStringLiteral("Error Type"),
+                           {QStringLiteral("Constant"), QStringLiteral("Size")}, RadioButtons1);
+  RadioGroup2 = RadioGroup(client, "RadioGroup2", QStringLiteral("Values"),
+                           {QStringLiteral("Without"), QStringLiteral("Averages")}, RadioButtons2);
+  RadioGroup4 = RadioGroup(
+      client, "RadioGroup4", QStringLiteral("Save"),
+      {QStringLiteral("No"), QStringLiteral("Ask"), QStringLiteral("Opt"), QStringLiteral("All")},
+      RadioButtons4);
+  connect(RadioButtons1, &QButtonGroup::idClicked, this,
+          [this](int id) { Handle([this, id] { commands_.RadioGroup1Click(id); }); });
+  connect(RadioButtons2, &QButtonGroup::idClicked, this,
+          [this](int id) { Handle([this, id] { commands_.RadioGroup2Click(id); }); });
+
+  const AnalysisState& s = commands_.State();
+  // The minimal size and the debug level show the values a Load gives them.
+  Label1 = SettingLabelWidget(client, "Label1", MainCommands::Label1Text(1));
+  Label2 = SettingLabelWidget(client, "Label2", MainCommands::Label2Text(1));
+  Label3 = SettingLabelWidget(client, "Label3", MainCommands::Label3Text(s.ClustersWanted));
+  Label4 = SettingLabelWidget(client, "Label4", MainCommands::Label4Text(s.Repetitions));
+  connect(Label1, &ClickLabel::clicked, this, [this] { Handle([this] { commands_.Label1Click(); }); });
+  connect(Label2, &ClickLabel::clicked, this, [this] { Handle([this] { commands_.Label2Click(); }); });
+  connect(Label3, &ClickLabel::clicked, this, [this] { Handle([this] { commands_.Label3Click(); }); });
+  connect(Label4, &ClickLabel::clicked, this, [this] { Handle([this] { commands_.Label4Click(); }); });
+
+  CheckBox1 = new QCheckBox(QStringLiteral("Trace"), client);
+  CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+  // The text stands left of the box.
+  CheckBox1->setLayoutDirection(Qt::RightToLeft);
+}
+
+void TForm1::Layout(const QFont& fixedFont) {
+  const QFontMetrics fixed(fixedFont);
+  const int digit = fixed.horizontalAdvance(QLatin1Char('0'));
+  const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+  const int listFrame = 2 * ListBox1->frameWidth() + 8;
+
+  // The grid's two columns take a unit number of nine characters and an edit text of ten.
+  const int headerWidth = digit * 9 + 12;
+  const int columnWidth = digit * 10 + 12;
+  StringGrid1->verticalHeader()->setFixedWidth(headerWidth);
+  StringGrid1->setColumnWidth(0, columnWidth);
+  const int gridWidth = 2 * StringGrid1->frameWidth() + headerWidth + columnWidth + scrollBar;
+
+  // The texts set the scale: each must fit its design width and height. Controls whose content
+  // is measured in fixed-pitch characters (the lists, the grid) or stacked (the radio groups)
+  // then grow beyond the scaled design size where they need to.
+  const std::vector<std::pair<QWidget*, QSize>> texts = {
+      {title1, {585, 24}},     {Label1, {165, 16}},    {Label3, {124, 16}},
+      {Label4, {147, 16}},     {CheckBox1, {65, 17}},  {Priorities, {49, 16}},
+      {RadioGroup1, {105, 0}}, {RadioGroup2, {105, 0}}, {RadioGroup4, {105, 0}}};
+  double scale = 1.0;
+  for (const auto& [widget, design] : texts) {
+    const QSize need = widget->sizeHint().expandedTo(widget->minimumSizeHint());
+    scale = std::max(scale, static_cast<double>(need.width()) / design.width());
+    if (design.height() > 0)
+      scale = std::max(scale, static_cast<double>(need.height()) / design.height());
+  }
+  scale_ = std::min(scale, 2.5);
+
+  const int listRow = fixed.lineSpacing() + 2;
+  const auto place = [this](QWidget* w, int left, int top, int width, int height,
+                            QSize need = QSize()) {
+    w->setGeometry(Scaled(left, scale_), Scaled(top, scale_),
+                   std::max(Scaled(width, scale_), need.width()),
+                   std::max(Scaled(height, scale_), need.height()));
+  };
+  place(title1, 8, 32, 585, 24, title1->sizeHint());
+  // The weight texts run to about 44 characters; the priority list shows its 13 items whole.
+  place(ListBox1, 24, 88, 353, 217, {digit * 44 + scrollBar + listFrame, listRow * 13 + listFrame});
+  place(ListBox2, 384, 88, 49, 217, {digit * 3 + scrollBar + listFrame, listRow * 13 + listFrame});
+  Priorities->adjustSize();
+  Priorities->move(ListBox2->x(), ListBox2->y() - Priorities->height());
+  const int rowHeight = std::max(Scaled(24, scale_), fixed.height() + 6);
+  StringGrid1->verticalHeader()->setMinimumSectionSize(1);
+  StringGrid1->verticalHeader()->setDefaultSectionSize(rowHeight);
+  StringGrid1->horizontalHeader()->setFixedHeight(rowHeight);
+  place(StringGrid1, 448, 88, 137, 425, {gridWidth, 0});
+  StringGrid1->setColumnWidth(0, StringGrid1->width() - 2 * StringGrid1->frameWidth() -
+                                     headerWidth - scrollBar);
+  for (const auto& [group, left, top, width, height] :
+       {std::tuple{RadioGroup1, 32, 344, 105, 73}, std::tuple{RadioGroup2, 152, 344, 105, 81},
+        std::tuple{RadioGroup4, 272, 336, 105, 89}}) {
+    place(group, left, top, width, height, group->minimumSizeHint());
+  }
+  place(CheckBox1, 344, 472, 65, 17, CheckBox1->sizeHint());
+  const std::pair<ClickLabel*, QPoint> labels[] = {
+      {Label1, {16, 472}}, {Label2, {224, 472}}, {Label3, {24, 512}}, {Label4, {224, 512}}};
+  for (const auto& [label, at] : labels) {
+    label->move(Scaled(at.x(), scale_), Scaled(at.y(), scale_));
+    label->adjustSize();
+  }
+  // The client area reaches the design's right and bottom margins beyond the last control.
+  int right = 0;
+  int bottom = 0;
+  for (QWidget* w : {static_cast<QWidget*>(title1), static_cast<QWidget*>(StringGrid1),
+                     static_cast<QWidget*>(Label4), static_cast<QWidget*>(ListBox2)}) {
+    right = std::max(right, w->geometry().right());
+    bottom = std::max(bottom, w->geometry().bottom());
+  }
+  centralWidget()->setMinimumSize(std::max(Scaled(617, scale_), right + Scaled(24, scale_)),
+                                  std::max(Scaled(545, scale_), bottom + Scaled(16, scale_)));
+  adjustSize();
+}
+
+ClickLabel* TForm1::SettingLabelControl(SettingLabel label) const {
+  switch (label) {
+    case SettingLabel::MinimalSize: return Label1;
+    case SettingLabel::Debug: return Label2;
+    case SettingLabel::Clusters: return Label3;
+    case SettingLabel::Repetitions: return Label4;
+  }
+  return Label1;
+}
+
+void TForm1::SetLabelText(SettingLabel label, const QString& text) {
+  ClickLabel* control = SettingLabelControl(label);
+  control->setText(text);
+  control->adjustSize();
+}
+
+QString TForm1::LabelText(SettingLabel label) const { return SettingLabelControl(label)->text(); }
+
+void TForm1::SetTitleText(const std::string& text) {
+  title1->setText(ToQt(text));
+  title1->setCursorPosition(0);
+  // The title keeps the bytes it was given, not the field's shown form of them.
+  commands_.title1Change(text);
+}
+
+void TForm1::ShowClusteringGrid(int units) {
+  units = std::max(units, 0);
+  StringGrid1->setRowCount(units);
+  QStringList unitTexts;
+  for (int r = 1; r <= units; ++r) {
+    unitTexts << ToQt(WideIntText(r, 5));
+    StringGrid1->setItem(r - 1, 0, new QTableWidgetItem(ToQt(WideIntText(0, 5))));
+  }
+  StringGrid1->setVerticalHeaderLabels(unitTexts);
+  StringGrid1->show();
+}
+
+void TForm1::HideClusteringGrid() { StringGrid1->hide(); }
+
+QString TForm1::Cell(int col, int row) const {
+  if (row == 0) return col == 0 ? QStringLiteral("Unit") : QStringLiteral("Cluster");
+  if (row < 0 || row > StringGrid1->rowCount()) return QString();
+  if (col == 0) {
+    const QTableWidgetItem* heading = StringGrid1->verticalHeaderItem(row - 1);
+    return heading ? heading->text() : QString();
+  }
+  const QTableWidgetItem* item = StringGrid1->item(row - 1, 0);
+  return item ? item->text() : QString();
+}
+
+int TForm1::GridRowCount() const { return StringGrid1->rowCount() + 1; }
+
+void TForm1::FillList(ListKind list, const std::vector<std::string>& items) {
+  QListWidget* control = list == ListKind::Weights ? ListBox1 : ListBox2;
+  const int selected = SelectedItem(list);
+  control->clear();
+  for (const std::string& item : items) control->addItem(ToQt(item));
+  if (selected >= 0 && selected < control->count()) control->setCurrentRow(selected);
+}
+
+int TForm1::SelectedItem(ListKind list) const {
+  const QListWidget* control = list == ListKind::Weights ? ListBox1 : ListBox2;
+  const QList<QListWidgetItem*> selected = control->selectedItems();
+  return selected.isEmpty() ? -1 : control->row(selected.first());
+}
+
+bool TForm1::TraceChecked() const { return CheckBox1->isChecked(); }
+
+int TForm1::SaveModeIndex() const { return std::max(RadioButtons4->checkedId(), 0); }
+
+std::string TForm1::GridEditText(int row, const std::string& cellText) {
+  std::string text = cellText;
+  Handle([&] { text = commands_.StringGrid1GetEditText(1, row, cellText); });
+  return text;
+}
+
+void TForm1::GridSetEditText(int row, const std::string& text) {
+  Handle([&] { commands_.StringGrid1SetEditText(1, row, text); });
+}
+
+void TForm1::Handle(const std::function<void()>& handler) {
+  if (busy_ || exitStatus_) return;
+  busy_ = true;
+  try {
+    handler();
+  } catch (const ProgramExit& exit) {
+    busy_ = false;
+    RequestExit(exit.status);
+    return;
+  } catch (const std::exception& error) {
+    commands_.State().Ui().ShowMessage(error.what());
+  } catch (...) {
+    commands_.State().Ui().ShowMessage("The command failed.");
+  }
+  busy_ = false;
+}
+
+void TForm1::RequestExit(int status) {
+  exitStatus_ = status;
+  emit exitRequested(status);
+  QCoreApplication::exit(status);
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  // A command in progress (a Run repainting, a dialog open) finishes first.
+  if (busy_) {
+    event->ignore();
+    return;
+  }
+  if (!exitStatus_) {
+    Handle([this] { commands_.FormClose(); });
+    if (!exitStatus_) RequestExit(0);
+  }
+  event->accept();
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonDblClick) {
+    const bool weights = watched == ListBox1->viewport();
+    if (weights || watched == ListBox2->viewport()) {
+      const ListKind list = weights ? ListKind::Weights : ListKind::Priorities;
+      // Without a selected item there is nothing to act on.
+      if (SelectedItem(list) >= 0)
+        Handle([this, weights] {
+          if (weights)
+            commands_.ListBox1DblClick();
+          else
+            commands_.ListBox2DblClick();
+        });
+      return true;
+    }
+  }
+  if (watched == corner_ && event->type() == QEvent::Paint) {
+    auto* corner = static_cast<QWidget*>(watched);
+    QPainter painter(corner);
+    QStyleOptionHeader option;
+    option.initFrom(corner);
+    option.state |= QStyle::State_Enabled;
+    option.rect = corner->rect();
+    option.text = QStringLiteral("Unit");
+    option.textAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    option.position = QStyleOptionHeader::OnlyOneSection;
+    corner->style()->drawControl(QStyle::CE_Header, &option, &painter, corner);
+    return true;
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+}  // namespace karvelt

@@ -1,0 +1,59 @@
+#include "ui/Unit3.h"
+
+#include <algorithm>
+
+#include <QFontMetrics>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QStringList>
+
+namespace karvelt {
+
+namespace {
+// The widest line: a repetition count of ten digits and an error of eleven characters.
+constexpr int WidestLine = 21;
+}  // namespace
+
+TForm3::TForm3(const QFont& fixedFont, QWidget* parent) : QWidget(parent, Qt::Window) {
+  setObjectName(QStringLiteral("Form3"));
+  setWindowTitle(QStringLiteral("Result"));
+  setWindowFlag(Qt::WindowStaysOnTopHint);
+
+  Memo1 = new QPlainTextEdit(this);
+  Memo1->setObjectName(QStringLiteral("Memo1"));
+  Memo1->setReadOnly(true);
+  Memo1->setFont(fixedFont);
+  Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+  Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+  ScrollBar1 = new QProgressBar(this);
+  ScrollBar1->setObjectName(QStringLiteral("ScrollBar1"));
+  ScrollBar1->setRange(0, 100);
+  ScrollBar1->setValue(0);
+  ScrollBar1->setTextVisible(false);
+
+  // 145 x 217 at the design font; wider and taller where the fixed-pitch font needs it, so
+  // that the twelve lines show whole.
+  const QFontMetrics fm(fixedFont);
+  const int frame = 2 * Memo1->frameWidth() + 2 * static_cast<int>(Memo1->document()->documentMargin()) + 4;
+  const int memoWidth = std::max(145, fm.horizontalAdvance(QLatin1Char('0')) * WidestLine + frame);
+  const int memoHeight = std::max(217, fm.lineSpacing() * LineCount + frame);
+  Memo1->setGeometry(0, 0, memoWidth, memoHeight);
+  ScrollBar1->setGeometry(0, memoHeight + 7, memoWidth, 16);
+  setFixedSize(memoWidth + 8, memoHeight + 7 + 16 + 8);
+
+  for (int r = 0; r < LineCount; ++r) SetLine(r, QString());
+}
+
+void TForm3::SetLine(int line, const QString& text) {
+  if (line < 0 || line >= LineCount) return;
+  lines_[static_cast<size_t>(line)] = text;
+  QStringList all;
+  for (const QString& l : lines_) all << l;
+  Memo1->setPlainText(all.join(QLatin1Char('\n')));
+}
+
+void TForm3::SetProgress(int position) { ScrollBar1->setValue(std::clamp(position, 0, 100)); }
+
+}  // namespace karvelt

@@ -1,0 +1,118 @@
+#include "ui/qt_dialogs.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStringDecoder>
+#include <QStringList>
+#include <QVBoxLayout>
+
+namespace karvelt {
+
+QString ToQt(const std::string& text) {
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  QString decoded = utf8(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+  if (!utf8.hasError()) return decoded;
+  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string FromQt(const QString& text) { return text.toStdString(); }
+
+QString QtFileFilter(const std::string& filter) {
+  const QStringList parts = ToQt(filter).split(QLatin1Char('|'));
+  QStringList filters;
+  for (qsizetype i = 0; i < parts.size(); i += 2) {
+    QString description = parts[i].trimmed();
+    if (i + 1 >= parts.size()) {
+      if (!description.isEmpty()) filters << description;
+      break;
+    }
+    const QString pattern = parts[i + 1].trimmed();
+    QString qtPattern = pattern;
+    qtPattern.replace(QLatin1Char(';'), QLatin1Char(' '));
+    // Qt takes the patterns from the last parentheses of the description, so a description
+    // that already shows its pattern keeps it (in Qt's blank-separated form).
+    const QString shown = QStringLiteral("(") + pattern + QStringLiteral(")");
+    if (description.endsWith(shown)) {
+      description.chop(shown.size());
+      description = description.trimmed();
+    }
+    if (description.isEmpty()) description = qtPattern;
+    filters << description + QStringLiteral(" (") + qtPattern + QStringLiteral(")");
+  }
+  return filters.join(QStringLiteral(";;"));
+}
+
+void QtModalDialogs::ShowMessage(const std::string& text) {
+  QMessageBox box(parent_);
+  box.setWindowTitle(QString::fromLatin1(ProgramName));
+  box.setTextFormat(Qt::PlainText);
+  box.setText(ToQt(text));
+  box.setStandardButtons(QMessageBox::Ok);
+  box.exec();
+}
+
+bool QtModalDialogs::AskYesNo(const std::string& question) {
+  QMessageBox box(parent_);
+  box.setWindowTitle(QStringLiteral("Information"));
+  box.setIcon(QMessageBox::Information);
+  box.setTextFormat(Qt::PlainText);
+  box.setText(ToQt(question));
+  QPushButton* yes = box.addButton(QStringLiteral("&Yes"), QMessageBox::YesRole);
+  QPushButton* no = box.addButton(QStringLiteral("&No"), QMessageBox::NoRole);
+  box.setDefaultButton(yes);
+  box.setEscapeButton(no);
+  box.exec();
+  return box.clickedButton() == yes;
+}
+
+bool QtModalDialogs::InputQuery(const std::string& caption, const std::string& prompt,
+                                std::string& text) {
+  QDialog dialog(parent_);
+  dialog.setObjectName(QStringLiteral("InputQuery"));
+  dialog.setWindowTitle(ToQt(caption));
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* label = new QLabel(ToQt(prompt), &dialog);
+  label->setObjectName(QStringLiteral("Prompt"));
+  label->setTextFormat(Qt::PlainText);
+  auto* edit = new QLineEdit(ToQt(text), &dialog);
+  edit->setObjectName(QStringLiteral("Edit"));
+  edit->selectAll();
+  label->setBuddy(edit);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  layout->addWidget(label);
+  layout->addWidget(edit);
+  layout->addWidget(buttons);
+  // Wide enough for the caption, which the title bar would otherwise cut.
+  dialog.setMinimumWidth(
+      std::max(300, dialog.fontMetrics().horizontalAdvance(dialog.windowTitle()) + 120));
+  edit->setFocus();
+  if (dialog.exec() != QDialog::Accepted) return false;
+  text = FromQt(edit->text());
+  return true;
+}
+
+bool QtModalDialogs::ChooseFile(std::string& name, const std::string& filter) {
+  QFileDialog dialog(parent_, QStringLiteral("Open"));
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  // A list or analysis file may not exist yet: the user can type a new name.
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setNameFilter(QtFileFilter(filter));
+  const QFileInfo start(ToQt(name));
+  if (!name.empty()) {
+    dialog.setDirectory(start.absolutePath());
+    dialog.selectFile(start.fileName());
+  }
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  name = FromQt(dialog.selectedFiles().first());
+  return true;
+}
+
+}  // namespace karvelt

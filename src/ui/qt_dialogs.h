@@ -1,0 +1,49 @@
+// The modal boxes of the desktop program, behind an interface so the windows can be driven by a
+// scripted double.
+#pragma once
+
+#include <string>
+
+#include <QString>
+
+class QWidget;
+
+namespace karvelt {
+
+// The program's name: the main window's caption and the caption of its message boxes.
+inline constexpr const char* ProgramName = "Karvelt";
+
+class QtDialogs {
+ public:
+  virtual ~QtDialogs() = default;
+  virtual void ShowMessage(const std::string& text) = 0;
+  virtual bool AskYesNo(const std::string& question) = 0;
+  virtual bool InputQuery(const std::string& caption, const std::string& prompt,
+                          std::string& text) = 0;
+  virtual bool ChooseFile(std::string& name, const std::string& filter) = 0;
+};
+
+// The real boxes, each modal over the whole program.
+class QtModalDialogs : public QtDialogs {
+ public:
+  void SetParent(QWidget* parent) { parent_ = parent; }
+  void ShowMessage(const std::string& text) override;
+  bool AskYesNo(const std::string& question) override;
+  bool InputQuery(const std::string& caption, const std::string& prompt,
+                  std::string& text) override;
+  bool ChooseFile(std::string& name, const std::string& filter) override;
+
+ private:
+  QWidget* parent_ = nullptr;
+};
+
+// "Description (*.ext)|*.ext" (pairs separated by bars, patterns by semicolons) in the form of
+// Qt's file boxes: "Description (*.ext)", filters separated by ";;".
+QString QtFileFilter(const std::string& filter);
+
+// The core's texts are bytes; the windows show them as UTF-8, with bytes that are no UTF-8 shown
+// as Latin-1 so a name from an old file still reads.
+QString ToQt(const std::string& text);
+std::string FromQt(const QString& text);
+
+}  // namespace karvelt

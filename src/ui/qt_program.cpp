@@ -1,0 +1,65 @@
+#include "ui/qt_program.h"
+
+#include <algorithm>
+
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
+#include "ui/Unit3.h"
+#include "ui/qt_ui.h"
+
+namespace karvelt {
+
+QFont ProgramFont() {
+  QFont font = QGuiApplication::font();
+  font.setStyleHint(QFont::SansSerif);
+  font.setPixelSize(13);
+  return font;
+}
+
+QFont ProgramFixedFont() {
+  QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  font.setStyleHint(QFont::Monospace);
+  font.setFixedPitch(true);
+  font.setPixelSize(13);
+  return font;
+}
+
+DesktopProgram::DesktopProgram(QtDialogs* dialogs) : commands_(state_) {
+  const QFont font = ProgramFont();
+  const QFont fixed = ProgramFixedFont();
+  form1_ = std::make_unique<TForm1>(commands_, font, fixed);
+  form2_ = std::make_unique<TForm2>(fixed);
+  form2_->setFont(font);
+  form3_ = std::make_unique<TForm3>(fixed);
+  form3_->setFont(font);
+  modalDialogs_.SetParent(form1_.get());
+  ui_ = std::make_unique<QtUi>(*form1_, *form2_, *form3_, dialogs ? *dialogs : modalDialogs_);
+  state_.SetUi(ui_.get());
+}
+
+DesktopProgram::~DesktopProgram() { state_.SetUi(nullptr); }
+
+void DesktopProgram::Show() {
+  const QRect screen = form1_->screen() ? form1_->screen()->availableGeometry()
+                                        : QRect(0, 0, 1600, 1000);
+  form1_->move(screen.left() + std::min(196, screen.width() / 8), screen.top() + 60);
+  form1_->show();
+  // The Analysis window stands to the right of the main window; the Result window stays on top
+  // over the Analysis window's lower right, as in the original arrangement. All are kept on the
+  // screen.
+  const QRect main = form1_->frameGeometry();
+  const int x2 = std::min(main.right() + 8, screen.right() - form2_->frameGeometry().width());
+  form2_->move(std::max(screen.left(), x2), main.top());
+  form2_->show();
+  const QRect analysis = form2_->frameGeometry();
+  const int x3 = std::min(analysis.left() + 228, screen.right() - form3_->frameGeometry().width());
+  const int y3 = std::min(analysis.top() + 392, screen.bottom() - form3_->frameGeometry().height());
+  form3_->move(std::max(screen.left(), x3), std::max(screen.top(), y3));
+  form3_->show();
+}
+
+}  // namespace karvelt

@@ -1,0 +1,53 @@
+// The desktop program's parts put together: one analysis state, the handlers, the three windows
+// and the user-interface operations on them.
+#pragma once
+
+#include <memory>
+
+#include <QFont>
+
+#include "state/decl.h"
+#include "ui/main_commands.h"
+#include "ui/qt_dialogs.h"
+
+namespace karvelt {
+
+class QtUi;
+class TForm1;
+class TForm2;
+class TForm3;
+
+// The window font: a 13-pixel proportional sans-serif; and its fixed-pitch companion for the
+// texts that line up in columns.
+QFont ProgramFont();
+QFont ProgramFixedFont();
+
+class DesktopProgram {
+ public:
+  // With no dialogs given, the real modal boxes are used.
+  explicit DesktopProgram(QtDialogs* dialogs = nullptr);
+  ~DesktopProgram();
+  DesktopProgram(const DesktopProgram&) = delete;
+  DesktopProgram& operator=(const DesktopProgram&) = delete;
+
+  // Shows the main window, then the Analysis and the Result window beside it.
+  void Show();
+
+  AnalysisState& State() { return state_; }
+  MainCommands& Commands() { return commands_; }
+  TForm1& Form1() { return *form1_; }
+  TForm2& Form2() { return *form2_; }
+  TForm3& Form3() { return *form3_; }
+  QtUi& Ui() { return *ui_; }
+
+ private:
+  AnalysisState state_;
+  MainCommands commands_;
+  QtModalDialogs modalDialogs_;
+  std::unique_ptr<TForm1> form1_;
+  std::unique_ptr<TForm2> form2_;
+  std::unique_ptr<TForm3> form3_;
+  std::unique_ptr<QtUi> ui_;
+};
+
+}  // namespace karvelt

@@ -1,0 +1,56 @@
+// The user-interface operations on the three windows.
+#pragma once
+
+#include <QElapsedTimer>
+
+#include "environment/ui_operations.h"
+
+namespace karvelt {
+
+class QtDialogs;
+class TForm1;
+class TForm2;
+class TForm3;
+
+class QtUi : public UiOperations {
+ public:
+  QtUi(TForm1& form1, TForm2& form2, TForm3& form3, QtDialogs& dialogs);
+
+  void ShowMessage(const std::string& text) override;
+  bool AskYesNo(const std::string& question) override;
+  bool InputQuery(const std::string& caption, const std::string& prompt,
+                  std::string& text) override;
+  bool ChooseFile(std::string& name, const std::string& filter) override;
+  void AddAnalysisLine(const std::string& text) override;
+  void SetResultLine(int line, const std::string& text) override;
+  void SetProgress(int position) override;
+  void ShowResultWindow() override;
+  void SetLabelText(SettingLabel label, const std::string& text) override;
+  std::string GetRepetitionsText() override;
+  void SetTitleText(const std::string& text) override;
+  void ShowClusteringGrid(int units) override;
+  void HideClusteringGrid() override;
+  void FillWeightList(const std::vector<std::string>& items) override;
+  void FillPriorityList(const std::vector<std::string>& items) override;
+  int SelectedItem(ListKind list) override;
+  bool TraceChecked() override;
+  int SaveModeIndex() override;
+  void RunProgress() override;
+
+  // The windows are repainted at most this often while a command runs.
+  void SetRepaintInterval(int milliseconds) { repaintInterval_ = milliseconds; }
+
+ private:
+  // Lets the windows paint what changed, without taking any user input: no command can start
+  // while one is running.
+  void KeepPainted();
+
+  TForm1& form1_;
+  TForm2& form2_;
+  TForm3& form3_;
+  QtDialogs& dialogs_;
+  QElapsedTimer sincePaint_;
+  int repaintInterval_ = 40;
+};
+
+}  // namespace karvelt
