@@ -1,0 +1,82 @@
+// The criterion of Clustering, kept up to date from one call to the next: the same contract and
+// the same results, to the bit, as Criterion::TotalError, at a cost proportional to the units
+// whose cluster changed since the last call (one or two in a trial of the search).
+//
+// It keeps, for the clustering it evaluated last, every unit's tie totals toward every cluster,
+// each block's statistics (ties, counts of row and column totals, loops, asymmetric cells) and
+// each block pair's error. A call compares Clustering with that clustering, moves the changed
+// units one by one (O(n) each), re-evaluates the block pairs of the clusters they left or joined
+// and sums all pair errors again in loop order. It starts afresh when many units changed or the
+// number of units or clusters changed. The model and the parameters (types, weights, priorities,
+// error type, minimal size, densities, allowed types and penalties of the blocks 1..k, cluster
+// sizes) are compared on every call, so changing them needs nothing else. Under TraceCriterion or
+// ComputeValues the call is made by the direct evaluator, so trace lines and values are its own.
+//
+// Invalidate() must be called by whoever changes NetworkMatrix or TieMatrix in place while the
+// object lives (a new Load replaces the matrices and is detected).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "criterion/block_statistics.h"
+#include "criterion/criterion.h"
+#include "state/decl.h"
+
+namespace karvelt {
+
+class IncrementalCriterion {
+ public:
+  explicit IncrementalCriterion(AnalysisState& state) : s_(state), direct_(state) {}
+
+  double TotalError();
+  // Forgets the kept statistics: the next call evaluates from scratch.
+  void Invalidate() { valid_ = false; }
+
+ private:
+  struct Parameters {
+    int32_t errorType = 0, minimalSize = 0, lastTypeIndex = 0;
+    double diaDensity = 0.0, outDensity = 0.0;
+    std::array<double, TypeSlots> weight{};
+    std::array<int32_t, TypeSlots + 1> sequence{};
+    std::vector<uint16_t> allowed;  // [r * K + s]
+    std::vector<int32_t> penalty;   // [r * K + s]
+    bool operator==(const Parameters&) const = default;
+  };
+
+  void Rebuild();
+  void Move(int u, int from, int to);
+  void TakeParameters(Parameters& p) const;
+  BlockStats StatsOf(int r, int c) const;
+
+  size_t Block(int r, int c) const { return static_cast<size_t>(r) * K_ + c; }
+  uint16_t* RowCounts(int r, int c) { return rowCounts_.data() + Block(r, c) * (n_ + 1); }
+  uint16_t* ColCounts(int r, int c) { return colCounts_.data() + Block(r, c) * (n_ + 1); }
+
+  AnalysisState& s_;
+  Criterion direct_;
+  bool valid_ = false;
+  int n_ = 0, k_ = 0, K_ = 1;
+  const uint8_t* tieData_ = nullptr;
+  size_t tieSize_ = 0;
+
+  std::vector<uint8_t> cluster_;      // [unit]: the clustering evaluated last
+  std::vector<int32_t> size_;         // [cluster]: its units, counted
+  std::vector<int32_t> loops_;        // [cluster]: its units with a loop
+  std::vector<int32_t> rowTotal_;     // [unit * K + cluster]
+  std::vector<int32_t> colTotal_;     // [unit * K + cluster]
+  std::vector<int32_t> ties_;         // [block]: T
+  std::vector<int32_t> asymmetric_;   // [block]: asymmetric cells, not halved
+  std::vector<int32_t> maxRow_;       // [block]: mr
+  std::vector<int32_t> maxCol_;       // [block]: mc
+  std::vector<uint16_t> rowCounts_;   // [block * (n + 1) + v]: rows of the block with total v
+  std::vector<uint16_t> colCounts_;   // [block * (n + 1) + v]: columns with total v
+  std::vector<PairResult> pairs_;     // [block (r, s), r <= s]
+  std::vector<uint8_t> dirty_;        // [cluster]: its pairs are to be evaluated again
+  std::vector<int> changed_;          // units whose cluster changed (reused)
+  std::array<uint8_t, MaxClusters + 1> clusterSize_{};  // ClusterSize at the last call
+  Parameters parameters_, current_;
+};
+
+}  // namespace karvelt

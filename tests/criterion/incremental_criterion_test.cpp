@@ -1,0 +1,245 @@
+#include "criterion/incremental_criterion.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstring>
+#include <random>
+
+#include "criterion_fixture.h"
+
+namespace karvelt {
+namespace {
+
+// The incremental evaluator against the direct one on random problems and long random
+// sequences of trials: the same bits in the total, the penalty and every matrix.
+class Differential {
+ public:
+  explicit Differential(uint32_t seed) : random_(seed) {}
+
+  int Draw(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random_); }
+  bool Chance(double p) { return std::uniform_real_distribution<double>(0, 1)(random_) < p; }
+
+  void RandomProblem(AnalysisState& s, int n) {
+    const double density = Draw(0, 10) / 10.0;
+    s.UnitCount = n;
+    s.CellCount = n * n + 1;
+    s.NetworkMatrix.assign(s.CellCount, 0);
+    s.TieMatrix.assign(s.CellCount, 0);
+    for (int p = 1; p <= n * n; ++p) {
+      int v = Chance(density) ? Draw(1, 4) : (Chance(0.15) ? -Draw(1, 3) : 0);
+      s.NetworkMatrix[p] = v;
+      s.TieMatrix[p] = v > 0;
+    }
+    RandomParameters(s);
+  }
+
+  void RandomParameters(AnalysisState& s) {
+    s.LastTypeIndex = 12;
+    s.ErrorType = Draw(1, 2);
+    s.MinimalSize = Draw(1, 3);
+    s.AveragingRule = Draw(0, 1);
+    s.DiaDensity = Draw(1, 100000) / 100000.0;
+    s.OutDensity = Draw(1, 100000) / 100000.0;
+    for (int t = 0; t <= 12; ++t) {
+      s.TypeWeight[t] = Chance(0.1) ? 0.0 : Draw(1, 4000) / 1000.0;
+    }
+    if (Chance(0.5)) {
+      for (int t = 0; t <= 12; ++t) s.TypePriority[t] = static_cast<uint8_t>(t + 1);
+    } else {
+      // zero and conflicting priorities too
+      for (int t = 0; t <= 12; ++t) s.TypePriority[t] = static_cast<uint8_t>(Draw(0, 13));
+    }
+    Criterion(s).RebuildSequence();
+    for (int r = 1; r <= MaxClusters; ++r) {
+      for (int c = 1; c <= MaxClusters; ++c) {
+        s.AllowedTypes[r][c] = RandomAllowedSet();
+        s.BlockPenalty[r][c] = Draw(-1, 4);
+      }
+    }
+    s.ConstraintCount = Draw(0, 6);
+    for (int i = 1; i <= s.ConstraintCount; ++i) {
+      s.ConstraintKind[i] = static_cast<uint8_t>(Draw(0, 9));
+      s.ConstraintFirst[i] = static_cast<uint8_t>(Draw(0, s.UnitCount + 1));
+      s.ConstraintSecond[i] = static_cast<uint8_t>(Draw(0, 7));
+      s.ConstraintWeight[i] = Draw(-20, 20);
+    }
+  }
+
+  // Sets of one or two types too, so that every type's count decides some blocks.
+  uint16_t RandomAllowedSet() {
+    const int form = Draw(0, 9);
+    if (form < 3) return static_cast<uint16_t>(1u << Draw(0, 12));
+    if (form < 5) return static_cast<uint16_t>(1u << Draw(0, 12) | 1u << Draw(0, 12));
+    if (form < 7) return 0x1FFF;
+    return static_cast<uint16_t>(Draw(0, 0xFFFF));
+  }
+
+  // A clustering into k clusters, some possibly empty.
+  void RandomClustering(AnalysisState& s, int k) {
+    s.ClusterCount = k;
+    s.Clustering.fill(0);
+    s.ClusterSize.fill(0);
+    for (int u = 1; u <= s.UnitCount; ++u) {
+      s.Clustering[u] = static_cast<uint8_t>(Draw(1, k));
+      ++s.ClusterSize[s.Clustering[u]];
+    }
+    s.CurrentClustering = s.Clustering;
+    s.CurrentClusterSize = s.ClusterSize;
+  }
+
+  static void Compare(AnalysisState& s, IncrementalCriterion& fast, const std::string& where) {
+    const double incremental = fast.TotalError();
+    const double penalty = s.ConstraintPenalty;
+    const auto types = s.BlockTypeMatrix;
+    const auto errors = s.BlockErrorMatrix;
+    const auto values = s.BlockValueMatrix;
+    for (auto& row : s.BlockTypeMatrix) row.fill(-5);
+    for (auto& row : s.BlockErrorMatrix) row.fill(-5);
+    const double direct = Criterion(s).TotalError();
+    ASSERT_EQ(std::bit_cast<uint64_t>(incremental), std::bit_cast<uint64_t>(direct))
+        << where << ": " << incremental << " vs " << direct;
+    ASSERT_EQ(std::bit_cast<uint64_t>(penalty), std::bit_cast<uint64_t>(s.ConstraintPenalty))
+        << where;
+    const int k = std::min(s.ClusterCount, MaxClusters);
+    for (int r = 1; r <= k; ++r) {
+      ASSERT_EQ(std::memcmp(&types[r][1], &s.BlockTypeMatrix[r][1], k * sizeof(int32_t)), 0)
+          << where << " types, row " << r;
+      ASSERT_EQ(std::memcmp(&errors[r][1], &s.BlockErrorMatrix[r][1], k * sizeof(int32_t)), 0)
+          << where << " errors, row " << r;
+      if (s.ComputeValues && s.AveragingRule == 1) {
+        ASSERT_EQ(std::memcmp(&values[r][1], &s.BlockValueMatrix[r][1], k * sizeof(double)), 0)
+            << where << " values, row " << r;
+      }
+    }
+  }
+
+ private:
+  std::mt19937 random_;
+};
+
+TEST(IncrementalCriterion, AgreesWithTheDirectEvaluatorToTheBit) {
+  Differential d(7);
+  for (int problem = 0; problem < 160; ++problem) {
+    AnalysisState s;
+    const int n = problem % 8 == 0 ? d.Draw(40, 70) : d.Draw(1, 24);
+    d.RandomProblem(s, n);
+    int k = d.Draw(1, std::min(7, n + 1));
+    d.RandomClustering(s, k);
+    IncrementalCriterion fast(s);
+    for (int step = 0; step < 250; ++step) {
+      const std::string where = "problem " + std::to_string(problem) + " step " +
+                                std::to_string(step);
+      const int action = d.Draw(0, 99);
+      s.Clustering = s.CurrentClustering;
+      s.ClusterSize = s.CurrentClusterSize;
+      if (action < 45) {
+        // a move of one unit to another cluster, accepted at random
+        const int u = d.Draw(1, n);
+        const int from = s.Clustering[u];
+        const int to = d.Draw(1, k);
+        s.Clustering[u] = static_cast<uint8_t>(to);
+        --s.ClusterSize[from];
+        ++s.ClusterSize[to];
+      } else if (action < 88) {
+        // an exchange of two units
+        const int i = d.Draw(1, n), j = d.Draw(1, n);
+        std::swap(s.Clustering[i], s.Clustering[j]);
+      } else if (action < 91) {
+        d.RandomClustering(s, k);
+      } else if (action < 93) {
+        k = d.Draw(1, std::min(7, n + 1));
+        d.RandomClustering(s, k);
+      } else if (action < 96) {
+        // a parameter changed between two calls
+        switch (d.Draw(0, 5)) {
+          case 0: s.TypeWeight[d.Draw(0, 12)] = d.Draw(0, 30) / 7.0; break;
+          case 1: s.ErrorType = 3 - s.ErrorType; break;
+          case 2: s.MinimalSize = d.Draw(1, 3); break;
+          case 3: s.OutDensity = d.Draw(1, 100) / 100.0; break;
+          case 4:
+            s.TypePriority[d.Draw(0, 12)] = static_cast<uint8_t>(d.Draw(0, 13));
+            Criterion(s).RebuildSequence();
+            break;
+          case 5:
+            s.AllowedTypes[d.Draw(1, k)][d.Draw(1, k)] = d.RandomAllowedSet();
+            s.BlockPenalty[d.Draw(1, k)][d.Draw(1, k)] = d.Draw(-1, 3);
+            break;
+        }
+      } else if (action < 98) {
+        // the network changed in place: the owner says so
+        const int p = d.Draw(1, n * n);
+        s.NetworkMatrix[p] = s.NetworkMatrix[p] > 0 ? 0 : 2;
+        s.TieMatrix[p] = s.NetworkMatrix[p] > 0;
+        fast.Invalidate();
+      } else {
+        s.ComputeValues = true;  // evaluated with values, as before a print
+      }
+      ASSERT_NO_FATAL_FAILURE(Differential::Compare(s, fast, where));
+      s.ComputeValues = false;
+      if (d.Chance(0.3)) {
+        s.CurrentClustering = s.Clustering;
+        s.CurrentClusterSize = s.ClusterSize;
+      }
+    }
+  }
+}
+
+TEST(IncrementalCriterion, TraceLinesAreTheDirectEvaluatorsOwn) {
+  test::CriterionProblem a({"0110", "1011", "0001", "1100"}, {1, 2, 2, 1});
+  test::CriterionProblem b({"0110", "1011", "0001", "1100"}, {1, 2, 2, 1});
+  IncrementalCriterion fast(a.s);
+  fast.TotalError();
+  a.Listing();
+  for (auto* p : {&a, &b}) {
+    p->s.TraceCriterion = true;
+    p->s.Clustering[3] = 1;
+    --p->s.ClusterSize[2];
+    ++p->s.ClusterSize[1];
+  }
+  const double traced = fast.TotalError();
+  EXPECT_EQ(traced, Criterion(b.s).TotalError());
+  const std::string listing = a.Listing();
+  EXPECT_FALSE(listing.empty());
+  EXPECT_EQ(listing, b.Listing());
+  // After a traced call the kept statistics still serve the next trial.
+  a.s.TraceCriterion = false;
+  a.s.Clustering[2] = 1;
+  --a.s.ClusterSize[2];
+  ++a.s.ClusterSize[1];
+  EXPECT_EQ(fast.TotalError(), Criterion(a.s).TotalError());
+}
+
+TEST(IncrementalCriterion, UnitsOutsideTheClustersAndANewNetwork) {
+  test::CriterionProblem p({"011", "101", "110"}, {1, 2, 2});
+  IncrementalCriterion fast(p.s);
+  fast.TotalError();
+  p.s.Clustering[1] = 0;  // in no cluster
+  --p.s.ClusterSize[1];
+  double expected = Criterion(p.s).TotalError();
+  EXPECT_EQ(fast.TotalError(), expected);
+  p.s.Clustering[1] = 1;
+  ++p.s.ClusterSize[1];
+  expected = Criterion(p.s).TotalError();
+  EXPECT_EQ(fast.TotalError(), expected);
+  // The cells of a block are counted from ClusterSize, also when only the sizes changed.
+  p.s.ErrorType = 2;
+  for (auto& row : p.s.AllowedTypes) row.fill(1u << TypeNull | 1u << TypeComplete);
+  EXPECT_EQ(fast.TotalError(), Criterion(p.s).TotalError());
+  ++p.s.ClusterSize[2];
+  expected = Criterion(p.s).TotalError();
+  EXPECT_EQ(fast.TotalError(), expected);
+  --p.s.ClusterSize[2];
+  // A new network of another size, as a Load leaves it.
+  p.s.UnitCount = 2;
+  p.s.CellCount = 5;
+  p.s.TieMatrix.assign(5, 1);
+  p.s.NetworkMatrix.assign(5, 1);
+  p.s.Clustering[3] = 0;
+  p.s.ClusterSize[2] = 1;
+  expected = Criterion(p.s).TotalError();
+  EXPECT_EQ(fast.TotalError(), expected);
+}
+
+}  // namespace
+}  // namespace karvelt
