@@ -10,7 +10,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -251,6 +250,7 @@ void TForm1::Layout(const QFont& fixedFont) {
   const int listRow = fixed.lineSpacing() + 2;
   const auto place = [this](QWidget* w, int left, int top, int width, int height,
                             QSize need = QSize()) {
+    need = need.expandedTo(w->minimumSizeHint());
     w->setGeometry(Scaled(left, scale_), Scaled(top, scale_),
                    std::max(Scaled(width, scale_), need.width()),
                    std::max(Scaled(height, scale_), need.height()));
@@ -376,6 +376,7 @@ void TForm1::GridSetEditText(int row, const std::string& text) {
 void TForm1::Handle(const std::function<void()>& handler) {
   if (busy_ || exitStatus_) return;
   busy_ = true;
+  ++commandSerial_;
   try {
     handler();
   } catch (const ProgramExit& exit) {
@@ -393,7 +394,6 @@ void TForm1::Handle(const std::function<void()>& handler) {
 void TForm1::RequestExit(int status) {
   exitStatus_ = status;
   emit exitRequested(status);
-  QCoreApplication::exit(status);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

@@ -68,6 +68,8 @@ class TForm1 : public QMainWindow {
   // another), and a ProgramExit ends the program with its status.
   void Handle(const std::function<void()>& handler);
   bool Busy() const { return busy_; }
+  // Counts the handlers started, so an operation can tell one command from the next.
+  int CommandSerial() const { return commandSerial_; }
   // The status the program ends with, once a handler or the closing has decided it.
   std::optional<int> ExitStatus() const { return exitStatus_; }
   // The design geometry is scaled by this so that no text is clipped with the fonts at hand.
@@ -94,7 +96,7 @@ class TForm1 : public QMainWindow {
   ClickLabel* Label4;
 
  signals:
-  // The program is to end with this status.
+  // The program is to end with this status: the program's start ends the event loop on it.
   void exitRequested(int status);
 
  protected:
@@ -115,6 +117,7 @@ class TForm1 : public QMainWindow {
   QWidget* corner_ = nullptr;
   double scale_ = 1.0;
   bool busy_ = false;
+  int commandSerial_ = 0;
   std::optional<int> exitStatus_;
 };
 

@@ -43,6 +43,10 @@ void QtUi::SetProgress(int position) {
 }
 
 void QtUi::ShowResultWindow() {
+  // A Run asks for this at every repetition; bringing the window forward once a command is
+  // enough and spares the window system.
+  if (form3_.isVisible() && raisedForCommand_ == form1_.CommandSerial()) return;
+  raisedForCommand_ = form1_.CommandSerial();
   form3_.show();
   form3_.raise();
 }

@@ -51,6 +51,7 @@ class QtUi : public UiOperations {
   QtDialogs& dialogs_;
   QElapsedTimer sincePaint_;
   int repaintInterval_ = 40;
+  int raisedForCommand_ = -1;
 };
 
 }  // namespace karvelt

@@ -1,0 +1,690 @@
+// The desktop windows on the offscreen platform: controls and start texts, the handlers behind
+// clicks and double clicks, the grid's editor, a Run's Result lines, closing, the modal boxes
+// and pictures of the windows.
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFontInfo>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTimer>
+#include <QtTest>
+
+#include "environment/format.h"
+#include "state/decl.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
+#include "ui/Unit3.h"
+#include "ui/qt_dialogs.h"
+#include "ui/qt_program.h"
+#include "ui/qt_ui.h"
+
+namespace karvelt {
+namespace {
+
+// Answers the boxes from queues and records what they were asked.
+class ScriptedDialogs : public QtDialogs {
+ public:
+  struct Query {
+    std::string caption, prompt, text;
+  };
+  std::deque<std::optional<std::string>> inputs;  // nullopt or an empty queue: Cancel
+  std::deque<std::string> files;                  // an empty queue: Cancel
+  std::vector<std::string> messages;
+  std::vector<Query> queries;
+  std::vector<std::string> filters;
+
+  void ShowMessage(const std::string& text) override { messages.push_back(text); }
+  bool AskYesNo(const std::string&) override { return false; }
+  bool InputQuery(const std::string& caption, const std::string& prompt,
+                  std::string& text) override {
+    queries.push_back({caption, prompt, text});
+    if (inputs.empty()) return false;
+    const std::optional<std::string> answer = inputs.front();
+    inputs.pop_front();
+    if (!answer) return false;
+    text = *answer;
+    return true;
+  }
+  bool ChooseFile(std::string& name, const std::string& filter) override {
+    filters.push_back(filter);
+    if (files.empty()) return false;
+    name = files.front();
+    files.pop_front();
+    return true;
+  }
+};
+
+std::string CrLf(std::initializer_list<const char*> lines) {
+  std::string text;
+  for (const char* line : lines) text += std::string(line) + "\r\n";
+  return text;
+}
+
+void WriteFile(const QString& name, const std::string& bytes) {
+  QFile file(name);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+}
+
+QByteArray ReadFile(const QString& name) {
+  QFile file(name);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A temporary folder that is the current directory for its lifetime, where Load looks for the
+// information file.
+class WorkFolder {
+ public:
+  WorkFolder() : previous_(QDir::currentPath()) { QDir::setCurrent(dir_.path()); }
+  ~WorkFolder() { QDir::setCurrent(previous_); }
+  QStringList Entries() const {
+    return QDir(dir_.path()).entryList(QDir::Files | QDir::NoDotAndDotDot);
+  }
+  // Two groups of two units tied within, and a model of two clusters.
+  void WriteProblem() const {
+    WriteFile("p.net", CrLf({"*Vertices 4", "1 \"a\"", "2 \"b\"", "3 \"c\"", "4 \"d\"", "*Matrix",
+                             "0 1 0 0", "1 0 0 0", "0 0 0 1", "0 0 1 0"}));
+    WriteFile("p.mdl", CrLf({"two clusters", "2", " 0 3 1 0 1"}));
+    WriteFile("PELMA.INF", "p.env\r\n");
+  }
+
+ private:
+  QTemporaryDir dir_;
+  QString previous_;
+};
+
+// The program with scripted boxes, its windows shown.
+struct Program {
+  ScriptedDialogs dialogs;
+  DesktopProgram program{&dialogs};
+  TForm1& form = program.Form1();
+  AnalysisState& s = program.State();
+
+  Program() {
+    program.Show();
+    if (!QTest::qWaitForWindowExposed(&form)) qWarning("main window not exposed");
+  }
+  void Load() {
+    for (const char* name : {"p.env", "p.lst", "p.net", "p.mdl", "p.clu", "p.ana"})
+      dialogs.files.push_back(name);
+    form.Load1->trigger();
+  }
+  void Click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
+  void DoubleClick(QListWidget* list, int row) {
+    const QPoint at = list->visualItemRect(list->item(row)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+  }
+};
+
+QStringList Items(const QListWidget* list) {
+  QStringList items;
+  for (int i = 0; i < list->count(); ++i) items << list->item(i)->text();
+  return items;
+}
+
+QStringList RadioTexts(const QGroupBox* group) {
+  QStringList texts;
+  for (const QRadioButton* b : group->findChildren<QRadioButton*>()) texts << b->text();
+  return texts;
+}
+
+// Runs `act` on the next modal box once it shows.
+void WhenModal(std::function<void(QWidget*)> act) {
+  auto* timer = new QTimer;
+  QObject::connect(timer, &QTimer::timeout, [timer, act] {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      timer->stop();
+      timer->deleteLater();
+      act(modal);
+    }
+  });
+  timer->start(10);
+}
+
+}  // namespace
+
+class DesktopTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void ControlsAndStartTexts();
+  void LayoutClipsNothing();
+  void LabelClicksDriveTheHandlers_data();
+  void LabelClicksDriveTheHandlers();
+  void ListDoubleClicksDriveTheHandlers();
+  void GridEditStoresAsTheUserTypes();
+  void RunFillsTheResultWindowAndRepaints();
+  void CommandsNeverOverlap();
+  void ClosingBeforeAnyLoadWritesNothing();
+  void ClosingAfterARunWritesTheReport();
+  void FatalErrorShowsItsMessageAndEndsWithStatus1();
+  void MessageAndYesNoBoxes();
+  void InputQueryBox();
+  void FileBoxStartsAtTheNameAndTakesANewOne();
+  void FileFilters_data();
+  void FileFilters();
+  void PicturesOfTheWindows();
+};
+
+void DesktopTest::ControlsAndStartTexts() {
+  Program p;
+  TForm1& f = p.form;
+  QCOMPARE(f.windowTitle(), QStringLiteral("Karvelt"));
+  QStringList menus;
+  for (QAction* a : f.menuBar()->actions()) menus << a->text();
+  QCOMPARE(menus, (QStringList{"Files", "Run", "About"}));
+  QCOMPARE(f.Load1->text(), QStringLiteral("Load"));
+  QVERIFY(f.menuBar()->actions()[0]->menu()->actions() == QList<QAction*>{f.Load1});
+  QVERIFY(f.title1->isReadOnly());
+  QVERIFY(f.title1->text().isEmpty());
+  QCOMPARE(f.ListBox1->count(), 0);
+  QCOMPARE(Items(f.ListBox2), (QStringList{"  1", "  2", "  3", "  4", "  5", "  6", "  7", "  8",
+                                           "  9", "10", "11", "12", "13"}));
+  QCOMPARE(f.Priorities->text(), QStringLiteral("Priorities"));
+  QVERIFY(f.StringGrid1->isHidden());
+  const std::tuple<QGroupBox*, QButtonGroup*, QString, QStringList> groups[] = {
+      {f.RadioGroup1, f.RadioButtons1, "Error Type", {"Constant", "Size"}},
+      {f.RadioGroup2, f.RadioButtons2, "Values", {"Without", "Averages"}},
+      {f.RadioGroup4, f.RadioButtons4, "Save", {"No", "Ask", "Opt", "All"}}};
+  for (const auto& [group, buttons, caption, items] : groups) {
+    QCOMPARE(group->title(), caption);
+    QCOMPARE(RadioTexts(group), items);
+    QCOMPARE(buttons->checkedId(), 0);
+  }
+  const std::pair<ClickLabel*, QString> labels[] = {
+      {f.Label1, "Minimal dom/fun/reg size: 1"}, {f.Label2, "Debug: 1"},
+      {f.Label3, "Number of clusters: 2"}, {f.Label4, "Number of repetitions: 50"}};
+  for (const auto& [label, text] : labels) {
+    QCOMPARE(label->text(), text);
+    QCOMPARE(label->toolTip(), QStringLiteral("Click to change"));
+  }
+  QCOMPARE(f.CheckBox1->text(), QStringLiteral("Trace"));
+  QVERIFY(!f.CheckBox1->isChecked());
+  QCOMPARE(f.CheckBox1->layoutDirection(), Qt::RightToLeft);
+
+  TForm2& analysis = p.program.Form2();
+  TForm3& result = p.program.Form3();
+  QCOMPARE(analysis.windowTitle(), QStringLiteral("Analysis"));
+  QVERIFY(analysis.isVisible());
+  QVERIFY(analysis.Memo1->toPlainText().isEmpty());
+  QCOMPARE(analysis.Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  QCOMPARE(result.windowTitle(), QStringLiteral("Result"));
+  QVERIFY(result.isVisible());
+  QVERIFY(result.windowFlags() & Qt::WindowStaysOnTopHint);
+  QCOMPARE(result.Memo1->document()->blockCount(), 12);
+  QVERIFY(result.Memo1->toPlainText().trimmed().isEmpty());
+  QCOMPARE(result.ScrollBar1->value(), 0);
+  QCOMPARE(result.ScrollBar1->minimum(), 0);
+  QCOMPARE(result.ScrollBar1->maximum(), 100);
+
+  // The column texts take the fixed-pitch font, the rest the proportional one.
+  for (QWidget* w : {static_cast<QWidget*>(f.ListBox1), static_cast<QWidget*>(f.ListBox2),
+                     static_cast<QWidget*>(f.StringGrid1), static_cast<QWidget*>(analysis.Memo1),
+                     static_cast<QWidget*>(result.Memo1)})
+    QVERIFY2(QFontInfo(w->font()).fixedPitch(), qPrintable(w->objectName()));
+  for (QWidget* w : {static_cast<QWidget*>(f.Label1), static_cast<QWidget*>(f.title1),
+                     static_cast<QWidget*>(f.RadioGroup1), static_cast<QWidget*>(f.CheckBox1)})
+    QVERIFY2(!QFontInfo(w->font()).fixedPitch(), qPrintable(w->objectName()));
+}
+
+void DesktopTest::LayoutClipsNothing() {
+  Program p;
+  TForm1& f = p.form;
+  f.ShowClusteringGrid(250);
+  // The widest texts the labels can take.
+  f.SetLabelText(SettingLabel::MinimalSize, "Minimal dom/fun/reg size: 250");
+  f.SetLabelText(SettingLabel::Debug, "Debug: 4");
+  f.SetLabelText(SettingLabel::Clusters, "Number of clusters: 50");
+  f.SetLabelText(SettingLabel::Repetitions, "Number of repetitions: 2147483646");
+  const QList<QWidget*> controls = {f.title1,      f.ListBox1,    f.Priorities,  f.ListBox2,
+                                    f.StringGrid1, f.RadioGroup1, f.RadioGroup2, f.RadioGroup4,
+                                    f.Label1,      f.Label2,      f.CheckBox1,   f.Label3,
+                                    f.Label4};
+  const QRect client = f.centralWidget()->rect();
+  for (int i = 0; i < controls.size(); ++i) {
+    QWidget* a = controls[i];
+    QVERIFY2(client.contains(a->geometry()), qPrintable(a->objectName()));
+    QVERIFY2(a->width() >= a->minimumSizeHint().width(), qPrintable(a->objectName()));
+    QVERIFY2(a->height() >= a->minimumSizeHint().height(), qPrintable(a->objectName()));
+    for (int j = i + 1; j < controls.size(); ++j)
+      QVERIFY2(!a->geometry().intersects(controls[j]->geometry()),
+               qPrintable(a->objectName() + " overlaps " + controls[j]->objectName()));
+  }
+  for (QLabel* label : {f.Label1, f.Label2, f.Label3, f.Label4})
+    QVERIFY(label->width() >= label->sizeHint().width());
+  // The grid shows a whole unit number and cluster; the lists a whole weight and priority text.
+  const QFontMetrics fixed(f.StringGrid1->font());
+  QVERIFY(f.StringGrid1->verticalHeader()->width() >=
+          fixed.horizontalAdvance(QString::fromStdString(WideIntText(250, 5))));
+  QVERIFY(f.StringGrid1->columnWidth(0) >=
+          fixed.horizontalAdvance(QString::fromStdString(IntTextWidth(0, 10))));
+  QVERIFY(f.ListBox1->viewport()->width() >=
+          fixed.horizontalAdvance("10    1.000  density =     0.750    0.500"));
+  QVERIFY(f.ListBox2->viewport()->height() >=
+          13 * f.ListBox2->visualItemRect(f.ListBox2->item(0)).height());
+  // The Result window shows its twelve lines whole, even a long count with a long error.
+  TForm3& result = p.program.Form3();
+  const QString widest = QString::fromStdString(WideIntText(2147483646, 5) + RealText(1234567.891));
+  const QFontMetrics resultFont(result.Memo1->font());
+  QVERIFY(result.Memo1->viewport()->width() > resultFont.horizontalAdvance(widest));
+  QVERIFY(result.Memo1->viewport()->height() >= 12 * resultFont.lineSpacing());
+  QVERIFY(result.rect().contains(result.ScrollBar1->geometry()));
+  QVERIFY(!result.Memo1->geometry().intersects(result.ScrollBar1->geometry()));
+}
+
+void DesktopTest::LabelClicksDriveTheHandlers_data() {
+  QTest::addColumn<int>("label");
+  QTest::addColumn<QStringList>("answers");  // "-" cancels
+  QTest::addColumn<QString>("caption");
+  QTest::addColumn<QString>("prompt");
+  QTest::addColumn<QStringList>("editTexts");  // the edit text of each showing
+  QTest::addColumn<QString>("text");           // the label afterwards
+  QTest::addColumn<int>("value");              // the state afterwards
+  QTest::newRow("minimal size") << 1 << QStringList{"13", "5"}
+                                << "Minimal dom/fun/reg size " << "Number between 1 and 12"
+                                << QStringList{"1", "13"} << "Minimal dom/fun/reg size: 5" << 5;
+  QTest::newRow("debug") << 2 << QStringList{"3"} << "0 - stop,  1 - short list,  2 - list all "
+                         << "Number between 0 and 4" << QStringList{"1"} << "Debug: 3" << 3;
+  QTest::newRow("clusters") << 3 << QStringList{"0"} << "Number of clusters 0=Read Clustering"
+                            << "Number between 0 and 4" << QStringList{"2"}
+                            << "Number of clusters: 0" << 0;
+  QTest::newRow("repetitions") << 4 << QStringList{"0", "2147483647", " 1000"}
+                               << "Number of repetitions " << "Number between 1 and 2147483646"
+                               << QStringList{"50", "0", "2147483647"}
+                               << "Number of repetitions: 1000" << 1000;
+  QTest::newRow("repetitions cancelled")
+      << 4 << QStringList{"-"} << "Number of repetitions " << "Number between 1 and 2147483646"
+      << QStringList{"50"} << "Number of repetitions: 50" << 50;
+}
+
+void DesktopTest::LabelClicksDriveTheHandlers() {
+  QFETCH(int, label);
+  QFETCH(QStringList, answers);
+  QFETCH(QString, caption);
+  QFETCH(QString, prompt);
+  QFETCH(QStringList, editTexts);
+  QFETCH(QString, text);
+  QFETCH(int, value);
+  Program p;
+  p.s.UnitCount = 12;
+  p.s.ModelClusterCount = 4;
+  p.s.MinimalSize = 1;
+  p.s.DebugLevel = 1;
+  for (const QString& a : answers)
+    p.dialogs.inputs.push_back(a == "-" ? std::nullopt
+                                        : std::optional<std::string>(a.toStdString()));
+  ClickLabel* labels[] = {p.form.Label1, p.form.Label2, p.form.Label3, p.form.Label4};
+  p.Click(labels[label - 1]);
+  QCOMPARE(static_cast<int>(p.dialogs.queries.size()), editTexts.size());
+  for (int i = 0; i < editTexts.size(); ++i) {
+    QCOMPARE(QString::fromStdString(p.dialogs.queries[i].caption), caption);
+    QCOMPARE(QString::fromStdString(p.dialogs.queries[i].prompt), prompt);
+    QCOMPARE(QString::fromStdString(p.dialogs.queries[i].text), editTexts[i]);
+  }
+  QCOMPARE(labels[label - 1]->text(), text);
+  const int state[] = {p.s.MinimalSize, p.s.DebugLevel, p.s.ClustersWanted, p.s.Repetitions};
+  QCOMPARE(state[label - 1], value);
+  if (label == 3) {
+    // 0 clusters: the grid for a given clustering, one row per unit under the headings.
+    QVERIFY(p.form.StringGrid1->isVisible());
+    QCOMPARE(p.form.GridRowCount(), 13);
+    QCOMPARE(p.form.Cell(0, 0), QStringLiteral("Unit"));
+    QCOMPARE(p.form.Cell(1, 0), QStringLiteral("Cluster"));
+    QCOMPARE(p.form.Cell(0, 9), QStringLiteral("        9"));
+    QCOMPARE(p.form.Cell(0, 12), QStringLiteral("      12"));
+    QCOMPARE(p.form.Cell(1, 12), QStringLiteral("        0"));
+  }
+}
+
+void DesktopTest::ListDoubleClicksDriveTheHandlers() {
+  WorkFolder folder;
+  folder.WriteProblem();
+  Program p;
+  p.Load();
+  QVERIFY2(p.dialogs.messages.empty(), p.dialogs.messages.empty() ? "" : p.dialogs.messages[0].c_str());
+  QVERIFY(p.s.ProblemLoaded);
+  QCOMPARE(p.form.ListBox1->count(), 13);
+  QCOMPARE(p.form.title1->text(), QStringLiteral("p.net"));
+  QCOMPARE(p.program.Form2().Memo1->toPlainText(), QStringLiteral("p.net"));
+
+  // A new weight for type 2.
+  p.dialogs.inputs = {"1234.5"};
+  p.DoubleClick(p.form.ListBox1, 2);
+  QCOMPARE(p.dialogs.queries.size(), size_t{1});
+  QCOMPARE(p.dialogs.queries[0].caption, std::string("New weight "));
+  QCOMPARE(p.dialogs.queries[0].text, std::string("   1.00000"));
+  QCOMPARE(p.s.TypeWeight[2], 1234.5);
+  QCOMPARE(p.form.ListBox1->item(2)->text(), QStringLiteral("  3 1234.500  row-dominant"));
+
+  // The density type asks for its densities too, also when the weight is cancelled.
+  p.dialogs.queries.clear();
+  p.dialogs.inputs = {std::nullopt, "0.6", "0.25"};
+  p.DoubleClick(p.form.ListBox1, 9);
+  QCOMPARE(p.dialogs.queries.size(), size_t{3});
+  QCOMPARE(p.dialogs.queries[1].caption, std::string("dia-density = "));
+  QCOMPARE(p.dialogs.queries[2].caption, std::string("out-density = "));
+  QCOMPARE(p.s.DiaDensity, 0.6);
+  QCOMPARE(p.s.OutDensity, 0.25);
+  QVERIFY(p.form.ListBox1->item(9)->text().endsWith(QStringLiteral(" =     0.600    0.250")));
+
+  // Priority 5 for type 2 trades places with type 4, which had 5.
+  p.dialogs.queries.clear();
+  p.dialogs.inputs = {"5"};
+  p.DoubleClick(p.form.ListBox2, 2);
+  QCOMPARE(p.dialogs.queries.size(), size_t{1});
+  QCOMPARE(p.dialogs.queries[0].caption, std::string("Priority"));
+  QCOMPARE(p.dialogs.queries[0].prompt, std::string("Number between 0 and 13"));
+  QCOMPARE(int{p.s.TypePriority[2]}, 5);
+  QCOMPARE(int{p.s.TypePriority[4]}, 3);
+  QCOMPARE(p.form.ListBox2->item(2)->text(), QStringLiteral("  5"));
+  QCOMPARE(p.form.ListBox2->item(4)->text(), QStringLiteral("  3"));
+  QVERIFY(p.dialogs.messages.empty());
+
+  // A double click with nothing selected asks nothing.
+  p.dialogs.queries.clear();
+  for (QListWidget* list : {p.form.ListBox1, p.form.ListBox2}) {
+    list->clearSelection();
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {},
+                       QPoint(4, list->viewport()->height() - 2));
+  }
+  QVERIFY(p.dialogs.queries.empty());
+}
+
+void DesktopTest::GridEditStoresAsTheUserTypes() {
+  Program p;
+  p.s.UnitCount = 12;
+  p.s.ModelClusterCount = 4;
+  p.dialogs.inputs = {"0"};
+  p.Click(p.form.Label3);
+  QTableWidget* grid = p.form.StringGrid1;
+  QVERIFY(grid->isVisible());
+  grid->setFocus();
+  grid->setCurrentCell(4, 0);  // unit 5
+  QTest::keyClick(grid, Qt::Key_3);
+  QLineEdit* editor = grid->viewport()->findChild<QLineEdit*>();
+  QVERIFY(editor);
+  QCOMPARE(editor->text(), QStringLiteral("3"));
+  QCOMPARE(int{p.s.GivenClustering[5]}, 3);
+  QTest::keyClicks(editor, "00");
+  QCOMPARE(int{p.s.GivenClustering[5]}, 44);  // 300 as a byte
+  QTest::keyClick(editor, Qt::Key_Return);
+  QTRY_COMPARE(p.form.Cell(1, 5), QStringLiteral("300"));  // committed once the editor closes
+
+  // Editing starts from the cell's number in ten columns.
+  grid->setFocus();
+  grid->setCurrentCell(4, 0);
+  QTest::keyClick(grid, Qt::Key_F2);
+  editor = grid->viewport()->findChild<QLineEdit*>();
+  QVERIFY(editor);
+  QCOMPARE(editor->text(), QStringLiteral("       300"));
+  QTest::keyClick(editor, Qt::Key_Escape);
+  QCOMPARE(int{p.s.GivenClustering[5]}, 44);
+  QCOMPARE(int{p.s.GivenClustering[4]}, 0);
+}
+
+void DesktopTest::RunFillsTheResultWindowAndRepaints() {
+  WorkFolder folder;
+  folder.WriteProblem();
+  Program p;
+  p.Load();
+  QVERIFY(p.s.ProblemLoaded);
+  p.dialogs.inputs = {"200"};
+  p.Click(p.form.Label4);
+  QCOMPARE(p.s.Repetitions, 200);
+
+  // The Result window is painted while the Run goes on, not only when it has ended.
+  TForm3& result = p.program.Form3();
+  p.program.Ui().SetRepaintInterval(0);
+  struct PaintCounter : QObject {
+    TForm1* form;
+    int paintsDuringRun = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Paint && form->Busy()) ++paintsDuringRun;
+      return false;
+    }
+  } counter;
+  counter.form = &p.form;
+  result.Memo1->viewport()->installEventFilter(&counter);
+  p.form.Run1->trigger();
+  QVERIFY2(p.dialogs.messages.empty(), p.dialogs.messages.empty() ? "" : p.dialogs.messages[0].c_str());
+  QVERIFY(counter.paintsDuringRun > 1);
+
+  // Lines 0 to 9: the best ten of the series; line 11: the repetition count.
+  int shown = 0;
+  for (int e = 1; e <= 10; ++e) {
+    const TopTenEntry& entry = p.s.TopTen[e];
+    const std::string expected = entry.Error < EmptyLimit
+                                     ? WideIntText(entry.Count, 5) + RealText(entry.Error)
+                                     : std::string(" ");
+    QCOMPARE(result.Line(e - 1).toStdString(), expected);
+    if (entry.Error < EmptyLimit) ++shown;
+  }
+  QVERIFY(shown >= 1);
+  QCOMPARE(result.Line(10), QStringLiteral(" "));
+  QCOMPARE(result.Line(11).toStdString(), IntTextWidth(200, 7));
+  QCOMPARE(result.ScrollBar1->value(), 100);
+  QCOMPARE(result.Memo1->document()->blockCount(), 12);
+  QCOMPARE(result.Memo1->document()->findBlockByNumber(11).text(), result.Line(11));
+}
+
+void DesktopTest::CommandsNeverOverlap() {
+  Program p;
+  bool inner = false;
+  bool stillVisible = false;
+  p.form.Handle([&] {
+    p.form.Handle([&] { inner = true; });
+    p.form.close();  // the window system's close while a command runs
+    stillVisible = p.form.isVisible();
+  });
+  QVERIFY(!inner);
+  QVERIFY(stillVisible);
+  QVERIFY(!p.form.ExitStatus());
+  // A failure that is no file error is shown and the program goes on.
+  p.form.Handle([] { throw std::runtime_error("out of room"); });
+  QCOMPARE(p.dialogs.messages, std::vector<std::string>{"out of room"});
+  QVERIFY(!p.form.Busy());
+}
+
+void DesktopTest::ClosingBeforeAnyLoadWritesNothing() {
+  WorkFolder folder;
+  Program p;
+  QSignalSpy exits(&p.form, &TForm1::exitRequested);
+  QVERIFY(p.form.close());
+  QCOMPARE(exits.count(), 1);
+  QCOMPARE(exits[0][0].toInt(), 0);
+  QCOMPARE(p.form.ExitStatus(), std::optional<int>(0));
+  QVERIFY(folder.Entries().isEmpty());
+  QVERIFY(p.dialogs.messages.empty());
+}
+
+void DesktopTest::ClosingAfterARunWritesTheReport() {
+  WorkFolder folder;
+  folder.WriteProblem();
+  Program p;
+  p.Load();
+  p.form.Run1->trigger();
+  QVERIFY(p.s.ReportDue);
+  const QByteArray listBefore = ReadFile("p.lst");
+  QVERIFY(ReadFile("p.clu").isEmpty());
+  QVERIFY(p.form.close());
+  QCOMPARE(p.form.ExitStatus(), std::optional<int>(0));
+  QVERIFY(p.dialogs.messages.empty());
+  // The report went to the list file, the best clustering to the partition file, and the
+  // environment was written.
+  QVERIFY(ReadFile("p.lst").size() > listBefore.size());
+  QVERIFY(!ReadFile("p.clu").isEmpty());
+  QVERIFY(!ReadFile("p.env").isEmpty());
+}
+
+void DesktopTest::FatalErrorShowsItsMessageAndEndsWithStatus1() {
+  WorkFolder folder;
+  WriteFile("PELMA.INF", "");
+  Program p;
+  QSignalSpy exits(&p.form, &TForm1::exitRequested);
+  p.form.Load1->trigger();
+  QCOMPARE(p.dialogs.messages, std::vector<std::string>{"Error bad PELMA.INF file"});
+  QCOMPARE(exits.count(), 1);
+  QCOMPARE(p.form.ExitStatus(), std::optional<int>(1));
+  QVERIFY(p.dialogs.filters.empty());
+  // Nothing runs after the end has been decided, not even the closing.
+  p.dialogs.inputs = {"7"};
+  p.Click(p.form.Label4);
+  QVERIFY(p.dialogs.queries.empty());
+  p.form.close();
+  QCOMPARE(exits.count(), 1);
+  QCOMPARE(folder.Entries(), QStringList{"PELMA.INF"});
+}
+
+void DesktopTest::MessageAndYesNoBoxes() {
+  QtModalDialogs dialogs;
+  QString caption, text;
+  WhenModal([&](QWidget* box) {
+    caption = box->windowTitle();
+    text = static_cast<QMessageBox*>(box)->text();
+    static_cast<QMessageBox*>(box)->button(QMessageBox::Ok)->click();
+  });
+  dialogs.ShowMessage("Error bad PELMA.INF file");
+  QCOMPARE(caption, QStringLiteral("Karvelt"));
+  QCOMPARE(text, QStringLiteral("Error bad PELMA.INF file"));
+
+  for (const bool yes : {true, false}) {
+    QStringList buttons;
+    WhenModal([&, yes](QWidget* box) {
+      caption = box->windowTitle();
+      auto* message = static_cast<QMessageBox*>(box);
+      text = message->text();
+      QCOMPARE(message->icon(), QMessageBox::Information);
+      for (QAbstractButton* b : message->buttons()) buttons << b->text();
+      if (yes)
+        message->buttons()[buttons.indexOf("&Yes")]->click();
+      else
+        message->reject();  // closing the box counts as No
+    });
+    QCOMPARE(dialogs.AskYesNo("Save clustering?"), yes);
+    QCOMPARE(caption, QStringLiteral("Information"));
+    QCOMPARE(text, QStringLiteral("Save clustering?"));
+    buttons.sort();
+    QCOMPARE(buttons, (QStringList{"&No", "&Yes"}));
+  }
+}
+
+void DesktopTest::InputQueryBox() {
+  QtModalDialogs dialogs;
+  for (const bool ok : {true, false}) {
+    QString caption, prompt, start;
+    WhenModal([&, ok](QWidget* box) {
+      caption = box->windowTitle();
+      prompt = box->findChild<QLabel*>("Prompt")->text();
+      auto* edit = box->findChild<QLineEdit*>("Edit");
+      start = edit->text();
+      edit->setText(" 7");
+      if (ok)
+        static_cast<QDialog*>(box)->accept();
+      else
+        static_cast<QDialog*>(box)->reject();
+    });
+    std::string text = "51";
+    QCOMPARE(dialogs.InputQuery("Number of clusters 0=Read Clustering",
+                                "Number between     0.000 and     1.000", text),
+             ok);
+    QCOMPARE(caption, QStringLiteral("Number of clusters 0=Read Clustering"));
+    QCOMPARE(prompt, QStringLiteral("Number between     0.000 and     1.000"));
+    QCOMPARE(start, QStringLiteral("51"));
+    QCOMPARE(text, std::string(ok ? " 7" : "51"));
+  }
+}
+
+void DesktopTest::FileBoxStartsAtTheNameAndTakesANewOne() {
+  WorkFolder folder;
+  WriteFile("p.net", "*Vertices 0\r\n");
+  QtModalDialogs dialogs;
+  QString directory, filter;
+  QStringList selected;
+  WhenModal([&](QWidget* box) {
+    auto* dialog = static_cast<QFileDialog*>(box);
+    directory = dialog->directory().absolutePath();
+    filter = dialog->nameFilters().join(";;");
+    selected = dialog->selectedFiles();
+    dialog->selectFile("fresh.lst");  // a file that does not exist yet
+    static_cast<QDialog*>(dialog)->accept();  // QFileDialog's own accept checks the name
+  });
+  std::string name = "p.net";
+  QVERIFY(dialogs.ChooseFile(name, "Network data files (*.net)|*.net"));
+  QCOMPARE(directory, QDir::current().absolutePath());
+  QCOMPARE(filter, QStringLiteral("Network data files (*.net)"));
+  QCOMPARE(selected, QStringList{QDir::current().absoluteFilePath("p.net")});
+  QCOMPARE(QString::fromStdString(name), QDir::current().absoluteFilePath("fresh.lst"));
+
+  WhenModal([](QWidget* box) { static_cast<QDialog*>(box)->reject(); });
+  QVERIFY(!dialogs.ChooseFile(name, "List files (*.lst)|*.lst"));
+  QCOMPARE(QString::fromStdString(name), QDir::current().absoluteFilePath("fresh.lst"));
+}
+
+void DesktopTest::FileFilters_data() {
+  QTest::addColumn<QString>("filter");
+  QTest::addColumn<QString>("qt");
+  QTest::newRow("shown pattern") << "Network data files (*.net)|*.net"
+                                 << "Network data files (*.net)";
+  QTest::newRow("pattern not shown") << "Zolta partition|*.clu" << "Zolta partition (*.clu)";
+  QTest::newRow("two patterns") << "Texts (*.lst;*.txt)|*.lst;*.txt" << "Texts (*.lst *.txt)";
+  QTest::newRow("two filters") << "Models (*.mdl)|*.mdl|All files (*.*)|*.*"
+                               << "Models (*.mdl);;All files (*.*)";
+  QTest::newRow("no description") << "|*.env" << "*.env (*.env)";
+}
+
+void DesktopTest::FileFilters() {
+  QFETCH(QString, filter);
+  QFETCH(QString, qt);
+  QCOMPARE(QtFileFilter(filter.toStdString()), qt);
+}
+
+void DesktopTest::PicturesOfTheWindows() {
+  WorkFolder folder;
+  folder.WriteProblem();
+  Program p;
+  p.Load();
+  p.form.CheckBox1->setChecked(true);
+  p.form.Run1->trigger();
+  QVERIFY(p.dialogs.messages.empty());
+  p.dialogs.inputs = {"0"};
+  p.Click(p.form.Label3);
+  p.form.ListBox1->setCurrentRow(9);
+  const std::pair<QWidget*, const char*> windows[] = {{&p.form, "desktop_main_window.png"},
+                                                      {&p.program.Form2(), "desktop_analysis.png"},
+                                                      {&p.program.Form3(), "desktop_result.png"}};
+  for (const auto& [window, file] : windows) {
+    const QString path = QDir(KARVELT_BINARY_DIR).filePath(file);
+    QVERIFY(window->grab().save(path));
+    QImage saved(path);
+    QCOMPARE(saved.size(), window->size() * window->devicePixelRatio());
+  }
+}
+
+}  // namespace karvelt
+
+QTEST_MAIN(karvelt::DesktopTest)
+#include "desktop_test.moc"
