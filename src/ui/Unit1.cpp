@@ -112,15 +112,15 @@ int Scaled(int pixels, double scale) { return static_cast<int>(std::lround(pixel
 
 }  // namespace
 
-TForm1::TForm1(MainCommands& commands, const QFont& font, const QFont& fixedFont,
+TForm1::TForm1(MainCommands& commands, const QFont& font, const QFont& columnFont,
                QWidget* parent)
     : QMainWindow(parent), commands_(commands) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QString::fromLatin1(ProgramName));
   setFont(font);
   BuildMenu();
-  BuildControls(fixedFont);
-  Layout(fixedFont);
+  BuildControls(columnFont);
+  Layout(columnFont);
 }
 
 void TForm1::BuildMenu() {
@@ -138,7 +138,7 @@ void TForm1::BuildMenu() {
           [this] { Handle([this] { commands_.About1Click(); }); });
 }
 
-void TForm1::BuildControls(const QFont& fixedFont) {
+void TForm1::BuildControls(const QFont& columnFont) {
   auto* client = new QWidget(this);
   client->setObjectName(QStringLiteral("client"));
   setCentralWidget(client);
@@ -149,14 +149,14 @@ void TForm1::BuildControls(const QFont& fixedFont) {
 
   ListBox1 = new QListWidget(client);
   ListBox1->setObjectName(QStringLiteral("ListBox1"));
-  ListBox1->setFont(fixedFont);
+  ListBox1->setFont(columnFont);
 
   Priorities = new QLabel(QStringLiteral("Priorities"), client);
   Priorities->setObjectName(QStringLiteral("Priorities"));
 
   ListBox2 = new QListWidget(client);
   ListBox2->setObjectName(QStringLiteral("ListBox2"));
-  ListBox2->setFont(fixedFont);
+  ListBox2->setFont(columnFont);
   for (int p = 1; p <= 13; ++p)
     ListBox2->addItem(ToQt(p < 10 ? "  " + IntText(p) : IntText(p)));
 
@@ -169,7 +169,7 @@ void TForm1::BuildControls(const QFont& fixedFont) {
 
   StringGrid1 = new QTableWidget(0, 1, client);
   StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
-  StringGrid1->setFont(fixedFont);
+  StringGrid1->setFont(columnFont);
   StringGrid1->setHorizontalHeaderLabels({QStringLiteral("Cluster")});
   StringGrid1->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   StringGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -218,9 +218,9 @@ void TForm1::BuildControls(const QFont& fixedFont) {
   CheckBox1->setLayoutDirection(Qt::RightToLeft);
 }
 
-void TForm1::Layout(const QFont& fixedFont) {
-  const QFontMetrics fixed(fixedFont);
-  const int digit = fixed.horizontalAdvance(QLatin1Char('0'));
+void TForm1::Layout(const QFont& columnFont) {
+  const QFontMetrics column(columnFont);
+  const int digit = column.horizontalAdvance(QLatin1Char('0'));
   const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
   const int listFrame = 2 * ListBox1->frameWidth() + 8;
 
@@ -232,7 +232,7 @@ void TForm1::Layout(const QFont& fixedFont) {
   const int gridWidth = 2 * StringGrid1->frameWidth() + headerWidth + columnWidth + scrollBar;
 
   // The texts set the scale: each must fit its design width and height. Controls whose content
-  // is measured in fixed-pitch characters (the lists, the grid) or stacked (the radio groups)
+  // is measured in characters (the lists, the grid) or stacked (the radio groups)
   // then grow beyond the scaled design size where they need to.
   const std::vector<std::pair<QWidget*, QSize>> texts = {
       {title1, {585, 24}},     {Label1, {165, 16}},    {Label3, {124, 16}},
@@ -247,7 +247,7 @@ void TForm1::Layout(const QFont& fixedFont) {
   }
   scale_ = std::min(scale, 2.5);
 
-  const int listRow = fixed.lineSpacing() + 2;
+  const int listRow = column.lineSpacing() + 2;
   const auto place = [this](QWidget* w, int left, int top, int width, int height,
                             QSize need = QSize()) {
     need = need.expandedTo(w->minimumSizeHint());
@@ -261,7 +261,7 @@ void TForm1::Layout(const QFont& fixedFont) {
   place(ListBox2, 384, 88, 49, 217, {digit * 3 + scrollBar + listFrame, listRow * 13 + listFrame});
   Priorities->adjustSize();
   Priorities->move(ListBox2->x(), ListBox2->y() - Priorities->height());
-  const int rowHeight = std::max(Scaled(24, scale_), fixed.height() + 6);
+  const int rowHeight = std::max(Scaled(24, scale_), column.height() + 6);
   StringGrid1->verticalHeader()->setMinimumSectionSize(1);
   StringGrid1->verticalHeader()->setDefaultSectionSize(rowHeight);
   StringGrid1->horizontalHeader()->setFixedHeight(rowHeight);

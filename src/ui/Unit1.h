@@ -46,7 +46,7 @@ class TForm1 : public QMainWindow {
   Q_OBJECT
 
  public:
-  TForm1(MainCommands& commands, const QFont& font, const QFont& fixedFont,
+  TForm1(MainCommands& commands, const QFont& font, const QFont& columnFont,
          QWidget* parent = nullptr);
 
   // The operations the logic calls on this window's controls.
@@ -106,8 +106,8 @@ class TForm1 : public QMainWindow {
  private:
   friend class GridDelegate;
   void BuildMenu();
-  void BuildControls(const QFont& fixedFont);
-  void Layout(const QFont& fixedFont);
+  void BuildControls(const QFont& columnFont);
+  void Layout(const QFont& columnFont);
   ClickLabel* SettingLabelControl(SettingLabel label) const;
   std::string GridEditText(int row, const std::string& cellText);
   void GridSetEditText(int row, const std::string& text);

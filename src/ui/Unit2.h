@@ -11,7 +11,7 @@ class TForm2 : public QWidget {
   Q_OBJECT
 
  public:
-  // The log's lines line up in columns: it takes the fixed-pitch font.
+  // The trace lines keep their fields in line in the fixed-pitch font.
   TForm2(const QFont& fixedFont, QWidget* parent = nullptr);
 
   void AddLine(const QString& text);

@@ -14,7 +14,7 @@ namespace {
 constexpr int WidestLine = 21;
 }  // namespace
 
-TForm3::TForm3(const QFont& fixedFont, QWidget* parent) : QWidget(parent, Qt::Window) {
+TForm3::TForm3(const QFont& columnFont, QWidget* parent) : QWidget(parent, Qt::Window) {
   setObjectName(QStringLiteral("Form3"));
   setWindowTitle(QStringLiteral("Result"));
   setWindowFlag(Qt::WindowStaysOnTopHint);
@@ -22,7 +22,7 @@ TForm3::TForm3(const QFont& fixedFont, QWidget* parent) : QWidget(parent, Qt::Wi
   Memo1 = new QPlainTextEdit(this);
   Memo1->setObjectName(QStringLiteral("Memo1"));
   Memo1->setReadOnly(true);
-  Memo1->setFont(fixedFont);
+  Memo1->setFont(columnFont);
   Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
   Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -33,9 +33,9 @@ TForm3::TForm3(const QFont& fixedFont, QWidget* parent) : QWidget(parent, Qt::Wi
   ScrollBar1->setValue(0);
   ScrollBar1->setTextVisible(false);
 
-  // 145 x 217 at the design font; wider and taller where the fixed-pitch font needs it, so
+  // 145 x 217 at the design font; wider and taller where the font at hand needs it, so
   // that the twelve lines show whole.
-  const QFontMetrics fm(fixedFont);
+  const QFontMetrics fm(columnFont);
   const int frame = 2 * Memo1->frameWidth() + 2 * static_cast<int>(Memo1->document()->documentMargin()) + 4;
   const int memoWidth = std::max(145, fm.horizontalAdvance(QLatin1Char('0')) * WidestLine + frame);
   const int memoHeight = std::max(217, fm.lineSpacing() * LineCount + frame);

@@ -18,7 +18,7 @@ class TForm3 : public QWidget {
  public:
   static constexpr int LineCount = 12;
 
-  TForm3(const QFont& fixedFont, QWidget* parent = nullptr);
+  TForm3(const QFont& columnFont, QWidget* parent = nullptr);
 
   void SetLine(int line, const QString& text);  // line 0..11; others are ignored
   const QString& Line(int line) const { return lines_[static_cast<size_t>(line)]; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -13,10 +14,25 @@
 
 namespace karvelt {
 
+bool BlanksPadDigits(const QFont& font) {
+  const QFontMetrics fm(font);
+  const int digit = fm.horizontalAdvance(QLatin1Char('0'));
+  for (char d = '1'; d <= '9'; ++d)
+    if (fm.horizontalAdvance(QLatin1Char(d)) != digit) return false;
+  return fm.horizontalAdvance(QStringLiteral("  ")) == digit;
+}
+
 QFont ProgramFont() {
   QFont font = QGuiApplication::font();
   font.setStyleHint(QFont::SansSerif);
   font.setPixelSize(13);
+  if (BlanksPadDigits(font)) return font;
+  for (const char* family : {"DejaVu Sans", "Liberation Sans", "Arial", "Helvetica"}) {
+    QFont candidate(QString::fromLatin1(family));
+    candidate.setStyleHint(QFont::SansSerif);
+    candidate.setPixelSize(13);
+    if (BlanksPadDigits(candidate)) return candidate;
+  }
   return font;
 }
 
@@ -30,11 +46,10 @@ QFont ProgramFixedFont() {
 
 DesktopProgram::DesktopProgram(QtDialogs* dialogs) : commands_(state_) {
   const QFont font = ProgramFont();
-  const QFont fixed = ProgramFixedFont();
-  form1_ = std::make_unique<TForm1>(commands_, font, fixed);
-  form2_ = std::make_unique<TForm2>(fixed);
+  form1_ = std::make_unique<TForm1>(commands_, font, font);
+  form2_ = std::make_unique<TForm2>(ProgramFixedFont());
   form2_->setFont(font);
-  form3_ = std::make_unique<TForm3>(fixed);
+  form3_ = std::make_unique<TForm3>(font);
   form3_->setFont(font);
   modalDialogs_.SetParent(form1_.get());
   ui_ = std::make_unique<QtUi>(*form1_, *form2_, *form3_, dialogs ? *dialogs : modalDialogs_);

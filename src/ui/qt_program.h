@@ -17,9 +17,13 @@ class TForm1;
 class TForm2;
 class TForm3;
 
-// The window font: a 13-pixel proportional sans-serif; and its fixed-pitch companion for the
-// texts that line up in columns.
+// The window font: a 13-pixel proportional sans-serif in which two blanks are as wide as one
+// digit, so the numbers that the lists, the grid and the Result window pad with two blanks per
+// missing digit stand in line.
 QFont ProgramFont();
+// True when two blanks of the font are as wide as one digit and all digits are equally wide.
+bool BlanksPadDigits(const QFont& font);
+// The fixed-pitch font of the Analysis log.
 QFont ProgramFixedFont();
 
 class DesktopProgram {

@@ -241,14 +241,25 @@ void DesktopTest::ControlsAndStartTexts() {
   QCOMPARE(result.ScrollBar1->minimum(), 0);
   QCOMPARE(result.ScrollBar1->maximum(), 100);
 
-  // The column texts take the fixed-pitch font, the rest the proportional one.
+  // The numbers padded with two blanks per missing digit stand in line in the lists, the grid
+  // and the Result window; the Analysis log takes the fixed-pitch font.
   for (QWidget* w : {static_cast<QWidget*>(f.ListBox1), static_cast<QWidget*>(f.ListBox2),
-                     static_cast<QWidget*>(f.StringGrid1), static_cast<QWidget*>(analysis.Memo1),
-                     static_cast<QWidget*>(result.Memo1)})
-    QVERIFY2(QFontInfo(w->font()).fixedPitch(), qPrintable(w->objectName()));
+                     static_cast<QWidget*>(f.StringGrid1), static_cast<QWidget*>(result.Memo1)}) {
+    const QFontMetrics fm(w->font());
+    const int width = fm.horizontalAdvance(QString::fromStdString(WideIntText(7, 5)));
+    for (int n : {10, 99, 250, 12345})
+      QVERIFY2(fm.horizontalAdvance(QString::fromStdString(WideIntText(n, 5))) == width,
+               qPrintable(w->objectName()));
+    QCOMPARE(fm.horizontalAdvance("  1"), fm.horizontalAdvance("13"));
+    QVERIFY(BlanksPadDigits(w->font()));
+  }
+  QVERIFY(QFontInfo(analysis.Memo1->font()).fixedPitch());
   for (QWidget* w : {static_cast<QWidget*>(f.Label1), static_cast<QWidget*>(f.title1),
-                     static_cast<QWidget*>(f.RadioGroup1), static_cast<QWidget*>(f.CheckBox1)})
+                     static_cast<QWidget*>(f.RadioGroup1), static_cast<QWidget*>(f.CheckBox1),
+                     static_cast<QWidget*>(f.ListBox1), static_cast<QWidget*>(result.Memo1)}) {
     QVERIFY2(!QFontInfo(w->font()).fixedPitch(), qPrintable(w->objectName()));
+    QCOMPARE(w->font().pixelSize(), 13);
+  }
 }
 
 void DesktopTest::LayoutClipsNothing() {
@@ -629,7 +640,10 @@ void DesktopTest::FileBoxStartsAtTheNameAndTakesANewOne() {
     directory = dialog->directory().absolutePath();
     filter = dialog->nameFilters().join(";;");
     selected = dialog->selectedFiles();
-    dialog->selectFile("fresh.lst");  // a file that does not exist yet
+    // The user types the name of a file that does not exist yet.
+    auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+    QVERIFY(edit);
+    edit->setText("fresh.lst");
     static_cast<QDialog*>(dialog)->accept();  // QFileDialog's own accept checks the name
   });
   std::string name = "p.net";
