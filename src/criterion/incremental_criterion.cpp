@@ -21,17 +21,6 @@ inline void RemoveTotal(uint16_t* counts, int32_t& max, int32_t v) {
   }
 }
 
-// A total goes up (delta 1) or down (delta -1) by one.
-inline void ShiftTotal(uint16_t* counts, int32_t& max, int32_t v, int delta) {
-  --counts[v];
-  ++counts[v + delta];
-  if (delta > 0) {
-    if (v + 1 > max) max = v + 1;
-  } else if (v == max && counts[v] == 0) {
-    max = v - 1;
-  }
-}
-
 }  // namespace
 
 void IncrementalCriterion::TakeParameters(Parameters& p) const {
@@ -61,7 +50,8 @@ void IncrementalCriterion::Rebuild() {
   rowTotal_.assign(static_cast<size_t>(n + 1) * K, 0);
   colTotal_.assign(static_cast<size_t>(n + 1) * K, 0);
   ties_.assign(blocks, 0);
-  asymmetric_.assign(blocks, 0);
+  mutualCells_.assign(blocks, 0);
+  mutual_.assign(static_cast<size_t>(n + 1) * K, 0);
   maxRow_.assign(blocks, 0);
   maxCol_.assign(blocks, 0);
   rowCounts_.assign(blocks * (n + 1), 0);
@@ -73,6 +63,24 @@ void IncrementalCriterion::Rebuild() {
     ++size_[cluster_[u]];
   }
   const uint8_t* tie = s_.TieMatrix.data();
+  // The neighbours of every unit u, in three runs: ties both ways, to u only, from u only.
+  neighbours_.clear();
+  neighbourStart_.assign(static_cast<size_t>(n + 1) * 3 + 1, 0);
+  for (int u = 1; u <= n; ++u) {
+    for (int kind = 0; kind < 3; ++kind) {
+      neighbourStart_[static_cast<size_t>(u) * 3 + kind] = static_cast<uint32_t>(neighbours_.size());
+      for (int i = 1; i <= n; ++i) {
+        if (i == u) continue;
+        const bool toU = tie[static_cast<size_t>(i - 1) * n + u];
+        const bool fromU = tie[static_cast<size_t>(u - 1) * n + i];
+        if ((kind == 0 && toU && fromU) || (kind == 1 && toU && !fromU) ||
+            (kind == 2 && !toU && fromU)) {
+          neighbours_.push_back(static_cast<uint16_t>(i));
+        }
+      }
+    }
+  }
+  neighbourStart_[static_cast<size_t>(n + 1) * 3] = static_cast<uint32_t>(neighbours_.size());
   for (int i = 1; i <= n; ++i) {
     const int ci = cluster_[i];
     const uint8_t* row = tie + static_cast<size_t>(i - 1) * n;
@@ -80,7 +88,9 @@ void IncrementalCriterion::Rebuild() {
       const int cj = cluster_[j];
       rowTotal_[static_cast<size_t>(i) * K + cj] += row[j];
       colTotal_[static_cast<size_t>(j) * K + ci] += row[j];
-      asymmetric_[Block(ci, cj)] += row[j] != tie[static_cast<size_t>(j - 1) * n + i];
+      const int32_t both = i != j && row[j] && tie[static_cast<size_t>(j - 1) * n + i];
+      mutualCells_[Block(ci, cj)] += both;
+      mutual_[static_cast<size_t>(i) * K + cj] += both;
     }
     loops_[ci] += row[i];
   }
@@ -103,41 +113,84 @@ void IncrementalCriterion::Move(int u, int from, int to) {
   const uint8_t* tie = s_.TieMatrix.data();
   int32_t* rowOfU = rowTotal_.data() + static_cast<size_t>(u) * K;
   int32_t* colOfU = colTotal_.data() + static_cast<size_t>(u) * K;
+  const uint8_t* uRow = tie + static_cast<size_t>(u - 1) * n;
+  const int32_t loop = uRow[u];
+  const int32_t* mutualOfU = mutual_.data() + static_cast<size_t>(u) * K;
   for (int c = 1; c <= k; ++c) {
     ties_[Block(from, c)] -= rowOfU[c];
     RemoveTotal(RowCounts(from, c), maxRow_[Block(from, c)], rowOfU[c]);
     RemoveTotal(ColCounts(c, from), maxCol_[Block(c, from)], colOfU[c]);
+    // The ties of the other units to u, and the mutual cells with u, change block with u.
+    const int32_t in = colOfU[c] - (c == from ? loop : 0);
+    ties_[Block(c, from)] -= in;
+    ties_[Block(c, to)] += in;
+    const int32_t m = mutualOfU[c];
+    mutualCells_[Block(from, c)] -= m;
+    mutualCells_[Block(c, from)] -= m;
+    mutualCells_[Block(to, c)] += m;
+    mutualCells_[Block(c, to)] += m;
   }
-  const uint8_t* uRow = tie + static_cast<size_t>(u - 1) * n;
-  for (int i = 1; i <= n; ++i) {
-    if (i == u) continue;
+  const size_t stride = static_cast<size_t>(n) + 1;
+  // Only the units with a tie to or from u change their totals; each kind of neighbour has its
+  // own loop, so nothing branches on the ties.
+  auto rowDown = [&](int ci, int32_t* rowOfI) {
+    const size_t b = Block(ci, from);
+    uint16_t* counts = rowCounts_.data() + b * stride;
+    const int32_t v = rowOfI[from]--;
+    --counts[v];
+    ++counts[v - 1];
+    if (v == maxRow_[b] && counts[v] == 0) maxRow_[b] = v - 1;
+  };
+  auto rowUp = [&](int ci, int32_t* rowOfI) {
+    const size_t b = Block(ci, to);
+    uint16_t* counts = rowCounts_.data() + b * stride;
+    const int32_t v = rowOfI[to]++;
+    --counts[v];
+    ++counts[v + 1];
+    if (v + 1 > maxRow_[b]) maxRow_[b] = v + 1;
+  };
+  auto colDown = [&](int ci, int32_t* colOfI) {
+    const size_t b = Block(from, ci);
+    uint16_t* counts = colCounts_.data() + b * stride;
+    const int32_t v = colOfI[from]--;
+    --counts[v];
+    ++counts[v - 1];
+    if (v == maxCol_[b] && counts[v] == 0) maxCol_[b] = v - 1;
+  };
+  auto colUp = [&](int ci, int32_t* colOfI) {
+    const size_t b = Block(to, ci);
+    uint16_t* counts = colCounts_.data() + b * stride;
+    const int32_t v = colOfI[to]++;
+    --counts[v];
+    ++counts[v + 1];
+    if (v + 1 > maxCol_[b]) maxCol_[b] = v + 1;
+  };
+  const uint16_t* list = neighbours_.data();
+  const uint32_t* first = neighbourStart_.data() + static_cast<size_t>(u) * 3;
+  for (uint32_t x = first[0]; x < first[1]; ++x) {  // ties both ways
+    const int i = list[x];
     const int ci = cluster_[i];
-    const uint8_t toU = tie[static_cast<size_t>(i - 1) * n + u];  // b(i, u)
-    const uint8_t fromU = uRow[i];                                // b(u, i)
-    if (toU) {
-      int32_t* rowOfI = rowTotal_.data() + static_cast<size_t>(i) * K;
-      ShiftTotal(RowCounts(ci, from), maxRow_[Block(ci, from)], rowOfI[from], -1);
-      --rowOfI[from];
-      --ties_[Block(ci, from)];
-      ShiftTotal(RowCounts(ci, to), maxRow_[Block(ci, to)], rowOfI[to], 1);
-      ++rowOfI[to];
-      ++ties_[Block(ci, to)];
-    }
-    if (fromU) {
-      int32_t* colOfI = colTotal_.data() + static_cast<size_t>(i) * K;
-      ShiftTotal(ColCounts(from, ci), maxCol_[Block(from, ci)], colOfI[from], -1);
-      --colOfI[from];
-      ShiftTotal(ColCounts(to, ci), maxCol_[Block(to, ci)], colOfI[to], 1);
-      ++colOfI[to];
-    }
-    if (toU != fromU) {
-      --asymmetric_[Block(from, ci)];
-      --asymmetric_[Block(ci, from)];
-      ++asymmetric_[Block(to, ci)];
-      ++asymmetric_[Block(ci, to)];
-    }
+    rowDown(ci, rowTotal_.data() + static_cast<size_t>(i) * K);
+    rowUp(ci, rowTotal_.data() + static_cast<size_t>(i) * K);
+    colDown(ci, colTotal_.data() + static_cast<size_t>(i) * K);
+    colUp(ci, colTotal_.data() + static_cast<size_t>(i) * K);
+    int32_t* mutualOfI = mutual_.data() + static_cast<size_t>(i) * K;
+    --mutualOfI[from];
+    ++mutualOfI[to];
   }
-  if (uRow[u]) {
+  for (uint32_t x = first[1]; x < first[2]; ++x) {  // a tie to u only
+    const int i = list[x];
+    const int ci = cluster_[i];
+    rowDown(ci, rowTotal_.data() + static_cast<size_t>(i) * K);
+    rowUp(ci, rowTotal_.data() + static_cast<size_t>(i) * K);
+  }
+  for (uint32_t x = first[2]; x < first[3]; ++x) {  // a tie from u only
+    const int i = list[x];
+    const int ci = cluster_[i];
+    colDown(ci, colTotal_.data() + static_cast<size_t>(i) * K);
+    colUp(ci, colTotal_.data() + static_cast<size_t>(i) * K);
+  }
+  if (loop) {
     --rowOfU[from];
     ++rowOfU[to];
     --colOfU[from];
@@ -169,7 +222,9 @@ BlockStats IncrementalCriterion::StatsOf(int r, int c) const {
   st.mr = maxRow_[b];
   st.mc = maxCol_[b];
   st.D = r == c ? loops_[r] : 0;
-  st.A = r == c ? asymmetric_[b] / 2 : asymmetric_[b];
+  // Asymmetric cells: the ties of both orientations less the mutual ones (and the loops).
+  st.A = r == c ? ties_[b] - loops_[r] - mutualCells_[b]
+                : ties_[b] + ties_[Block(c, r)] - 2 * mutualCells_[b];
   return st;
 }
 

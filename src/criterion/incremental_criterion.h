@@ -61,13 +61,16 @@ class IncrementalCriterion {
   const uint8_t* tieData_ = nullptr;
   size_t tieSize_ = 0;
 
+  std::vector<uint16_t> neighbours_;      // units with a tie to or from each unit, in runs
+  std::vector<uint32_t> neighbourStart_;  // [u * 3 + run]: start of the run; the next one ends it
   std::vector<uint8_t> cluster_;      // [unit]: the clustering evaluated last
   std::vector<int32_t> size_;         // [cluster]: its units, counted
   std::vector<int32_t> loops_;        // [cluster]: its units with a loop
   std::vector<int32_t> rowTotal_;     // [unit * K + cluster]
   std::vector<int32_t> colTotal_;     // [unit * K + cluster]
   std::vector<int32_t> ties_;         // [block]: T
-  std::vector<int32_t> asymmetric_;   // [block]: asymmetric cells, not halved
+  std::vector<int32_t> mutual_;       // [unit * K + cluster]: other units with ties both ways
+  std::vector<int32_t> mutualCells_;  // [block]: cells (i, j), i != j, with ties both ways
   std::vector<int32_t> maxRow_;       // [block]: mr
   std::vector<int32_t> maxCol_;       // [block]: mc
   std::vector<uint16_t> rowCounts_;   // [block * (n + 1) + v]: rows of the block with total v

@@ -1,0 +1,115 @@
+// The cost of one trial of the search (a move, then an exchange, each evaluated and rejected)
+// with the direct and with the incremental evaluator, in the same run; ends with the ratios.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "criterion/criterion.h"
+#include "criterion/incremental_criterion.h"
+#include "network_generator.h"
+
+namespace karvelt {
+namespace {
+
+struct Trial {
+  int unit, to;           // the move
+  int first, second;      // the exchange
+};
+
+// Trials as the search makes them: every unit in turn, moved to the next cluster and exchanged
+// with the next unit of another cluster.
+std::vector<Trial> Trials(const AnalysisState& s) {
+  std::vector<Trial> trials;
+  const int n = s.UnitCount, k = s.ClusterCount;
+  for (int u = 1; u <= n; ++u) {
+    int v = u % n + 1;
+    while (v != u && s.CurrentClustering[v] == s.CurrentClustering[u]) v = v % n + 1;
+    trials.push_back({u, s.CurrentClustering[u] % k + 1, u, v});
+  }
+  return trials;
+}
+
+template <class Evaluator>
+void OneTrial(benchmark::State& state) {
+  bench::PlantedNetwork p;
+  p.units = static_cast<int>(state.range(0));
+  p.clusters = static_cast<int>(state.range(1));
+  p.model = state.range(2) ? bench::PlantedModel::Regular : bench::PlantedModel::Structural;
+  AnalysisState s;
+  bench::GeneratePlanted(s, p);
+  const std::vector<Trial> trials = Trials(s);
+  Evaluator eval(s);
+  s.Error = eval.TotalError();
+  size_t next = 0;
+  for (auto _ : state) {
+    const Trial& t = trials[next];
+    next = next + 1 == trials.size() ? 0 : next + 1;
+    s.Clustering = s.CurrentClustering;
+    s.ClusterSize = s.CurrentClusterSize;
+    const int from = s.Clustering[t.unit];
+    s.Clustering[t.unit] = static_cast<uint8_t>(t.to);
+    --s.ClusterSize[from];
+    ++s.ClusterSize[t.to];
+    benchmark::DoNotOptimize(s.TrialError = eval.TotalError());
+    s.Clustering = s.CurrentClustering;
+    s.ClusterSize = s.CurrentClusterSize;
+    std::swap(s.Clustering[t.first], s.Clustering[t.second]);
+    benchmark::DoNotOptimize(s.TrialError = eval.TotalError());
+  }
+}
+
+void Sizes(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"n", "k", "regular"});
+  for (int regular : {0, 1}) {
+    for (int n : {30, 100, 250}) {
+      for (int k : {3, 5}) b->Args({n, k, regular});
+    }
+  }
+}
+
+void Direct(benchmark::State& state) { OneTrial<Criterion>(state); }
+void Incremental(benchmark::State& state) { OneTrial<IncrementalCriterion>(state); }
+BENCHMARK(Direct)->Apply(Sizes);
+BENCHMARK(Incremental)->Apply(Sizes);
+
+// The console report, and the time of every case kept for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      const std::string name = run.benchmark_name();
+      const size_t slash = name.find('/');
+      if (slash == std::string::npos) continue;
+      times_[name.substr(slash + 1)][name.substr(0, slash)] = run.GetAdjustedRealTime();
+    }
+  }
+  void PrintRatios() const {
+    for (const auto& [args, byEvaluator] : times_) {
+      auto direct = byEvaluator.find("Direct");
+      auto incremental = byEvaluator.find("Incremental");
+      if (direct == byEvaluator.end() || incremental == byEvaluator.end()) continue;
+      std::printf("trial direct/incremental %s: %.1f\n", args.c_str(),
+                  direct->second / incremental->second);
+    }
+  }
+
+ private:
+  std::map<std::string, std::map<std::string, double>> times_;
+};
+
+}  // namespace
+}  // namespace karvelt
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  karvelt::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatios();
+  benchmark::Shutdown();
+  return 0;
+}
