@@ -44,8 +44,10 @@ class Folder {
     const std::string scriptPath = out_.File("session.script");
     const std::string outPath = out_.File("stdout.txt");
     WriteBytes(scriptPath, script);
+    // A program that hangs fails its case after two minutes instead of stopping the suite.
     const std::string command = "cd '" + dir_.Path().string() +
-                                "' && SOURCE_DATE_EPOCH=1700000000 '" KARVELT_CONSOLE "' " +
+                                "' && SOURCE_DATE_EPOCH=1700000000 timeout 120 '" KARVELT_CONSOLE
+                                "' " +
                                 options + " '" + scriptPath + "' > '" + outPath + "' 2>&1";
     const int raw = std::system(command.c_str());
     Result r;
@@ -118,6 +120,15 @@ TEST(EndToEnd, RandomSeriesWithAFixedSeed) {
   again.Run(script);
   EXPECT_EQ(again.Get("p.lst"), f.Get("p.lst"));
   EXPECT_EQ(again.Get("p.ana"), f.Get("p.ana"));
+  // One worker thread or several: the same files.
+  for (const char* threads : {"1", "3"}) {
+    Folder other;
+    PutProblem(other);
+    EXPECT_EQ(other.Run(script, std::string("--seed 1 --threads ") + threads).status, 0);
+    for (const char* file : {"p.lst", "p.ana", "p.clu", "p.env"}) {
+      EXPECT_EQ(other.Portable(file), f.Portable(file)) << file << " with " << threads;
+    }
+  }
 }
 
 TEST(EndToEnd, GridClusteringAtDebugLevelsOneTwoAndFour) {
