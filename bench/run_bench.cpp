@@ -1,0 +1,101 @@
+// The search as a whole: one repetition (a random start optimised by moves and exchanges) at
+// n = 100 and 250, and a Run of 20 random repetitions at n = 250 on one thread and on all.
+// Planted networks with k = 3 and null and complete allowed in every block.
+#include <benchmark/benchmark.h>
+
+#include <thread>
+
+#include "environment/ui_operations.h"
+#include "network_generator.h"
+#include "search/local_optimisation.h"
+#include "search/run_driver.h"
+#include "search/starting_clusterings.h"
+
+namespace karvelt {
+namespace {
+
+// Answers the Run's reads of the window: the number of repetitions, save "No", trace clear.
+class BenchUi : public SilentUi {
+ public:
+  explicit BenchUi(int repetitions) : text_("Number of repetitions: ") {
+    text_ += std::to_string(repetitions);
+  }
+  std::string GetRepetitionsText() override { return text_; }
+
+ private:
+  std::string text_;
+};
+
+void PreparePlanted(AnalysisState& s, int units) {
+  bench::PlantedNetwork p;
+  p.units = units;
+  p.clusters = 3;
+  p.model = bench::PlantedModel::Structural;
+  bench::GeneratePlanted(s, p);
+  s.DebugLevel = 1;
+  s.PageLength = 60;
+  s.PageWidth = 80;
+  s.ClusterCount = 3;
+  s.BestError = EmptyError;
+  for (auto& entry : s.TopTen) entry.Error = EmptyError;
+  s.ReportDue = true;
+  s.Random.Seed(1);
+}
+
+// One repetition: the random start of the repetition's pattern, then the optimisation.
+void Repetition(benchmark::State& state) {
+  AnalysisState s;
+  PreparePlanted(s, static_cast<int>(state.range(0)));
+  int32_t repetition = 0;
+  for (auto _ : state) {
+    s.Repetition = ++repetition;
+    for (int u = 1; u <= s.UnitCount; ++u) s.ClusterSize[u] = 0;
+    MakeRandomClustering(s);
+    s.CurrentClustering = s.Clustering;
+    s.CurrentClusterSize = s.ClusterSize;
+    s.CurrentClusterCount = s.ClusterCount;
+    OptimizeClustering(s);
+    benchmark::DoNotOptimize(s.Error);
+  }
+}
+
+BENCHMARK(Repetition)
+    ->ArgName("n")
+    ->Arg(100)
+    ->Arg(250)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(3);
+
+// A Run of 20 random repetitions; threads 0 means all hardware threads.
+void RandomRun(benchmark::State& state) {
+  const int threads = static_cast<int>(state.range(1));
+  for (auto _ : state) {
+    state.PauseTiming();
+    AnalysisState s;
+    BenchUi ui(20);
+    s.SetUi(&ui);
+    PreparePlanted(s, static_cast<int>(state.range(0)));
+    s.ClusterCount = 0;
+    s.ClustersWanted = 3;
+    s.Threads = threads;
+    state.ResumeTiming();
+    RunRepetitions(s);
+    benchmark::DoNotOptimize(s.BestError);
+  }
+  state.counters["threads"] =
+      threads > 0 ? threads : static_cast<double>(std::thread::hardware_concurrency());
+}
+
+BENCHMARK(RandomRun)
+    ->ArgNames({"n", "threads"})
+    ->Args({250, 1})
+    ->Args({250, 0})
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+}  // namespace
+}  // namespace karvelt
+
+BENCHMARK_MAIN();
