@@ -151,6 +151,19 @@ TEST(Load, ASecondLoadReportsOnlyAProblemThatHadARun) {
   EXPECT_EQ(ReadBytes("r.lst").find("T O P   T E N"), std::string::npos);
 }
 
+TEST(Load, ClosingAppendsSavesHeldBackWhileTheAnalysisFileWasRead) {
+  Fixture f;
+  WriteBytes("p.ana", "earlier\r\n");
+  f.AnswerFiles("p");
+  f.commands.Load1Click();
+  ASSERT_TRUE(f.s.AnaInput);
+  f.s.HeldRecords.push_back("held record\r\n");
+  f.commands.FormClose();
+  EXPECT_FALSE(f.s.ProblemLoaded);
+  EXPECT_EQ(ReadBytes("p.ana"), "earlier\r\nheld record\r\n");
+  EXPECT_TRUE(f.s.HeldRecords.empty());
+}
+
 TEST(Load, AnEmptyNetworkEndsTheProgramAndLeavesTheEnvironmentAsItWas) {
   Fixture f;
   const std::string env = ReadBytes(test::DataPath("env_full.env"));
