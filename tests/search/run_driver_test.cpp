@@ -96,21 +96,30 @@ TEST(Progress, PercentRoundsHalvesToEven) {
   }
 }
 
+// Counts the repaint calls between repetitions.
+struct RepaintingUi : ScriptedUi {
+  int repaints = 0;
+  void RunProgress() override { ++repaints; }
+};
+
 TEST(RandomRun, EightRepetitionsMoveTheProgressBar) {
   Problem p(Planted);
+  RepaintingUi ui;
+  p.s.SetUi(&ui);
   p.s.ClustersWanted = 3;
-  p.ui.labels[SettingLabel::Repetitions] = "Number of repetitions: 8";
+  ui.labels[SettingLabel::Repetitions] = "Number of repetitions: 8";
   RunRepetitions(p.s);
-  EXPECT_EQ(p.ui.progressWrites, (std::vector<int>{12, 25, 38, 50, 62, 75, 88, 100}));
+  EXPECT_EQ(ui.repaints, 8);
+  EXPECT_EQ(ui.progressWrites, (std::vector<int>{12, 25, 38, 50, 62, 75, 88, 100}));
   EXPECT_EQ(p.s.Repetitions, 8);
   EXPECT_EQ(p.s.Repetition, 9);
-  auto line11 = WritesTo(p.ui, 11);
+  auto line11 = WritesTo(ui, 11);
   ASSERT_EQ(line11.size(), 9u);  // blanked, then one per repetition
   EXPECT_EQ(line11[0].second, " ");
   EXPECT_EQ(line11[1].second, "      1");
   EXPECT_EQ(line11[8].second, "      8");
-  for (int r = 0; r < 12; ++r) EXPECT_EQ(p.ui.resultWrites[r], std::make_pair(r, std::string(" ")));
-  EXPECT_EQ(p.ui.resultWindowShown, 8);
+  for (int r = 0; r < 12; ++r) EXPECT_EQ(ui.resultWrites[r], std::make_pair(r, std::string(" ")));
+  EXPECT_EQ(ui.resultWindowShown, 8);
   EXPECT_TRUE(p.s.ReportDue);
   EXPECT_EQ(p.s.StartLabel, "RANDOM     ");
   EXPECT_EQ(p.s.BestError, 0.0);  // the planted clustering is found
@@ -127,6 +136,46 @@ TEST(RandomRun, DebugLevelZeroStopsBeforeTheFirstRepetition) {
   EXPECT_EQ(p.ui.resultWrites.size(), 12u);  // only the blanking
   EXPECT_EQ(p.List(), "");
 }
+
+struct DebugCase {
+  const char* name;
+  int debugLevel;
+  bool resultLine, acceptedLines, trialLines, criterionLines, startListing;
+};
+
+class DebugLevel : public ::testing::TestWithParam<DebugCase> {};
+
+TEST_P(DebugLevel, ListsWhatTheLevelAsksFor) {
+  const DebugCase& c = GetParam();
+  Problem p({"0110", "1010", "0001", "0010"});
+  p.s.ClustersWanted = 2;
+  p.s.DebugLevel = static_cast<uint16_t>(c.debugLevel);
+  p.ui.labels[SettingLabel::Repetitions] = "Number of repetitions: 2";
+  RunRepetitions(p.s);
+  std::vector<std::string> lines = Lines(p.List());
+  auto any = [&](const std::string& prefix) {
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+  };
+  EXPECT_EQ(std::any_of(lines.begin(), lines.end(),
+                        [](const std::string& l) {
+                          return l.rfind("     1: {", 0) == 0 && l.find("P = ") != l.npos;
+                        }),
+            c.resultLine);
+  EXPECT_EQ(any("move unit") || any("transpose units"), c.acceptedLines);
+  EXPECT_EQ(any("try "), c.trialLines);
+  EXPECT_EQ(any(" error[ "), c.criterionLines);
+  EXPECT_EQ(any("CLUSTER 1 / "), c.startListing);
+  EXPECT_EQ(p.s.TraceMoves, c.debugLevel > 1);
+  EXPECT_EQ(p.s.TraceCriterion, c.debugLevel > 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, DebugLevel,
+                         ::testing::Values(DebugCase{"One", 1, false, false, false, false, false},
+                                           DebugCase{"Two", 2, true, true, false, false, true},
+                                           DebugCase{"Three", 3, true, true, false, false, true},
+                                           DebugCase{"Four", 4, true, true, true, true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct RefusalCase {
   const char* name;
@@ -423,6 +472,9 @@ TEST(ParallelRun, FilesAreTheSameAsOnOneThread) {
       p.ui.labels[SettingLabel::Repetitions] = "Number of repetitions: 13";
       p.s.Random.Seed(42);
       RunRepetitions(p.s);
+      // A second Run continues the series.
+      p.ui.labels[SettingLabel::Repetitions] = "Number of repetitions: 6";
+      RunRepetitions(p.s);
       repetition[run] = p.s.Repetition;
       best[run] = p.s.BestError;
       nextDraw[run] = p.s.Random.Next();
@@ -441,11 +493,11 @@ TEST(ParallelRun, FilesAreTheSameAsOnOneThread) {
     EXPECT_EQ(progress[0], progress[1]);
     EXPECT_EQ(nextDraw[0], nextDraw[1]);
     EXPECT_EQ(best[0], best[1]);
-    EXPECT_EQ(repetition[0], 14);
-    EXPECT_EQ(repetition[1], 14);
+    EXPECT_EQ(repetition[0], 7);
+    EXPECT_EQ(repetition[1], 7);
     EXPECT_NE(partition[0], "");
     if (saveMode == 3) {
-      EXPECT_EQ(Records(analysis[0], 30).size(), 13u);
+      EXPECT_EQ(Records(analysis[0], 30).size(), 19u);
     }
   }
 }
