@@ -5,24 +5,6 @@
 
 namespace karvelt {
 
-namespace {
-
-// A count of totals: one more block row (or column) with total v.
-inline void AddTotal(uint16_t* counts, int32_t& max, int32_t v) {
-  ++counts[v];
-  if (v > max) max = v;
-}
-
-// One block row (or column) less with total v; the greatest total falls to the next one held.
-inline void RemoveTotal(uint16_t* counts, int32_t& max, int32_t v) {
-  --counts[v];
-  if (v == max) {
-    while (max > 0 && counts[max] == 0) --max;
-  }
-}
-
-}  // namespace
-
 void IncrementalCriterion::TakeParameters(Parameters& p) const {
   p.errorType = s_.ErrorType;
   p.minimalSize = s_.MinimalSize;
@@ -42,39 +24,43 @@ void IncrementalCriterion::TakeParameters(Parameters& p) const {
 }
 
 void IncrementalCriterion::Rebuild() {
-  const int n = n_, k = k_, K = K_;
+  const int n = n_, K = K_;
   const size_t blocks = static_cast<size_t>(K) * K;
   cluster_.assign(n + 1, 0);
   size_.assign(K, 0);
+  members_.assign(static_cast<size_t>(K) * n, 0);
+  position_.assign(n + 1, 0);
   loops_.assign(K, 0);
   rowTotal_.assign(static_cast<size_t>(n + 1) * K, 0);
   colTotal_.assign(static_cast<size_t>(n + 1) * K, 0);
+  mutual_.assign(static_cast<size_t>(n + 1) * K, 0);
   ties_.assign(blocks, 0);
   mutualCells_.assign(blocks, 0);
-  mutual_.assign(static_cast<size_t>(n + 1) * K, 0);
-  maxRow_.assign(blocks, 0);
-  maxCol_.assign(blocks, 0);
-  rowCounts_.assign(blocks * (n + 1), 0);
-  colCounts_.assign(blocks * (n + 1), 0);
   pairs_.assign(blocks, PairResult{});
+  for (auto* v : {&maxRow_, &positiveRows_, &maxCol_, &positiveCols_}) {
+    v->assign(blocks, 0);
+  }
   dirty_.assign(K, 1);
   for (int u = 1; u <= n; ++u) {
-    cluster_[u] = s_.Clustering[u];
-    ++size_[cluster_[u]];
+    const int c = s_.Clustering[u];
+    cluster_[u] = static_cast<uint8_t>(c);
+    position_[u] = size_[c];
+    Members(c)[size_[c]++] = static_cast<uint16_t>(u);
   }
   const uint8_t* tie = s_.TieMatrix.data();
   // The neighbours of every unit u, in three runs: ties both ways, to u only, from u only.
   neighbours_.clear();
   neighbourStart_.assign(static_cast<size_t>(n + 1) * 3 + 1, 0);
   for (int u = 1; u <= n; ++u) {
-    for (int kind = 0; kind < 3; ++kind) {
-      neighbourStart_[static_cast<size_t>(u) * 3 + kind] = static_cast<uint32_t>(neighbours_.size());
+    for (int run = 0; run < 3; ++run) {
+      neighbourStart_[static_cast<size_t>(u) * 3 + run] =
+          static_cast<uint32_t>(neighbours_.size());
       for (int i = 1; i <= n; ++i) {
         if (i == u) continue;
         const bool toU = tie[static_cast<size_t>(i - 1) * n + u];
         const bool fromU = tie[static_cast<size_t>(u - 1) * n + i];
-        if ((kind == 0 && toU && fromU) || (kind == 1 && toU && !fromU) ||
-            (kind == 2 && !toU && fromU)) {
+        if ((run == 0 && toU && fromU) || (run == 1 && toU && !fromU) ||
+            (run == 2 && !toU && fromU)) {
           neighbours_.push_back(static_cast<uint16_t>(i));
         }
       }
@@ -88,38 +74,30 @@ void IncrementalCriterion::Rebuild() {
       const int cj = cluster_[j];
       rowTotal_[static_cast<size_t>(i) * K + cj] += row[j];
       colTotal_[static_cast<size_t>(j) * K + ci] += row[j];
+      ties_[Block(ci, cj)] += row[j];
       const int32_t both = i != j && row[j] && tie[static_cast<size_t>(j - 1) * n + i];
       mutualCells_[Block(ci, cj)] += both;
       mutual_[static_cast<size_t>(i) * K + cj] += both;
     }
     loops_[ci] += row[i];
   }
-  for (int u = 1; u <= n; ++u) {
-    const int cu = cluster_[u];
-    for (int c = 1; c <= k; ++c) {
-      const int32_t t = rowTotal_[static_cast<size_t>(u) * K + c];
-      ties_[Block(cu, c)] += t;
-      AddTotal(RowCounts(cu, c), maxRow_[Block(cu, c)], t);
-      AddTotal(ColCounts(c, cu), maxCol_[Block(c, cu)], colTotal_[static_cast<size_t>(u) * K + c]);
-    }
-  }
   valid_ = true;
 }
 
-// Unit u leaves cluster `from` for cluster `to`: its row and column leave their blocks, the
-// totals of the other units toward the two clusters shift, and u joins the blocks of `to`.
+// Unit u leaves cluster `from` for cluster `to`. Only the units tied to or from u change their
+// totals; each kind of neighbour has its own loop, so nothing branches on the ties.
 void IncrementalCriterion::Move(int u, int from, int to) {
   const int n = n_, k = k_, K = K_;
   const uint8_t* tie = s_.TieMatrix.data();
   int32_t* rowOfU = rowTotal_.data() + static_cast<size_t>(u) * K;
   int32_t* colOfU = colTotal_.data() + static_cast<size_t>(u) * K;
-  const uint8_t* uRow = tie + static_cast<size_t>(u - 1) * n;
-  const int32_t loop = uRow[u];
   const int32_t* mutualOfU = mutual_.data() + static_cast<size_t>(u) * K;
+  const int32_t loop = tie[static_cast<size_t>(u - 1) * n + u];
   for (int c = 1; c <= k; ++c) {
+    // u's row leaves the blocks of `from` and joins those of `to`, with the loop moved along.
+    const int32_t out = rowOfU[c] - (c == from ? loop : 0);
     ties_[Block(from, c)] -= rowOfU[c];
-    RemoveTotal(RowCounts(from, c), maxRow_[Block(from, c)], rowOfU[c]);
-    RemoveTotal(ColCounts(c, from), maxCol_[Block(c, from)], colOfU[c]);
+    ties_[Block(to, c)] += out + (c == to ? loop : 0);
     // The ties of the other units to u, and the mutual cells with u, change block with u.
     const int32_t in = colOfU[c] - (c == from ? loop : 0);
     ties_[Block(c, from)] -= in;
@@ -130,65 +108,26 @@ void IncrementalCriterion::Move(int u, int from, int to) {
     mutualCells_[Block(to, c)] += m;
     mutualCells_[Block(c, to)] += m;
   }
-  const size_t stride = static_cast<size_t>(n) + 1;
-  // Only the units with a tie to or from u change their totals; each kind of neighbour has its
-  // own loop, so nothing branches on the ties.
-  auto rowDown = [&](int ci, int32_t* rowOfI) {
-    const size_t b = Block(ci, from);
-    uint16_t* counts = rowCounts_.data() + b * stride;
-    const int32_t v = rowOfI[from]--;
-    --counts[v];
-    ++counts[v - 1];
-    if (v == maxRow_[b] && counts[v] == 0) maxRow_[b] = v - 1;
-  };
-  auto rowUp = [&](int ci, int32_t* rowOfI) {
-    const size_t b = Block(ci, to);
-    uint16_t* counts = rowCounts_.data() + b * stride;
-    const int32_t v = rowOfI[to]++;
-    --counts[v];
-    ++counts[v + 1];
-    if (v + 1 > maxRow_[b]) maxRow_[b] = v + 1;
-  };
-  auto colDown = [&](int ci, int32_t* colOfI) {
-    const size_t b = Block(from, ci);
-    uint16_t* counts = colCounts_.data() + b * stride;
-    const int32_t v = colOfI[from]--;
-    --counts[v];
-    ++counts[v - 1];
-    if (v == maxCol_[b] && counts[v] == 0) maxCol_[b] = v - 1;
-  };
-  auto colUp = [&](int ci, int32_t* colOfI) {
-    const size_t b = Block(to, ci);
-    uint16_t* counts = colCounts_.data() + b * stride;
-    const int32_t v = colOfI[to]++;
-    --counts[v];
-    ++counts[v + 1];
-    if (v + 1 > maxCol_[b]) maxCol_[b] = v + 1;
-  };
   const uint16_t* list = neighbours_.data();
-  const uint32_t* first = neighbourStart_.data() + static_cast<size_t>(u) * 3;
-  for (uint32_t x = first[0]; x < first[1]; ++x) {  // ties both ways
-    const int i = list[x];
-    const int ci = cluster_[i];
-    rowDown(ci, rowTotal_.data() + static_cast<size_t>(i) * K);
-    rowUp(ci, rowTotal_.data() + static_cast<size_t>(i) * K);
-    colDown(ci, colTotal_.data() + static_cast<size_t>(i) * K);
-    colUp(ci, colTotal_.data() + static_cast<size_t>(i) * K);
-    int32_t* mutualOfI = mutual_.data() + static_cast<size_t>(i) * K;
-    --mutualOfI[from];
-    ++mutualOfI[to];
+  const uint32_t* run = neighbourStart_.data() + static_cast<size_t>(u) * 3;
+  for (uint32_t x = run[0]; x < run[1]; ++x) {  // ties both ways
+    const size_t i = list[x];
+    --rowTotal_[i * K + from];
+    ++rowTotal_[i * K + to];
+    --colTotal_[i * K + from];
+    ++colTotal_[i * K + to];
+    --mutual_[i * K + from];
+    ++mutual_[i * K + to];
   }
-  for (uint32_t x = first[1]; x < first[2]; ++x) {  // a tie to u only
-    const int i = list[x];
-    const int ci = cluster_[i];
-    rowDown(ci, rowTotal_.data() + static_cast<size_t>(i) * K);
-    rowUp(ci, rowTotal_.data() + static_cast<size_t>(i) * K);
+  for (uint32_t x = run[1]; x < run[2]; ++x) {  // a tie to u only
+    const size_t i = list[x];
+    --rowTotal_[i * K + from];
+    ++rowTotal_[i * K + to];
   }
-  for (uint32_t x = first[2]; x < first[3]; ++x) {  // a tie from u only
-    const int i = list[x];
-    const int ci = cluster_[i];
-    colDown(ci, colTotal_.data() + static_cast<size_t>(i) * K);
-    colUp(ci, colTotal_.data() + static_cast<size_t>(i) * K);
+  for (uint32_t x = run[2]; x < run[3]; ++x) {  // a tie from u only
+    const size_t i = list[x];
+    --colTotal_[i * K + from];
+    ++colTotal_[i * K + to];
   }
   if (loop) {
     --rowOfU[from];
@@ -198,29 +137,61 @@ void IncrementalCriterion::Move(int u, int from, int to) {
     --loops_[from];
     ++loops_[to];
   }
+  // Out of the members of `from` (the last one takes its place), into those of `to`.
+  uint16_t* fromMembers = Members(from);
+  const int last = fromMembers[--size_[from]];
+  fromMembers[position_[u]] = static_cast<uint16_t>(last);
+  position_[last] = position_[u];
+  position_[u] = size_[to];
+  Members(to)[size_[to]++] = static_cast<uint16_t>(u);
   cluster_[u] = static_cast<uint8_t>(to);
-  --size_[from];
-  ++size_[to];
-  for (int c = 1; c <= k; ++c) {
-    ties_[Block(to, c)] += rowOfU[c];
-    AddTotal(RowCounts(to, c), maxRow_[Block(to, c)], rowOfU[c]);
-    AddTotal(ColCounts(c, to), maxCol_[Block(c, to)], colOfU[c]);
-  }
   dirty_[from] = dirty_[to] = 1;
+}
+
+// The greatest row and column totals and the numbers of positive ones of every block that is
+// to be evaluated again: one pass over the members of its row cluster and one over those of its
+// column cluster, with the running values in registers.
+void IncrementalCriterion::GatherMaxima(bool all) {
+  const int k = k_;
+  const size_t K = K_;
+  for (int r = 1; r <= k; ++r) {
+    for (int c = 1; c <= k; ++c) {
+      if (!all && !dirty_[r] && !dirty_[c]) continue;
+      const size_t b = Block(r, c);
+      int32_t max = 0, positive = 0;
+      const uint16_t* rows = Members(r);
+      for (int m = 0; m < size_[r]; ++m) {
+        const int32_t t = rowTotal_[rows[m] * K + c];
+        max = std::max(max, t);
+        positive += t > 0;
+      }
+      maxRow_[b] = max;
+      positiveRows_[b] = positive;
+      max = 0;
+      positive = 0;
+      const uint16_t* columns = Members(c);
+      for (int m = 0; m < size_[c]; ++m) {
+        const int32_t t = colTotal_[columns[m] * K + r];
+        max = std::max(max, t);
+        positive += t > 0;
+      }
+      maxCol_[b] = max;
+      positiveCols_[b] = positive;
+    }
+  }
 }
 
 BlockStats IncrementalCriterion::StatsOf(int r, int c) const {
   const size_t b = Block(r, c);
-  const size_t counts = b * (n_ + 1);
   BlockStats st;
   st.nr = size_[r];
   st.ns = size_[c];
   st.c = static_cast<int32_t>(s_.ClusterSize[r]) * s_.ClusterSize[c];
   st.T = ties_[b];
-  st.pr = st.nr - rowCounts_[counts];
-  st.pc = st.ns - colCounts_[counts];
   st.mr = maxRow_[b];
+  st.pr = positiveRows_[b];
   st.mc = maxCol_[b];
+  st.pc = positiveCols_[b];
   st.D = r == c ? loops_[r] : 0;
   // Asymmetric cells: the ties of both orientations less the mutual ones (and the loops).
   st.A = r == c ? ties_[b] - loops_[r] - mutualCells_[b]
@@ -275,6 +246,7 @@ double IncrementalCriterion::TotalError() {
     }
   }
 
+  GatherMaxima(all);
   double sum = 0.0;
   for (int r = 1; r <= k; ++r) {
     for (int c = r; c <= k; ++c) {

@@ -2,11 +2,13 @@
 // the same results, to the bit, as Criterion::TotalError, at a cost proportional to the units
 // whose cluster changed since the last call (one or two in a trial of the search).
 //
-// It keeps, for the clustering it evaluated last, every unit's tie totals toward every cluster,
-// each block's statistics (ties, counts of row and column totals, loops, asymmetric cells) and
-// each block pair's error. A call compares Clustering with that clustering, moves the changed
-// units one by one (O(n) each), re-evaluates the block pairs of the clusters they left or joined
-// and sums all pair errors again in loop order. It starts afresh when many units changed or the
+// It keeps, for the clustering it evaluated last, the units of every cluster, every unit's tie
+// totals toward every cluster (and its ties both ways), each block's ties and mutual cells, and
+// each block pair's error. A call compares Clustering with that clustering and moves the changed
+// units one by one, which touches only the totals of the units tied to them (O(n) each). It then
+// evaluates again the block pairs of the clusters they left or joined, taking the greatest totals
+// and the counts of positive totals from one pass over the members of each such block's row and
+// column cluster (O(n) per touched cluster), and sums all pair errors again in loop order. It starts afresh when many units changed or the
 // number of units or clusters changed. The model and the parameters (types, weights, priorities,
 // error type, minimal size, densities, allowed types and penalties of the blocks 1..k, cluster
 // sizes) are compared on every call, so changing them needs nothing else. Under TraceCriterion or
@@ -47,12 +49,13 @@ class IncrementalCriterion {
 
   void Rebuild();
   void Move(int u, int from, int to);
+  void GatherMaxima(bool all);
   void TakeParameters(Parameters& p) const;
   BlockStats StatsOf(int r, int c) const;
 
   size_t Block(int r, int c) const { return static_cast<size_t>(r) * K_ + c; }
-  uint16_t* RowCounts(int r, int c) { return rowCounts_.data() + Block(r, c) * (n_ + 1); }
-  uint16_t* ColCounts(int r, int c) { return colCounts_.data() + Block(r, c) * (n_ + 1); }
+  uint16_t* Members(int c) { return members_.data() + static_cast<size_t>(c) * n_; }
+  const uint16_t* Members(int c) const { return members_.data() + static_cast<size_t>(c) * n_; }
 
   AnalysisState& s_;
   Criterion direct_;
@@ -65,16 +68,16 @@ class IncrementalCriterion {
   std::vector<uint32_t> neighbourStart_;  // [u * 3 + run]: start of the run; the next one ends it
   std::vector<uint8_t> cluster_;      // [unit]: the clustering evaluated last
   std::vector<int32_t> size_;         // [cluster]: its units, counted
+  std::vector<uint16_t> members_;     // [cluster * n + m]: the units of each cluster
+  std::vector<int32_t> position_;     // [unit]: its place among its cluster's members
   std::vector<int32_t> loops_;        // [cluster]: its units with a loop
   std::vector<int32_t> rowTotal_;     // [unit * K + cluster]
   std::vector<int32_t> colTotal_;     // [unit * K + cluster]
   std::vector<int32_t> ties_;         // [block]: T
   std::vector<int32_t> mutual_;       // [unit * K + cluster]: other units with ties both ways
   std::vector<int32_t> mutualCells_;  // [block]: cells (i, j), i != j, with ties both ways
-  std::vector<int32_t> maxRow_;       // [block]: mr
-  std::vector<int32_t> maxCol_;       // [block]: mc
-  std::vector<uint16_t> rowCounts_;   // [block * (n + 1) + v]: rows of the block with total v
-  std::vector<uint16_t> colCounts_;   // [block * (n + 1) + v]: columns with total v
+  // Per block, gathered before the touched pairs are evaluated: mr, pr, mc, pc.
+  std::vector<int32_t> maxRow_, positiveRows_, maxCol_, positiveCols_;
   std::vector<PairResult> pairs_;     // [block (r, s), r <= s]
   std::vector<uint8_t> dirty_;        // [cluster]: its pairs are to be evaluated again
   std::vector<int> changed_;          // units whose cluster changed (reused)
