@@ -15,8 +15,8 @@ bool ScriptLines::Next(std::string& line) {
 
 ConsoleUi::ConsoleUi(ScriptLines& lines, std::ostream& out, std::ostream* progress)
     : lines_(lines), out_(out), progress_(progress) {
-  labels_ = {MainCommands::Label1Text(1), MainCommands::Label2Text(1),
-             MainCommands::Label3Text(2), MainCommands::Label4Text(50)};
+  labels_ = {MainCommands::Label1Text(1), MainCommands::Label2Text(1), MainCommands::Label3Text(2),
+             MainCommands::Label4Text(50)};
   // The priority list shows the default priorities from the start.
   for (int t = 0; t <= 12; ++t) priorities_.push_back((t < 9 ? "  " : "") + IntText(t + 1));
 }
@@ -129,7 +129,8 @@ void ConsoleUi::PrintAnalysis() {
 void ConsoleUi::PrintResult() {
   EndProgress();
   out_ << "Result:\n";
-  for (size_t i = 0; i < result_.size(); ++i) out_ << IntW(static_cast<int64_t>(i), 2) << ": " << result_[i] << '\n';
+  for (size_t i = 0; i < result_.size(); ++i)
+    out_ << IntW(static_cast<int64_t>(i), 2) << ": " << result_[i] << '\n';
   out_ << "progress: " << position_ << '\n';
 }
 
@@ -145,11 +146,14 @@ void ConsoleUi::PrintSettings() {
   out_ << "Save: " << saves[saveMode_ & 3] << '\n';
   out_ << "Trace: " << (trace_ ? "on" : "off") << '\n';
   out_ << "Weights:\n";
-  for (size_t i = 0; i < weights_.size(); ++i) out_ << IntW(static_cast<int64_t>(i), 4) << "  " << weights_[i] << '\n';
+  for (size_t i = 0; i < weights_.size(); ++i)
+    out_ << IntW(static_cast<int64_t>(i), 4) << "  " << weights_[i] << '\n';
   out_ << "Priorities:\n";
-  for (size_t i = 0; i < priorities_.size(); ++i) out_ << IntW(static_cast<int64_t>(i), 4) << "  " << priorities_[i] << '\n';
+  for (size_t i = 0; i < priorities_.size(); ++i)
+    out_ << IntW(static_cast<int64_t>(i), 4) << "  " << priorities_[i] << '\n';
   if (gridVisible_) {
-    out_ << "Grid:\n" << "  Unit  Cluster\n";
+    out_ << "Grid:\n"
+         << "  Unit  Cluster\n";
     for (int r = 1; r <= GridRows(); ++r) {
       out_ << WideIntText(r, 5) << "  " << gridCells_[r - 1] << '\n';
     }

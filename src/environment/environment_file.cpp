@@ -138,8 +138,8 @@ void ReadEnvironmentLines(AnalysisState& s) {
   s.EnvTime = f.ReadLine();
   // The numbers wrap into their 16-bit fields as the fields hold them.
   s.EnvNumber1 = f.ReadInt();
-  uint16_t* fields[] = {&s.EnvNumber2, &s.EnvNumber3,  &s.EnvNumber4,    &s.EnvNumber5,
-                        &s.EnvNumber6, &s.EnvNumber7,  &s.PageLength,    &s.PageWidth,
+  uint16_t* fields[] = {&s.EnvNumber2,  &s.EnvNumber3, &s.EnvNumber4,  &s.EnvNumber5,
+                        &s.EnvNumber6,  &s.EnvNumber7, &s.PageLength,  &s.PageWidth,
                         &s.EnvNumber10, &s.DebugLevel, &s.EnvNumber12, &s.FileDialogMode};
   for (uint16_t* field : fields) *field = static_cast<uint16_t>(f.ReadInt());
   f.SkipLine();
@@ -236,8 +236,8 @@ void ReadEnvironment(AnalysisState& s) {
     s.EnvFile.CloseQuietly();
     if (!CreateIfMissing(s.EnvFileName)) throw OutputError(s.EnvFileName, SystemReason(errno));
     if (!s.EnvFile.OpenRead(s.EnvFileName)) {
-      throw FileError(s.EnvFileName, "Cannot read file " + s.EnvFileName + ": " +
-                                         SystemReason(errno));
+      throw FileError(s.EnvFileName,
+                      "Cannot read file " + s.EnvFileName + ": " + SystemReason(errno));
     }
   }
   if (!s.EnvFile.Eof()) ReadEnvironmentLines(s);

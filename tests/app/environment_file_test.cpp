@@ -270,9 +270,8 @@ TEST(OpenDataFile, FailuresEndTheProgramOrAbandonTheCommand) {
             1);
   std::filesystem::create_directory("adir");
   name = "adir";
-  EXPECT_THROW(
-      OpenDataFile(f.s, f.s.CluFile, OpenMode::Rewrite, name, "Z (*.clu)|*.clu", flag),
-      OutputError);
+  EXPECT_THROW(OpenDataFile(f.s, f.s.CluFile, OpenMode::Rewrite, name, "Z (*.clu)|*.clu", flag),
+               OutputError);
 }
 
 }  // namespace

@@ -52,9 +52,9 @@ TEST(Load, OpensEchoesReadsAndPreparesTheRun) {
   ASSERT_TRUE(f.ui.messages.empty()) << f.ui.messages[0];
   EXPECT_TRUE(f.s.ProblemLoaded);
   ASSERT_EQ(f.ui.fileQueries.size(), 6u);
-  const char* filters[] = {"Environment files (*.env)|*.env", "List files (*.lst)|*.lst",
+  const char* filters[] = {"Environment files (*.env)|*.env",  "List files (*.lst)|*.lst",
                            "Network data files (*.net)|*.net", "Model data files (*.mdl)|*.mdl",
-                           "Zolta partition (*.clu)|*.clu", "Analysis files (*.ana)|*.ana"};
+                           "Zolta partition (*.clu)|*.clu",    "Analysis files (*.ana)|*.ana"};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(f.ui.fileQueries[i].filter, filters[i]);
   EXPECT_EQ(f.s.UnitCount, 4);
   EXPECT_EQ(f.s.ModelClusterCount, 2);
@@ -79,8 +79,8 @@ TEST(Load, OpensEchoesReadsAndPreparesTheRun) {
   EXPECT_EQ(ReadBytes("p.clu"), "");
   // The echo follows the header of page 1 and reached the disk before the network was read.
   const std::string list = ReadBytes("p.lst");
-  const std::string echo = CrLf({"NET - file = p.net", "LST - file = p.lst", "ANA - file = p.ana",
-                                 "MDL - file = p.mdl", ""});
+  const std::string echo = CrLf(
+      {"NET - file = p.net", "LST - file = p.lst", "ANA - file = p.ana", "MDL - file = p.mdl", ""});
   ASSERT_EQ(list.find(echo), list.find("\r\n\r\n\r\n") + 6);
   EXPECT_EQ(list.rfind("\f", 0), 0u);
   EXPECT_NE(list.find("KARVELT"), std::string::npos);

@@ -49,25 +49,54 @@ TEST(SettingLabels, CaptionsBoundsAndLabelTexts) {
     int64_t expected;
   };
   const Case cases[] = {
-      {&MainCommands::Label1Click, SettingLabel::MinimalSize, "Minimal dom/fun/reg size ",
-       "Number between 1 and 12", {"13", "0", "3"}, "Minimal dom/fun/reg size: 3",
-       [](const AnalysisState& s) { return s.MinimalSize; }, 3},
-      {&MainCommands::Label1Click, SettingLabel::MinimalSize, "Minimal dom/fun/reg size ",
-       "Number between 1 and 12", {std::nullopt}, "",
-       [](const AnalysisState& s) { return s.MinimalSize; }, 1},
-      {&MainCommands::Label2Click, SettingLabel::Debug, "0 - stop,  1 - short list,  2 - list all ",
-       "Number between 0 and 4", {"5", " 4"}, "Debug: 4",
-       [](const AnalysisState& s) { return s.DebugLevel; }, 4},
-      {&MainCommands::Label3Click, SettingLabel::Clusters, "Number of clusters 0=Read Clustering",
-       "Number between 0 and 4", {"4"}, "Number of clusters: 4",
-       [](const AnalysisState& s) { return s.ClustersWanted; }, 4},
-      {&MainCommands::Label4Click, SettingLabel::Repetitions, "Number of repetitions ",
-       "Number between 1 and 2147483646", {"0", "2147483647", "2147483646"},
+      {&MainCommands::Label1Click,
+       SettingLabel::MinimalSize,
+       "Minimal dom/fun/reg size ",
+       "Number between 1 and 12",
+       {"13", "0", "3"},
+       "Minimal dom/fun/reg size: 3",
+       [](const AnalysisState& s) { return s.MinimalSize; },
+       3},
+      {&MainCommands::Label1Click,
+       SettingLabel::MinimalSize,
+       "Minimal dom/fun/reg size ",
+       "Number between 1 and 12",
+       {std::nullopt},
+       "",
+       [](const AnalysisState& s) { return s.MinimalSize; },
+       1},
+      {&MainCommands::Label2Click,
+       SettingLabel::Debug,
+       "0 - stop,  1 - short list,  2 - list all ",
+       "Number between 0 and 4",
+       {"5", " 4"},
+       "Debug: 4",
+       [](const AnalysisState& s) { return s.DebugLevel; },
+       4},
+      {&MainCommands::Label3Click,
+       SettingLabel::Clusters,
+       "Number of clusters 0=Read Clustering",
+       "Number between 0 and 4",
+       {"4"},
+       "Number of clusters: 4",
+       [](const AnalysisState& s) { return s.ClustersWanted; },
+       4},
+      {&MainCommands::Label4Click,
+       SettingLabel::Repetitions,
+       "Number of repetitions ",
+       "Number between 1 and 2147483646",
+       {"0", "2147483647", "2147483646"},
        "Number of repetitions: 2147483646",
-       [](const AnalysisState& s) { return s.Repetitions; }, 2147483646},
-      {&MainCommands::Label4Click, SettingLabel::Repetitions, "Number of repetitions ",
-       "Number between 1 and 2147483646", {"1"}, "Number of repetitions: 1",
-       [](const AnalysisState& s) { return s.Repetitions; }, 1},
+       [](const AnalysisState& s) { return s.Repetitions; },
+       2147483646},
+      {&MainCommands::Label4Click,
+       SettingLabel::Repetitions,
+       "Number of repetitions ",
+       "Number between 1 and 2147483646",
+       {"1"},
+       "Number of repetitions: 1",
+       [](const AnalysisState& s) { return s.Repetitions; },
+       1},
   };
   for (const Case& c : cases) {
     Fixture f;
@@ -92,11 +121,8 @@ TEST(SettingLabels, TheClustersLabelShowsOrHidesTheGridEvenWhenCancelled) {
     bool gridShown;
   };
   const Case cases[] = {
-      {2, {"0"}, 12, true},
-      {0, {std::nullopt}, 12, true},
-      {0, {"3"}, 12, false},
-      {2, {std::nullopt}, 12, false},
-      {0, {std::nullopt}, 0, false},
+      {2, {"0"}, 12, true},           {0, {std::nullopt}, 12, true}, {0, {"3"}, 12, false},
+      {2, {std::nullopt}, 12, false}, {0, {std::nullopt}, 0, false},
   };
   for (const Case& c : cases) {
     Fixture f;
@@ -206,8 +232,8 @@ TEST(Grid, EditedTextsBecomeClusterBytes) {
     int given;  // GivenClustering[row] afterwards (rows start at 9)
   };
   const Case cases[] = {
-      {1, 5, "3", 3},   {1, 5, "300", 44}, {1, 5, "  12abc", 12}, {1, 5, "abc", 0},
-      {1, 5, "-1", 255}, {0, 5, "4", 9},   {1, 0, "4", 9},
+      {1, 5, "3", 3},    {1, 5, "300", 44}, {1, 5, "  12abc", 12}, {1, 5, "abc", 0},
+      {1, 5, "-1", 255}, {0, 5, "4", 9},    {1, 0, "4", 9},
   };
   for (const Case& c : cases) {
     Fixture f;

@@ -59,7 +59,8 @@ class Folder {
   std::string Portable(const std::string& name) const {
     std::string bytes = Get(name);
     const std::string dir = dir_.Path().string();
-    for (size_t at; (at = bytes.find(dir)) != std::string::npos;) bytes.replace(at, dir.size(), "@DIR@");
+    for (size_t at; (at = bytes.find(dir)) != std::string::npos;)
+      bytes.replace(at, dir.size(), "@DIR@");
     return bytes;
   }
 
@@ -134,7 +135,7 @@ TEST(EndToEnd, RandomSeriesWithAFixedSeed) {
 TEST(EndToEnd, GridClusteringAtDebugLevelsOneTwoAndFour) {
   for (const char* level : {"1", "2", "4"}) {
     Folder f;
-  PutProblem(f);
+    PutProblem(f);
     const std::string script = "load\n\n" + Problem + "clusters\n0\ndebug\n" + level +
                                "\ngrid 1 2\ngrid 2 1\ngrid 3 1\ngrid 4 2\ngrid 5 2\n"
                                "trace on\nrun\ny\nshow analysis\nclose\n";
@@ -152,9 +153,8 @@ TEST(EndToEnd, RunFromAnalysisRecordsAnsweredOneTwoThree) {
   Result r = f.Run("load\n\n" + Problem + "run\n1\n2\n3\nclose\n");
   EXPECT_EQ(r.status, 0) << r.out;
   size_t asked = 0;
-  for (size_t at = 0; (at = r.out.find("1-optimize clustering, 2-skip, 3-stop", at)) !=
-                      std::string::npos;
-       ++at) {
+  for (size_t at = 0;
+       (at = r.out.find("1-optimize clustering, 2-skip, 3-stop", at)) != std::string::npos; ++at) {
     ++asked;
   }
   EXPECT_EQ(asked, 3u) << r.out;
@@ -192,37 +192,61 @@ TEST(EndToEnd, FailuresShowTheirMessageAndLeaveTheFilesIntact) {
   const std::string badToken = "*Vertices 2\r\n1 \"a\"\r\n2 \"b\"\r\n*Matrix\r\n0 1\r\n1 x\r\n";
   const std::string info = "p.env\r\n";
   const Case cases[] = {
-      {"empty network", {{"PELMA.INF", info}, {"p.env", goodEnv}, {"p.mdl", mdl}},
-       "load\n\n" + Problem + "about\n", 1, "Empty NET file\n", {"p.env", "PELMA.INF"}},
+      {"empty network",
+       {{"PELMA.INF", info}, {"p.env", goodEnv}, {"p.mdl", mdl}},
+       "load\n\n" + Problem + "about\n",
+       1,
+       "Empty NET file\n",
+       {"p.env", "PELMA.INF"}},
       {"too many units",
        {{"PELMA.INF", info}, {"p.env", goodEnv}, {"p.net", tooMany}, {"p.mdl", mdl}},
-       "load\n\n" + Problem, 1, "Error VARNO  -  research: # of units <=  250\n",
+       "load\n\n" + Problem,
+       1,
+       "Error VARNO  -  research: # of units <=  250\n",
        {"p.env", "p.net"}},
       {"names missing",
        {{"PELMA.INF", info}, {"p.env", goodEnv}, {"p.net", namesMissing}, {"p.mdl", mdl}},
-       "load\n\n" + Problem, 1, "Error in NAMES\n", {"p.env", "p.net"}},
+       "load\n\n" + Problem,
+       1,
+       "Error in NAMES\n",
+       {"p.env", "p.net"}},
       {"token that is no integer",
        {{"PELMA.INF", info}, {"p.env", goodEnv}, {"p.net", badToken}, {"p.mdl", mdl}},
-       "load\n\n" + Problem + "run\nclose\n", 0, "\"x\" is not an integer",
+       "load\n\n" + Problem + "run\nclose\n",
+       0,
+       "\"x\" is not an integer",
        {"p.env", "p.net", "PELMA.INF"}},
-      {"empty information file", {{"PELMA.INF", ""}}, "load\n", 1,
-       "Error bad PELMA.INF file\n", {"PELMA.INF"}},
+      {"empty information file",
+       {{"PELMA.INF", ""}},
+       "load\n",
+       1,
+       "Error bad PELMA.INF file\n",
+       {"PELMA.INF"}},
       {"bad environment signature",
-       {{"PELMA.INF", info}, {"p.env", "*Pelma/PC\r\nTitle\r\n"}}, "load\n\n", 1,
-       "Error bad VARNO environment file\n", {"p.env", "PELMA.INF"}},
+       {{"PELMA.INF", info}, {"p.env", "*Pelma/PC\r\nTitle\r\n"}},
+       "load\n\n",
+       1,
+       "Error bad VARNO environment file\n",
+       {"p.env", "PELMA.INF"}},
       {"data file that cannot be created",
        {{"PELMA.INF", info}, {"p.env", goodEnv}},
-       "load\n\np.lst\nno/such/folder/p.net\n", 1, "Error bad or unexistent file\n",
+       "load\n\np.lst\nno/such/folder/p.net\n",
+       1,
+       "Error bad or unexistent file\n",
        {"p.env", "PELMA.INF"}},
       {"list file on a full disk",
        {{"PELMA.INF", info}, {"p.env", goodEnv}, {"p.net", net}, {"p.mdl", mdl}},
-       "load\n\n/dev/full\np.net\np.mdl\np.clu\np.ana\nrun\nclose\n", 0,
-       "Cannot write file /dev/full: No space left on device", {"p.env", "p.net", "p.mdl"}},
+       "load\n\n/dev/full\np.net\np.mdl\np.clu\np.ana\nrun\nclose\n",
+       0,
+       "Cannot write file /dev/full: No space left on device",
+       {"p.env", "p.net", "p.mdl"}},
       // The report cannot reach the partition file: closing says so and fails.
       {"partition file on a full disk",
        {{"PELMA.INF", info}, {"p.env", goodEnv}, {"p.net", net}, {"p.mdl", mdl}},
-       "load\n\np.lst\np.net\np.mdl\n/dev/full\np.ana\nrun\nclose\n", 1,
-       "Cannot write file /dev/full: No space left on device\n", {"p.net", "p.mdl"}},
+       "load\n\np.lst\np.net\np.mdl\n/dev/full\np.ana\nrun\nclose\n",
+       1,
+       "Cannot write file /dev/full: No space left on device\n",
+       {"p.net", "p.mdl"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
