@@ -245,6 +245,21 @@ TEST(GridRun, OneRepetitionListedAndOfferedForSaving) {
   EXPECT_EQ(p.ui.resultLines[11], "      1");
 }
 
+// One cluster from the grid: the whole list of the repetition, byte for byte.
+TEST(GridRun, OneClusterListing) {
+  Problem p({"010", "001", "000"});
+  p.s.ClustersWanted = 0;
+  SetGiven(p.s, "111");
+  RunRepetitions(p.s);
+  EXPECT_EQ(p.List(), ReadData("search_grid_k1.lst"));
+  EXPECT_EQ(p.s.Error, 2.0);
+  // Counted: the listings' 2 + 4 lines, 6 of each network print's 8 and 5 of each block
+  // print's 6; the start error and its empty line are not.
+  EXPECT_EQ(p.s.PageLine, 38);
+  EXPECT_EQ(p.Analysis(), "");      // "Save clustering?" answered No
+  EXPECT_EQ(p.ui.questions, std::vector<std::string>{"Save clustering?"});
+}
+
 TEST(AnalysisFileRun, TwoRecordsAnsweredOneAndTwo) {
   Problem p(Planted);
   p.s.ClustersWanted = 3;
