@@ -141,3 +141,25 @@ TEST(ConsoleSession, AFatalErrorEndsTheSessionAtOnceWithStatusOne) {
 
 }  // namespace
 }  // namespace karvelt
+
+namespace karvelt {
+namespace {
+
+TEST(ConsoleSession, TheLiveProgressGoesOnlyToTheProgressStream) {
+  test::TempDir dir(true);
+  test::WriteBytes("p.net", test::ReadData("e2e_five.net"));
+  test::WriteBytes("p.mdl", test::ReadData("e2e_two.mdl"));
+  std::istringstream in("load\np.env\np.lst\np.net\np.mdl\np.clu\np.ana\nrepetitions\n3\nrun\n");
+  std::ostringstream out;
+  std::ostringstream progress;
+  ConsoleOptions options;
+  options.seed = 1;
+  EXPECT_EQ(RunConsole(in, out, options, &progress), 0) << out.str();
+  EXPECT_TRUE(Has(progress.str(), "\rRepetition 1  33%  best error ")) << progress.str();
+  EXPECT_TRUE(Has(progress.str(), "\rRepetition 3  100%  best error ")) << progress.str();
+  EXPECT_FALSE(Has(out.str(), "Repetition 1"));
+  EXPECT_FALSE(Has(test::ReadBytes("p.lst"), "best error"));
+}
+
+}  // namespace
+}  // namespace karvelt
