@@ -40,6 +40,9 @@ std::string NeedsCluster(int unit, int cluster) {
 // Why the coming repetition cannot start, if it cannot.
 std::optional<std::string> StartRefusal(const AnalysisState& s) {
   const int n = s.UnitCount;
+  // A network without units loads, but there is nothing to optimise (the descent visits the
+  // units cyclically and needs at least one).
+  if (n < 1) return "The problem has no units: there is nothing to run.";
   if (s.ClustersWanted > 0) {
     const int most = std::min(n, MaxClusters);
     if (s.ClustersWanted > most) {

@@ -27,6 +27,7 @@ void MovePhase(AnalysisState& s, Evaluator& eval) {
   const int n = s.UnitCount;
   const int k = s.CurrentClusterCount;
   s.MoveCounter = 0;
+  if (n < 1) return;  // no unit to visit
   int i = 0;
   do {
     i = i % n + 1;

@@ -214,6 +214,18 @@ INSTANTIATE_TEST_SUITE_P(
                     "needs a cluster from 1 to 50."}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(RunRefusal, NoUnitsNothingToRun) {
+  for (int clusters : {2, 0}) {
+    Problem p({});
+    p.s.ClustersWanted = clusters;
+    RunRepetitions(p.s);
+    EXPECT_EQ(p.ui.messages,
+              std::vector<std::string>{"The problem has no units: there is nothing to run."});
+    EXPECT_TRUE(p.ui.resultWrites.empty());
+    EXPECT_EQ(p.s.Repetition, 0);
+  }
+}
+
 TEST(GridRun, OneRepetitionListedAndOfferedForSaving) {
   Problem p(Planted);
   p.s.ClustersWanted = 0;
@@ -368,6 +380,21 @@ TEST(AnalysisFileRun, OptSaveWhileReadingIsAppendedWhenTheFileSwitches) {
   EXPECT_TRUE(p.s.HeldRecords.empty());
 }
 
+TEST(AnalysisFileRun, AFileThatCannotBeReopenedForAppendingStopsTheRun) {
+  Problem p(Planted);
+  p.s.ClustersWanted = 3;
+  p.ReadRecordsFrom("");
+  p.s.AnaFileName = p.dir.Path().string();  // a folder cannot be appended to
+  try {
+    RunRepetitions(p.s);
+    ADD_FAILURE() << "no error";
+  } catch (const OutputError& e) {
+    EXPECT_EQ(e.File(), p.s.AnaFileName);
+  }
+  EXPECT_FALSE(p.s.AnaInput);
+  EXPECT_EQ(p.s.Repetition, 0);
+}
+
 struct BadRecordCase {
   const char* name;
   const char* numbers;  // the cluster lines of the first record
@@ -515,6 +542,33 @@ TEST(ParallelRun, FilesAreTheSameAsOnOneThread) {
       EXPECT_EQ(Records(analysis[0], 30).size(), 19u);
     }
   }
+}
+
+// A save that fails stops the Run at the same repetition, with the same state, on one thread
+// and on four.
+TEST(ParallelRun, AFailedSaveStopsAtTheSameRepetition) {
+  int32_t repetition[2];
+  double nextDraw[2], best[2];
+  std::vector<std::pair<int, std::string>> writes[2];
+  for (int run = 0; run < 2; ++run) {
+    Problem p(NoisyPlanted(20, 3, 5, 10));
+    p.s.AnaFile.OpenAppend("/dev/full");
+    p.s.ClustersWanted = 3;
+    p.s.Threads = run == 0 ? 1 : 4;
+    p.ui.saveMode = 3;
+    p.ui.labels[SettingLabel::Repetitions] = "Number of repetitions: 9";
+    p.s.Random.Seed(8);
+    EXPECT_THROW(RunRepetitions(p.s), OutputError);
+    repetition[run] = p.s.Repetition;
+    best[run] = p.s.BestError;
+    nextDraw[run] = p.s.Random.Next();
+    writes[run] = p.ui.resultWrites;
+  }
+  EXPECT_EQ(repetition[0], 1);
+  EXPECT_EQ(repetition[1], 1);
+  EXPECT_EQ(nextDraw[0], nextDraw[1]);
+  EXPECT_EQ(best[0], best[1]);
+  EXPECT_EQ(writes[0], writes[1]);
 }
 
 }  // namespace
