@@ -70,8 +70,8 @@ void AcceptedMove(AnalysisState& s, int i, int c, int j) {
                       ErrorField(s.Error));
   }
   if (s.Ui().TraceChecked()) {
-    s.Ui().AddAnalysisLine("move unit " + IntText(i) + " from " + IntText(c) + " to " +
-                           IntText(j) + "      error =" + RealText(s.Error));
+    s.Ui().AddAnalysisLine("move unit " + IntText(i) + " from " + IntText(c) + " to " + IntText(j) +
+                           "      error =" + RealText(s.Error));
   }
   if (s.TraceCriterion) TraceClusters(s);
 }
@@ -144,8 +144,8 @@ void RecordResult(AnalysisState& s) {
     s.LstFile.WriteLn("final error =" + RealW(s.Error, 12, 3));
   } else if (s.TraceMoves) {
     CheckPage(s, 1);
-    s.LstFile.WriteLn(IntW(s.Repetition, 6) + ":" + PartitionText(s, s.ClusterSets) + "P = " +
-                      RealW(s.Error, 8, 3));
+    s.LstFile.WriteLn(IntW(s.Repetition, 6) + ":" + PartitionText(s, s.ClusterSets) +
+                      "P = " + RealW(s.Error, 8, 3));
   }
 
   if (s.Error < s.TopTen[10].Error) InsertInTopTen(s);

@@ -163,8 +163,8 @@ int WorkerThreads(const AnalysisState& s) {
 
 bool CanRunInParallel(AnalysisState& s) {
   return s.ClustersWanted > 0 && !s.AnaInput && s.DebugLevel == 1 && !s.TraceMoves &&
-         !s.TraceCriterion && !s.AskSave && s.Repetitions > s.Repetition &&
-         WorkerThreads(s) > 1 && !s.Ui().TraceChecked();
+         !s.TraceCriterion && !s.AskSave && s.Repetitions > s.Repetition && WorkerThreads(s) > 1 &&
+         !s.Ui().TraceChecked();
 }
 
 void RunRandomRepetitions(AnalysisState& s, int threads) {

@@ -1,10 +1,11 @@
 // The descent's path of moves and exchanges, driven by an evaluator that answers from a table,
 // and the filing of results: best ten, equivalences, the "Opt" decision.
+#include "search/local_optimisation.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 
-#include "search/local_optimisation.h"
 #include "search/search_engine.h"
 #include "search_fixture.h"
 
@@ -96,8 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"EmptyClusterFilled",
                  "1113",
                  {{"1113", 9}, {"2113", 1}},
-                 {"1113", "2113", "2213", "2313", "2123", "2133", "1213", "1123", "3112",
-                  "2311", "2131"},
+                 {"1113", "2113", "2213", "2313", "2123", "2133", "1213", "1123", "3112", "2311",
+                  "2131"},
                  "2113",
                  1,
                  13}),
@@ -148,9 +149,9 @@ TEST(DescentTrace, EveryTrialIsListedUnderTheCriterionTrace) {
                         "try   2/1 <-->  3/2  error =     100.000",
                     }));
   // The cluster listing after the accepted move.
-  EXPECT_EQ(clusters, (std::vector<std::string>{"CLUSTER 1 / 1", "    2 u2        ",
-                                                "CLUSTER 2 / 2", "    1 u1        ",
-                                                "    3 u3        "}));
+  EXPECT_EQ(clusters,
+            (std::vector<std::string>{"CLUSTER 1 / 1", "    2 u2        ", "CLUSTER 2 / 2",
+                                      "    1 u1        ", "    3 u3        "}));
 }
 
 // --- Filing ---
@@ -159,7 +160,7 @@ struct TopTenCase {
   const char* name;
   std::vector<double> stored;  // entries 1.., the rest empty
   double error;
-  std::vector<double> after;   // entries 1..10
+  std::vector<double> after;               // entries 1..10
   std::vector<std::pair<int, int>> lines;  // (Result line, entry shown there), in write order
 };
 
@@ -196,15 +197,20 @@ const double E = EmptyError;
 INSTANTIATE_TEST_SUITE_P(
     Cases, TopTenInsertion,
     ::testing::Values(
-        TopTenCase{"AfterEqualErrors", {1, 2, 2, 3}, 2, {1, 2, 2, 2, 3, E, E, E, E, E},
-                   {{4, 5}, {3, 4}}},
+        TopTenCase{
+            "AfterEqualErrors", {1, 2, 2, 3}, 2, {1, 2, 2, 2, 3, E, E, E, E, E}, {{4, 5}, {3, 4}}},
         TopTenCase{"FirstOfTheSeries", {}, 7, {7, E, E, E, E, E, E, E, E, E}, {{0, 1}}},
-        TopTenCase{"NewBest", {4, 5}, 1, {1, 4, 5, E, E, E, E, E, E, E},
-                   {{2, 3}, {1, 2}, {0, 1}}},
-        TopTenCase{"EqualToTheTenthIsNotStored", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 10,
-                   {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {}},
-        TopTenCase{"TenthFallsOut", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 9.5,
-                   {1, 2, 3, 4, 5, 6, 7, 8, 9, 9.5}, {{9, 10}}}),
+        TopTenCase{"NewBest", {4, 5}, 1, {1, 4, 5, E, E, E, E, E, E, E}, {{2, 3}, {1, 2}, {0, 1}}},
+        TopTenCase{"EqualToTheTenthIsNotStored",
+                   {1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+                   10,
+                   {1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+                   {}},
+        TopTenCase{"TenthFallsOut",
+                   {1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+                   9.5,
+                   {1, 2, 3, 4, 5, 6, 7, 8, 9, 9.5},
+                   {{9, 10}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TopTenInsertion, FromTheAnalysisFileNoResultLineIsWritten) {

@@ -1,4 +1,6 @@
 // The Run command end to end on small problems: random, grid and analysis-file starts.
+#include "search/run_driver.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,7 +10,6 @@
 #include "reports/top_ten_report.h"
 #include "search/local_optimisation.h"
 #include "search/repetition_steps.h"
-#include "search/run_driver.h"
 #include "search_fixture.h"
 
 namespace karvelt::test {
@@ -36,7 +37,8 @@ std::vector<std::string> NoisyPlanted(int n, int k, uint32_t seed, int noise) {
 }
 
 void SetGiven(AnalysisState& s, const std::string& key) {
-  for (size_t i = 0; i < key.size(); ++i) s.GivenClustering[i + 1] = static_cast<uint8_t>(key[i] - '0');
+  for (size_t i = 0; i < key.size(); ++i)
+    s.GivenClustering[i + 1] = static_cast<uint8_t>(key[i] - '0');
 }
 
 std::vector<std::pair<int, std::string>> WritesTo(const ScriptedUi& ui, int line) {
@@ -87,10 +89,10 @@ TEST(Progress, PercentRoundsHalvesToEven) {
     int32_t repetition, repetitions;
     int percent;
   };
-  for (Case c : {Case{1, 8, 12}, Case{3, 8, 38}, Case{5, 8, 62}, Case{7, 8, 88}, Case{8, 8, 100},
-                 Case{1, 3, 33}, Case{2, 3, 67}, Case{1, 200, 0}, Case{3, 200, 2},
-                 Case{1, 2147483646, 0}, Case{1073741823, 2147483646, 50},
-                 Case{2147483646, 2147483646, 100}}) {
+  for (Case c :
+       {Case{1, 8, 12}, Case{3, 8, 38}, Case{5, 8, 62}, Case{7, 8, 88}, Case{8, 8, 100},
+        Case{1, 3, 33}, Case{2, 3, 67}, Case{1, 200, 0}, Case{3, 200, 2}, Case{1, 2147483646, 0},
+        Case{1073741823, 2147483646, 50}, Case{2147483646, 2147483646, 100}}) {
     EXPECT_EQ(ProgressPercent(c.repetition, c.repetitions), c.percent)
         << c.repetition << "/" << c.repetitions;
   }
@@ -249,10 +251,9 @@ TEST(GridRun, OneRepetitionListedAndOfferedForSaving) {
   EXPECT_TRUE(Contains(lines, "error =       9.000"));  // the start error
   EXPECT_EQ(lines[lines.size() - 3], " E Q U I V A L E N C E S");
   EXPECT_EQ(lines.back(), "     1: { 1 2 3 } { 4 5 6 } { 7 8 9 }  ");
-  EXPECT_EQ(p.Analysis(),
-            CrLf({"*CLUSTERING         2026-12-22", "test.net",
-                  "KARVELT   READ          9    3    0    0      0.0000000",
-                  "   1   1   1   2   2   2   3   3   3"}));
+  EXPECT_EQ(p.Analysis(), CrLf({"*CLUSTERING         2026-12-22", "test.net",
+                                "KARVELT   READ          9    3    0    0      0.0000000",
+                                "   1   1   1   2   2   2   3   3   3"}));
   EXPECT_EQ(p.ui.resultLines[0], "        1    0.000");
   EXPECT_EQ(p.ui.resultLines[11], "      1");
 }
@@ -268,7 +269,7 @@ TEST(GridRun, OneClusterListing) {
   // Counted: the listings' 2 + 4 lines, 6 of each network print's 8 and 5 of each block
   // print's 6; the start error and its empty line are not.
   EXPECT_EQ(p.s.PageLine, 38);
-  EXPECT_EQ(p.Analysis(), "");      // "Save clustering?" answered No
+  EXPECT_EQ(p.Analysis(), "");  // "Save clustering?" answered No
   EXPECT_EQ(p.ui.questions, std::vector<std::string>{"Save clustering?"});
 }
 
@@ -316,8 +317,8 @@ TEST(AnalysisFileRun, EmptyFileFallsThroughToARandomSeries) {
 }
 
 TEST(AnalysisFileRun, StopOrCancelAtTheFirstRecordStartsARandomSeries) {
-  for (std::optional<std::string> answer : {std::optional<std::string>("3"),
-                                            std::optional<std::string>()}) {
+  for (std::optional<std::string> answer :
+       {std::optional<std::string>("3"), std::optional<std::string>()}) {
     Problem p(Planted);
     p.s.ClustersWanted = 3;
     p.ReadRecordsFrom(ReadData("search_two_records.ana"));

@@ -1,7 +1,8 @@
+#include "search/starting_clusterings.h"
+
 #include <gtest/gtest.h>
 
 #include "search/local_optimisation.h"
-#include "search/starting_clusterings.h"
 #include "search_fixture.h"
 
 namespace karvelt::test {
@@ -174,9 +175,8 @@ TEST(RandomSeriesStart, SameNumberOfClustersContinuesAndShowsTheStoredBest) {
   s.TopTen[1] = {4, 1.5, {}};
   s.TopTen[2] = {7, 12.5, {}};
   StartRandomSeries(s);
-  EXPECT_EQ(p.ui.resultWrites,
-            (std::vector<std::pair<int, std::string>>{{0, "        4    1.500"},
-                                                      {1, "        7   12.500"}}));
+  EXPECT_EQ(p.ui.resultWrites, (std::vector<std::pair<int, std::string>>{
+                                   {0, "        4    1.500"}, {1, "        7   12.500"}}));
   EXPECT_EQ(s.BestError, 1.5);
   EXPECT_EQ(s.TopTen[2].Error, 12.5);
 }
