@@ -40,7 +40,8 @@ void IncrementalCriterion::Rebuild() {
   for (auto* v : {&maxRow_, &positiveRows_, &maxCol_, &positiveCols_}) {
     v->assign(blocks, 0);
   }
-  dirty_.assign(K, 1);
+  touched_.assign(K, 1);
+  baseValid_ = false;
   for (int u = 1; u <= n; ++u) {
     const int c = s_.Clustering[u];
     cluster_[u] = static_cast<uint8_t>(c);
@@ -145,7 +146,6 @@ void IncrementalCriterion::Move(int u, int from, int to) {
   position_[u] = size_[to];
   Members(to)[size_[to]++] = static_cast<uint16_t>(u);
   cluster_[u] = static_cast<uint8_t>(to);
-  dirty_[from] = dirty_[to] = 1;
 }
 
 // The greatest row and column totals and the numbers of positive ones of every block that is
@@ -156,7 +156,7 @@ void IncrementalCriterion::GatherMaxima(bool all) {
   const size_t K = K_;
   for (int r = 1; r <= k; ++r) {
     for (int c = 1; c <= k; ++c) {
-      if (!all && !dirty_[r] && !dirty_[c]) continue;
+      if (!all && !touched_[r] && !touched_[c]) continue;
       const size_t b = Block(r, c);
       int32_t max = 0, positive = 0;
       const uint16_t* rows = Members(r);
@@ -199,6 +199,21 @@ BlockStats IncrementalCriterion::StatsOf(int r, int c) const {
   return st;
 }
 
+int IncrementalCriterion::TouchedSinceBase() {
+  std::fill(touched_.begin(), touched_.end(), 0);
+  int units = 0;
+  for (int u = 1; u <= n_; ++u) {
+    if (s_.Clustering[u] != baseCluster_[u]) {
+      touched_[baseCluster_[u]] = touched_[s_.Clustering[u]] = 1;
+      ++units;
+    }
+  }
+  for (int c = 1; c <= k_; ++c) {
+    if (s_.ClusterSize[c] != baseSize_[c]) touched_[c] = 1;
+  }
+  return units;
+}
+
 double IncrementalCriterion::TotalError() {
   // Trace lines and values are the direct evaluator's own.
   if (s_.TraceCriterion || s_.ComputeValues) return direct_.TotalError();
@@ -219,39 +234,48 @@ double IncrementalCriterion::TotalError() {
     if (valid_ && u < static_cast<int>(cluster_.size()) && cluster_[u] != c) changed_.push_back(u);
   }
 
-  bool all = false;
-  if (!valid_ || n != n_ || k != k_ || s_.TieMatrix.data() != tieData_ ||
-      s_.TieMatrix.size() != tieSize_ ||
-      changed_.size() > static_cast<size_t>(std::max(8, n / 16))) {
+  // Bring the statistics to Clustering.
+  const bool rebuild = !valid_ || n != n_ || k != k_ || s_.TieMatrix.data() != tieData_ ||
+                       s_.TieMatrix.size() != tieSize_ ||
+                       changed_.size() > static_cast<size_t>(std::max(8, n / 16));
+  previous_.assign(cluster_.begin(), cluster_.end());
+  if (rebuild) {
     n_ = n;
     k_ = k;
     K_ = k + 1;
     tieData_ = s_.TieMatrix.data();
     tieSize_ = s_.TieMatrix.size();
     Rebuild();
-    all = true;
   } else {
     for (int u : changed_) Move(u, cluster_[u], s_.Clustering[u]);
   }
-
   TakeParameters(current_);
-  if (all || !(current_ == parameters_)) {
+  if (!(current_ == parameters_)) {
     std::swap(current_, parameters_);
-    all = true;
-  }
-  for (int c = 1; c <= k; ++c) {
-    if (s_.ClusterSize[c] != clusterSize_[c]) {
-      clusterSize_[c] = s_.ClusterSize[c];
-      dirty_[c] = 1;
-    }
+    baseValid_ = false;
   }
 
+  // The pairs of clusters that no unit left or joined since the base clustering are the base's.
+  // A trial differs from the clustering it was made from in one or two units; when the last
+  // evaluated clustering is nearer, as after an accepted trial, it becomes the base.
+  int distance = baseValid_ ? TouchedSinceBase() : n + 1;
+  if (distance > 2 && baseValid_ && !rebuild && changed_.size() <= 2) {
+    baseCluster_.swap(previous_);
+    basePairs_ = pairs_;
+    baseSize_ = lastSize_;
+    distance = TouchedSinceBase();
+  }
+  const bool all = distance > 2;
   GatherMaxima(all);
   double sum = 0.0;
   for (int r = 1; r <= k; ++r) {
     for (int c = r; c <= k; ++c) {
       PairResult& p = pairs_[Block(r, c)];
-      if (all || dirty_[r] || dirty_[c]) p = EvaluatePair(s_, r, c, StatsOf(r, c), StatsOf(c, r));
+      if (all || touched_[r] || touched_[c]) {
+        p = EvaluatePair(s_, r, c, StatsOf(r, c), StatsOf(c, r));
+      } else {
+        p = basePairs_[Block(r, c)];
+      }
       s_.BlockTypeMatrix[r][c] = p.type1;
       s_.BlockErrorMatrix[r][c] = p.count1;
       if (r != c) {
@@ -261,7 +285,13 @@ double IncrementalCriterion::TotalError() {
       sum += p.error;
     }
   }
-  std::fill(dirty_.begin(), dirty_.end(), 0);
+  if (all) {
+    baseCluster_.assign(cluster_.begin(), cluster_.end());
+    basePairs_ = pairs_;
+    baseSize_ = s_.ClusterSize;
+    baseValid_ = true;
+  }
+  lastSize_ = s_.ClusterSize;
   s_.ConstraintPenalty = ConstraintPenaltyFor(s_);
   return sum + s_.ConstraintPenalty;
 }

@@ -50,6 +50,7 @@ class IncrementalCriterion {
   void Rebuild();
   void Move(int u, int from, int to);
   void GatherMaxima(bool all);
+  int TouchedSinceBase();  // marks touched_; returns the number of units that differ
   void TakeParameters(Parameters& p) const;
   BlockStats StatsOf(int r, int c) const;
 
@@ -79,9 +80,16 @@ class IncrementalCriterion {
   // Per block, gathered before the touched pairs are evaluated: mr, pr, mc, pc.
   std::vector<int32_t> maxRow_, positiveRows_, maxCol_, positiveCols_;
   std::vector<PairResult> pairs_;     // [block (r, s), r <= s]
-  std::vector<uint8_t> dirty_;        // [cluster]: its pairs are to be evaluated again
+  // The base: a clustering evaluated earlier with every pair's result, from which the current
+  // one differs in few units; pairs of clusters untouched since are taken from it.
+  bool baseValid_ = false;
+  std::vector<uint8_t> baseCluster_;
+  ByteArray baseSize_{};
+  std::vector<PairResult> basePairs_;
+  std::vector<uint8_t> previous_;     // the clustering of the last call
+  ByteArray lastSize_{};              // ClusterSize at the last call
+  std::vector<uint8_t> touched_;      // [cluster]: left or joined by a unit since the base
   std::vector<int> changed_;          // units whose cluster changed (reused)
-  std::array<uint8_t, MaxClusters + 1> clusterSize_{};  // ClusterSize at the last call
   Parameters parameters_, current_;
 };
 
