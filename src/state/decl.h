@@ -225,6 +225,9 @@ struct AnalysisState {
 
   // Worker threads for repetitions that nothing interleaves with (0: all hardware threads).
   int32_t Threads = 0;
+  // The search's trials by the direct evaluator instead of the faster one (benchmarks compare
+  // the two; the results are the same).
+  bool DirectTrials = false;
 
  private:
   UiOperations* ui_;
