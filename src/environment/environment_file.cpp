@@ -217,8 +217,9 @@ void SetEnvironmentDefaults(AnalysisState& s) {
 void ReadEnvironment(AnalysisState& s) {
   SetEnvironmentDefaults(s);
   if (!s.InfoFile.OpenRead(InfoFileName)) {
-    // First use in this folder: the user is asked once for the environment file.
-    if (!CreateIfMissing(InfoFileName)) throw OutputError(InfoFileName, SystemReason(errno));
+    // First use in this folder: the user is asked once for the environment file. The
+    // information file is written only once the environment file exists, so a first use that
+    // fails leaves no empty information file behind (which would stop every later start).
     s.EnvFileName = CurrentDirectory() + "/TEST.ENV";
     s.Ui().ChooseFile(s.EnvFileName, EnvironmentFilter);
     if (!CreateIfMissing(s.EnvFileName)) FatalError(s, 1);

@@ -172,6 +172,25 @@ TEST(Environment, AMissingEnvironmentFileIsCreatedEmptyAndTheDefaultsAreUsed) {
   EXPECT_EQ(ReadBytes("PELMA.INF"), "gone.env\r\n");
 }
 
+TEST(Environment, AFailedFirstUseLeavesNoInformationFile) {
+  TempDir dir(true);
+  Fixture f;
+  f.ui.files = {std::string("no-such-folder/x.env")};
+  int status = -1;
+  try {
+    ReadEnvironment(f.s);
+  } catch (const ProgramExit& e) {
+    status = e.status;
+  }
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(f.ui.messages.back(), "Error bad or unexistent file");
+  EXPECT_FALSE(std::filesystem::exists("PELMA.INF"));
+  // The next start is a first use again, not error 3.
+  Fixture again;
+  ReadEnvironment(again.s);
+  EXPECT_EQ(ReadBytes("PELMA.INF"), Folder() + "/TEST.ENV\r\n");
+}
+
 TEST(Environment, ARewriteThatFailsLeavesTheOldFileAndNoTemporaryFile) {
   TempDir dir(true);
   Fixture f;
