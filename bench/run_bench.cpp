@@ -1,6 +1,7 @@
 // The search as a whole: one repetition (a random start optimised by moves and exchanges) at
-// n = 100 and 250, and a Run of 20 random repetitions at n = 250 on one thread and on all.
-// Planted networks with k = 3 and null and complete allowed in every block.
+// n = 100 and 250, and a Run of 20 random repetitions at n = 250 on one thread and on all, with
+// the direct evaluator of the trials and with the search's own. Planted networks with k = 3 and
+// null and complete (structural) or null and regular allowed in every block.
 #include <benchmark/benchmark.h>
 
 #include <thread>
@@ -26,11 +27,11 @@ class BenchUi : public SilentUi {
   std::string text_;
 };
 
-void PreparePlanted(AnalysisState& s, int units) {
+void PreparePlanted(AnalysisState& s, int units, bool regular, bool direct) {
   bench::PlantedNetwork p;
   p.units = units;
   p.clusters = 3;
-  p.model = bench::PlantedModel::Structural;
+  p.model = regular ? bench::PlantedModel::Regular : bench::PlantedModel::Structural;
   bench::GeneratePlanted(s, p);
   s.DebugLevel = 1;
   s.PageLength = 60;
@@ -40,12 +41,13 @@ void PreparePlanted(AnalysisState& s, int units) {
   for (auto& entry : s.TopTen) entry.Error = EmptyError;
   s.ReportDue = true;
   s.Random.Seed(1);
+  s.DirectTrials = direct;
 }
 
 // One repetition: the random start of the repetition's pattern, then the optimisation.
 void Repetition(benchmark::State& state) {
   AnalysisState s;
-  PreparePlanted(s, static_cast<int>(state.range(0)));
+  PreparePlanted(s, static_cast<int>(state.range(0)), false, state.range(1) != 0);
   int32_t repetition = 0;
   for (auto _ : state) {
     s.Repetition = ++repetition;
@@ -60,22 +62,24 @@ void Repetition(benchmark::State& state) {
 }
 
 BENCHMARK(Repetition)
-    ->ArgName("n")
-    ->Arg(100)
-    ->Arg(250)
+    ->ArgNames({"n", "direct"})
+    ->Args({100, 1})
+    ->Args({100, 0})
+    ->Args({250, 1})
+    ->Args({250, 0})
     ->Unit(benchmark::kSecond)
     ->UseRealTime()
     ->Iterations(3);
 
 // A Run of 20 random repetitions; threads 0 means all hardware threads.
 void RandomRun(benchmark::State& state) {
-  const int threads = static_cast<int>(state.range(1));
+  const int threads = static_cast<int>(state.range(3));
   for (auto _ : state) {
     state.PauseTiming();
     AnalysisState s;
     BenchUi ui(20);
     s.SetUi(&ui);
-    PreparePlanted(s, static_cast<int>(state.range(0)));
+    PreparePlanted(s, static_cast<int>(state.range(0)), state.range(1) != 0, state.range(2) != 0);
     s.ClusterCount = 0;
     s.ClustersWanted = 3;
     s.Threads = threads;
@@ -88,9 +92,13 @@ void RandomRun(benchmark::State& state) {
 }
 
 BENCHMARK(RandomRun)
-    ->ArgNames({"n", "threads"})
-    ->Args({250, 1})
-    ->Args({250, 0})
+    ->ArgNames({"n", "regular", "direct", "threads"})
+    ->Args({250, 0, 1, 1})
+    ->Args({250, 0, 0, 1})
+    ->Args({250, 0, 0, 0})
+    ->Args({250, 1, 1, 1})
+    ->Args({250, 1, 0, 1})
+    ->Args({250, 1, 0, 0})
     ->Unit(benchmark::kSecond)
     ->UseRealTime()
     ->Iterations(1);

@@ -101,6 +101,11 @@ std::string TopTenLineText(const AnalysisState& s, int entry) {
 }
 
 void DescendClustering(AnalysisState& s) {
+  if (s.DirectTrials) {
+    Criterion eval(s);
+    Descend(s, eval);
+    return;
+  }
   TrialCriterion eval(s);
   Descend(s, eval);
 }

@@ -93,7 +93,7 @@ void Descend(AnalysisState& s, Evaluator& eval) {
   } while (ExchangeScan(s, eval));
 }
 
-// The descent with the trial evaluator.
+// The descent with the trial evaluator (the direct one under DirectTrials).
 void DescendClustering(AnalysisState& s);
 
 // The filing of the optimised clustering: final listing, final evaluation with values, result

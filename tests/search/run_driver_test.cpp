@@ -545,6 +545,26 @@ TEST(ParallelRun, FilesAreTheSameAsOnOneThread) {
   }
 }
 
+// The direct evaluator of the trials and the search's own give the same Run to the byte.
+TEST(TrialEvaluators, GiveTheSameRun) {
+  std::string list[2], analysis[2];
+  for (int direct = 0; direct < 2; ++direct) {
+    Problem p(NoisyPlanted(24, 3, 3, 12));
+    p.s.ClustersWanted = 3;
+    p.s.DirectTrials = direct == 1;
+    p.s.Threads = 1;
+    p.ui.saveMode = 3;
+    p.ui.labels[SettingLabel::Repetitions] = "Number of repetitions: 6";
+    RunRepetitions(p.s);
+    ReportRun(p.s);
+    list[direct] = p.List();
+    analysis[direct] = p.Analysis();
+  }
+  EXPECT_EQ(list[0], list[1]);
+  EXPECT_EQ(analysis[0], analysis[1]);
+  EXPECT_EQ(Records(analysis[0], 24).size(), 6u);
+}
+
 // A save that fails stops the Run at the same repetition, with the same state, on one thread
 // and on four.
 TEST(ParallelRun, AFailedSaveStopsAtTheSameRepetition) {
