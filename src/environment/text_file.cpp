@@ -1,10 +1,12 @@
 #include "environment/text_file.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <utility>
+#include <vector>
 
 namespace karvelt {
 
@@ -55,12 +57,27 @@ TextFile::~TextFile() { CloseQuietly(); }
 
 bool TextFile::OpenRead(const std::string& path) {
   CloseQuietly();
+  // A folder opens as a stream on some systems; it is no text file.
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+    errno = EISDIR;
+    return false;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
+  // A device may never end (/dev/zero): no file of the program is anywhere near this size.
+  constexpr size_t MaxTextSize = size_t(1) << 28;
+  std::string text;
+  std::vector<char> chunk(1 << 16);
+  while (in.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || in.gcount() > 0) {
+    text.append(chunk.data(), static_cast<size_t>(in.gcount()));
+    if (text.size() > MaxTextSize) {
+      errno = EFBIG;
+      return false;
+    }
+  }
   if (in.bad()) return false;
-  text_ = std::move(buffer).str();
+  text_ = std::move(text);
   pos_ = 0;
   name_ = path;
   state_ = State::Reading;

@@ -1,0 +1,48 @@
+// What may stand where a text file is read: folders and endless devices are refused, so nothing
+// reads a folder as an empty file or hangs filling memory.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "environment/text_file.h"
+#include "test_files.h"
+
+namespace karvelt {
+namespace {
+
+TEST(FileKinds, FoldersAndEndlessDevicesAreNoTextFiles) {
+  test::TempDir dir;
+  struct Case {
+    std::string path;
+    bool opens;
+    int error;
+  };
+  const Case cases[] = {
+      {dir.Path().string(), false, EISDIR},
+      {"/dev/zero", false, EFBIG},
+      {"/dev/null", true, 0},
+      {dir.File("missing.txt"), false, ENOENT},
+  };
+  for (const Case& c : cases) {
+    TextFile f;
+    errno = 0;
+    EXPECT_EQ(f.OpenRead(c.path), c.opens) << c.path;
+    if (c.opens) {
+      EXPECT_TRUE(f.Eof()) << c.path;
+    } else {
+      EXPECT_EQ(errno, c.error) << c.path;
+      EXPECT_FALSE(f.IsOpen()) << c.path;
+    }
+  }
+  // A regular file still reads whole, NUL bytes included.
+  const std::string bytes("a\0b\r\nc", 6);
+  test::WriteBytes(dir.File("t.txt"), bytes);
+  TextFile f;
+  ASSERT_TRUE(f.OpenRead(dir.File("t.txt")));
+  EXPECT_EQ(f.ReadLine(), std::string("a\0b", 3));
+  EXPECT_EQ(f.ReadLine(), "c");
+  EXPECT_TRUE(f.Eof());
+}
+
+}  // namespace
+}  // namespace karvelt
