@@ -43,19 +43,28 @@ class WorkerPool {
     states_.reserve(threads);
     for (int t = 0; t < threads; ++t) states_.push_back(s.SearchCopy());
     threads_.reserve(threads);
-    for (int t = 0; t < threads; ++t) threads_.emplace_back([this, t] { Work(states_[t]); });
+    try {
+      for (int t = 0; t < threads; ++t) threads_.emplace_back([this, t] { Work(states_[t]); });
+    } catch (...) {
+      Stop();  // the threads already started must not outlive the pool
+      throw;
+    }
   }
-  ~WorkerPool() {
+  ~WorkerPool() { Stop(); }
+  WorkerPool(const WorkerPool&) = delete;
+  WorkerPool& operator=(const WorkerPool&) = delete;
+
+  void Stop() {
     {
       std::lock_guard lock(mutex_);
       stop_ = true;
       pending_.clear();
     }
     work_.notify_all();
-    for (auto& t : threads_) t.join();
+    for (auto& t : threads_) {
+      if (t.joinable()) t.join();
+    }
   }
-  WorkerPool(const WorkerPool&) = delete;
-  WorkerPool& operator=(const WorkerPool&) = delete;
 
   void Submit(Job& job) {
     {
