@@ -28,8 +28,6 @@ void IncrementalCriterion::Rebuild() {
   const size_t blocks = static_cast<size_t>(K) * K;
   cluster_.assign(n + 1, 0);
   size_.assign(K, 0);
-  members_.assign(static_cast<size_t>(K) * n, 0);
-  position_.assign(n + 1, 0);
   loops_.assign(K, 0);
   rowTotal_.assign(static_cast<size_t>(n + 1) * K, 0);
   colTotal_.assign(static_cast<size_t>(n + 1) * K, 0);
@@ -45,8 +43,7 @@ void IncrementalCriterion::Rebuild() {
   for (int u = 1; u <= n; ++u) {
     const int c = s_.Clustering[u];
     cluster_[u] = static_cast<uint8_t>(c);
-    position_[u] = size_[c];
-    Members(c)[size_[c]++] = static_cast<uint16_t>(u);
+    ++size_[c];
   }
   const uint8_t* tie = s_.TieMatrix.data();
   // The neighbours of every unit u, in three runs: ties both ways, to u only, from u only.
@@ -73,12 +70,12 @@ void IncrementalCriterion::Rebuild() {
     const uint8_t* row = tie + static_cast<size_t>(i - 1) * n;
     for (int j = 1; j <= n; ++j) {
       const int cj = cluster_[j];
-      rowTotal_[static_cast<size_t>(i) * K + cj] += row[j];
-      colTotal_[static_cast<size_t>(j) * K + ci] += row[j];
+      rowTotal_[At(i, cj)] += row[j];
+      colTotal_[At(j, ci)] += row[j];
       ties_[Block(ci, cj)] += row[j];
       const int32_t both = i != j && row[j] && tie[static_cast<size_t>(j - 1) * n + i];
       mutualCells_[Block(ci, cj)] += both;
-      mutual_[static_cast<size_t>(i) * K + cj] += both;
+      mutual_[At(i, cj)] += both;
     }
     loops_[ci] += row[i];
   }
@@ -88,95 +85,89 @@ void IncrementalCriterion::Rebuild() {
 // Unit u leaves cluster `from` for cluster `to`. Only the units tied to or from u change their
 // totals; each kind of neighbour has its own loop, so nothing branches on the ties.
 void IncrementalCriterion::Move(int u, int from, int to) {
-  const int n = n_, k = k_, K = K_;
+  const int n = n_, k = k_;
   const uint8_t* tie = s_.TieMatrix.data();
-  int32_t* rowOfU = rowTotal_.data() + static_cast<size_t>(u) * K;
-  int32_t* colOfU = colTotal_.data() + static_cast<size_t>(u) * K;
-  const int32_t* mutualOfU = mutual_.data() + static_cast<size_t>(u) * K;
   const int32_t loop = tie[static_cast<size_t>(u - 1) * n + u];
   for (int c = 1; c <= k; ++c) {
     // u's row leaves the blocks of `from` and joins those of `to`, with the loop moved along.
-    const int32_t out = rowOfU[c] - (c == from ? loop : 0);
-    ties_[Block(from, c)] -= rowOfU[c];
-    ties_[Block(to, c)] += out + (c == to ? loop : 0);
+    const int32_t row = rowTotal_[At(u, c)];
+    ties_[Block(from, c)] -= row;
+    ties_[Block(to, c)] += row - (c == from ? loop : 0) + (c == to ? loop : 0);
     // The ties of the other units to u, and the mutual cells with u, change block with u.
-    const int32_t in = colOfU[c] - (c == from ? loop : 0);
+    const int32_t in = colTotal_[At(u, c)] - (c == from ? loop : 0);
     ties_[Block(c, from)] -= in;
     ties_[Block(c, to)] += in;
-    const int32_t m = mutualOfU[c];
+    const int32_t m = mutual_[At(u, c)];
     mutualCells_[Block(from, c)] -= m;
     mutualCells_[Block(c, from)] -= m;
     mutualCells_[Block(to, c)] += m;
     mutualCells_[Block(c, to)] += m;
   }
+  uint8_t* rowFrom = rowTotal_.data() + At(0, from);
+  uint8_t* rowTo = rowTotal_.data() + At(0, to);
+  uint8_t* colFrom = colTotal_.data() + At(0, from);
+  uint8_t* colTo = colTotal_.data() + At(0, to);
+  int32_t* mutualFrom = mutual_.data() + At(0, from);
+  int32_t* mutualTo = mutual_.data() + At(0, to);
   const uint16_t* list = neighbours_.data();
   const uint32_t* run = neighbourStart_.data() + static_cast<size_t>(u) * 3;
   for (uint32_t x = run[0]; x < run[1]; ++x) {  // ties both ways
     const size_t i = list[x];
-    --rowTotal_[i * K + from];
-    ++rowTotal_[i * K + to];
-    --colTotal_[i * K + from];
-    ++colTotal_[i * K + to];
-    --mutual_[i * K + from];
-    ++mutual_[i * K + to];
+    --rowFrom[i];
+    ++rowTo[i];
+    --colFrom[i];
+    ++colTo[i];
+    --mutualFrom[i];
+    ++mutualTo[i];
   }
   for (uint32_t x = run[1]; x < run[2]; ++x) {  // a tie to u only
     const size_t i = list[x];
-    --rowTotal_[i * K + from];
-    ++rowTotal_[i * K + to];
+    --rowFrom[i];
+    ++rowTo[i];
   }
   for (uint32_t x = run[2]; x < run[3]; ++x) {  // a tie from u only
     const size_t i = list[x];
-    --colTotal_[i * K + from];
-    ++colTotal_[i * K + to];
+    --colFrom[i];
+    ++colTo[i];
   }
   if (loop) {
-    --rowOfU[from];
-    ++rowOfU[to];
-    --colOfU[from];
-    ++colOfU[to];
+    --rowFrom[u];
+    ++rowTo[u];
+    --colFrom[u];
+    ++colTo[u];
     --loops_[from];
     ++loops_[to];
   }
-  // Out of the members of `from` (the last one takes its place), into those of `to`.
-  uint16_t* fromMembers = Members(from);
-  const int last = fromMembers[--size_[from]];
-  fromMembers[position_[u]] = static_cast<uint16_t>(last);
-  position_[last] = position_[u];
-  position_[u] = size_[to];
-  Members(to)[size_[to]++] = static_cast<uint16_t>(u);
+  --size_[from];
+  ++size_[to];
   cluster_[u] = static_cast<uint8_t>(to);
 }
 
 // The greatest row and column totals and the numbers of positive ones of every block that is
-// to be evaluated again: one pass over the members of its row cluster and one over those of its
-// column cluster, with the running values in registers.
+// to be evaluated again. Each is one pass over all units, reading the totals toward the block's
+// column (or row) cluster in unit order and leaving out the units of other clusters: no unit
+// list to follow, and the compiler can vectorise it.
 void IncrementalCriterion::GatherMaxima(bool all) {
-  const int k = k_;
-  const size_t K = K_;
+  const int n = n_, k = k_;
+  const uint8_t* cluster = cluster_.data();
+  auto scan = [&](const uint8_t* totals, int members, int32_t& max, int32_t& positive) {
+    const uint8_t r = static_cast<uint8_t>(members);
+    uint8_t m = 0;
+    int32_t p = 0;
+    for (int i = 1; i <= n; ++i) {
+      const uint8_t t = totals[i] & static_cast<uint8_t>(-(cluster[i] == r));
+      m = t > m ? t : m;
+      p += t != 0;
+    }
+    max = m;
+    positive = p;
+  };
   for (int r = 1; r <= k; ++r) {
     for (int c = 1; c <= k; ++c) {
       if (!all && !touched_[r] && !touched_[c]) continue;
       const size_t b = Block(r, c);
-      int32_t max = 0, positive = 0;
-      const uint16_t* rows = Members(r);
-      for (int m = 0; m < size_[r]; ++m) {
-        const int32_t t = rowTotal_[rows[m] * K + c];
-        max = std::max(max, t);
-        positive += t > 0;
-      }
-      maxRow_[b] = max;
-      positiveRows_[b] = positive;
-      max = 0;
-      positive = 0;
-      const uint16_t* columns = Members(c);
-      for (int m = 0; m < size_[c]; ++m) {
-        const int32_t t = colTotal_[columns[m] * K + r];
-        max = std::max(max, t);
-        positive += t > 0;
-      }
-      maxCol_[b] = max;
-      positiveCols_[b] = positive;
+      scan(rowTotal_.data() + At(0, c), r, maxRow_[b], positiveRows_[b]);
+      scan(colTotal_.data() + At(0, r), c, maxCol_[b], positiveCols_[b]);
     }
   }
 }
@@ -224,14 +215,19 @@ double IncrementalCriterion::TotalError() {
     throw std::logic_error("the network matrices do not match the number of units");
   }
   // A unit outside the clusters 1..k belongs to no block: rare, left to the direct evaluator.
+  const uint8_t* clustering = s_.Clustering.data();
+  bool outside = false;
+  for (int u = 1; u <= n; ++u) outside |= static_cast<unsigned>(clustering[u] - 1) >= static_cast<unsigned>(k);
+  if (outside) {
+    valid_ = false;
+    return direct_.TotalError();
+  }
   changed_.clear();
-  for (int u = 1; u <= n; ++u) {
-    const int c = s_.Clustering[u];
-    if (c < 1 || c > k) {
-      valid_ = false;
-      return direct_.TotalError();
+  if (valid_ && n == n_) {
+    const uint8_t* kept = cluster_.data();
+    for (int u = 1; u <= n; ++u) {
+      if (kept[u] != clustering[u]) changed_.push_back(u);
     }
-    if (valid_ && u < static_cast<int>(cluster_.size()) && cluster_[u] != c) changed_.push_back(u);
   }
 
   // Bring the statistics to Clustering.

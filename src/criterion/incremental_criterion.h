@@ -2,13 +2,14 @@
 // the same results, to the bit, as Criterion::TotalError, at a cost proportional to the units
 // whose cluster changed since the last call (one or two in a trial of the search).
 //
-// It keeps, for the clustering it evaluated last, the units of every cluster, every unit's tie
+// It keeps, for the clustering it evaluated last, every unit's tie
 // totals toward every cluster (and its ties both ways), each block's ties and mutual cells, and
 // each block pair's error. A call compares Clustering with that clustering and moves the changed
 // units one by one, which touches only the totals of the units tied to them (O(n) each). It then
-// evaluates again the block pairs of the clusters they left or joined, taking the greatest totals
-// and the counts of positive totals from one pass over the members of each such block's row and
-// column cluster (O(n) per touched cluster), and sums all pair errors again in loop order. It starts afresh when many units changed or the
+// evaluates again the block pairs of the clusters that units left or joined since a base
+// clustering (the one the trials are made from), taking the greatest totals and the counts of
+// positive totals from one pass over the units per such block (O(n)); the other pairs keep the
+// base's results. All pair errors are summed again in loop order. It starts afresh when many units changed or the
 // number of units or clusters changed. The model and the parameters (types, weights, priorities,
 // error type, minimal size, densities, allowed types and penalties of the blocks 1..k, cluster
 // sizes) are compared on every call, so changing them needs nothing else. Under TraceCriterion or
@@ -55,8 +56,8 @@ class IncrementalCriterion {
   BlockStats StatsOf(int r, int c) const;
 
   size_t Block(int r, int c) const { return static_cast<size_t>(r) * K_ + c; }
-  uint16_t* Members(int c) { return members_.data() + static_cast<size_t>(c) * n_; }
-  const uint16_t* Members(int c) const { return members_.data() + static_cast<size_t>(c) * n_; }
+  // Per-unit tables by cluster are stored cluster by cluster: [cluster * (n + 1) + unit].
+  size_t At(int unit, int c) const { return static_cast<size_t>(c) * (n_ + 1) + unit; }
 
   AnalysisState& s_;
   Criterion direct_;
@@ -69,13 +70,12 @@ class IncrementalCriterion {
   std::vector<uint32_t> neighbourStart_;  // [u * 3 + run]: start of the run; the next one ends it
   std::vector<uint8_t> cluster_;      // [unit]: the clustering evaluated last
   std::vector<int32_t> size_;         // [cluster]: its units, counted
-  std::vector<uint16_t> members_;     // [cluster * n + m]: the units of each cluster
-  std::vector<int32_t> position_;     // [unit]: its place among its cluster's members
   std::vector<int32_t> loops_;        // [cluster]: its units with a loop
-  std::vector<int32_t> rowTotal_;     // [unit * K + cluster]
-  std::vector<int32_t> colTotal_;     // [unit * K + cluster]
+  // Totals fit a byte: there are at most 255 units.
+  std::vector<uint8_t> rowTotal_;     // [At(unit, cluster)]: ties from the unit to the cluster
+  std::vector<uint8_t> colTotal_;     // [At(unit, cluster)]: ties from the cluster to the unit
   std::vector<int32_t> ties_;         // [block]: T
-  std::vector<int32_t> mutual_;       // [unit * K + cluster]: other units with ties both ways
+  std::vector<int32_t> mutual_;       // [At(unit, cluster)]: other units tied both ways
   std::vector<int32_t> mutualCells_;  // [block]: cells (i, j), i != j, with ties both ways
   // Per block, gathered before the touched pairs are evaluated: mr, pr, mc, pc.
   std::vector<int32_t> maxRow_, positiveRows_, maxCol_, positiveCols_;

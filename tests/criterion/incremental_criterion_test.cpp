@@ -241,5 +241,23 @@ TEST(IncrementalCriterion, UnitsOutsideTheClustersAndANewNetwork) {
   EXPECT_EQ(fast.TotalError(), expected);
 }
 
+TEST(IncrementalCriterion, TheLargestTotals) {
+  // 255 units tied to every unit: every total is 255.
+  std::vector<int> clustering(255);
+  for (int u = 0; u < 255; ++u) clustering[u] = u % 3 + 1;
+  test::CriterionProblem p(std::vector<std::string>(255, std::string(255, '1')), clustering);
+  for (auto& row : p.s.AllowedTypes) row.fill(1u << TypeRowDominant | 1u << TypeRegular);
+  IncrementalCriterion fast(p.s);
+  for (int u : {1, 2, 3, 100, 255}) {
+    const int from = p.s.Clustering[u];
+    const int to = from % 3 + 1;
+    p.s.Clustering[u] = static_cast<uint8_t>(to);
+    --p.s.ClusterSize[from];
+    ++p.s.ClusterSize[to];
+    const double incremental = fast.TotalError();
+    EXPECT_EQ(incremental, Criterion(p.s).TotalError()) << u;
+  }
+}
+
 }  // namespace
 }  // namespace karvelt
