@@ -2,14 +2,14 @@
 // the same results, to the bit, as Criterion::TotalError, at a cost proportional to the units
 // whose cluster changed since the last call (one or two in a trial of the search).
 //
-// It keeps, for the clustering it evaluated last, every unit's tie
-// totals toward every cluster (and its ties both ways), each block's ties and mutual cells, and
-// each block pair's error. A call compares Clustering with that clustering and moves the changed
-// units one by one, which touches only the totals of the units tied to them (O(n) each). It then
-// evaluates again the block pairs of the clusters that units left or joined since a base
-// clustering (the one the trials are made from), taking the greatest totals and the counts of
-// positive totals from one pass over the units per such block (O(n)); the other pairs keep the
-// base's results. All pair errors are summed again in loop order. It starts afresh when many units changed or the
+// It keeps, for the clustering it evaluated last, every unit's tie totals toward every cluster
+// (and its ties both ways), each block's ties and mutual cells, and each block pair's result. A
+// call compares Clustering with that clustering and moves the changed units one by one, which
+// touches only the totals of the units tied to them (O(n) each). It then evaluates again the
+// block pairs of the clusters that units left or joined since a base clustering (the one the
+// trials are made from), taking the greatest totals and the numbers of positive totals from one
+// pass over the units per such block (O(n)); the other pairs keep the base's results. All pair
+// errors are then summed again in loop order. It starts afresh when many units changed or the
 // number of units or clusters changed. The model and the parameters (types, weights, priorities,
 // error type, minimal size, densities, allowed types and penalties of the blocks 1..k, cluster
 // sizes) are compared on every call, so changing them needs nothing else. Under TraceCriterion or
