@@ -81,10 +81,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      const std::string name = run.benchmark_name();
-      const size_t slash = name.find('/');
-      if (slash == std::string::npos) continue;
-      times_[name.substr(slash + 1)][name.substr(0, slash)] = run.GetAdjustedRealTime();
+      // With repetitions the median stands for the case; the other aggregates are left out.
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
+      const std::string name = run.run_name.function_name;
+      std::string args = run.run_name.args;
+      times_[args][name] = run.GetAdjustedRealTime();
     }
   }
   void PrintRatios() const {
