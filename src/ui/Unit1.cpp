@@ -146,6 +146,8 @@ void TForm1::BuildControls(const QFont& columnFont) {
   title1 = new QLineEdit(client);
   title1->setObjectName(QStringLiteral("title1"));
   title1->setReadOnly(true);
+  // Shown, not worked with: the keyboard starts elsewhere.
+  title1->setFocusPolicy(Qt::ClickFocus);
 
   ListBox1 = new QListWidget(client);
   ListBox1->setObjectName(QStringLiteral("ListBox1"));
@@ -430,7 +432,9 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     QPainter painter(corner);
     QStyleOptionHeader option;
     option.initFrom(corner);
+    // The corner takes no clicks, but its heading reads like the other headings.
     option.state |= QStyle::State_Enabled;
+    option.palette.setCurrentColorGroup(QPalette::Active);
     option.rect = corner->rect();
     option.text = QStringLiteral("Unit");
     option.textAlignment = Qt::AlignLeft | Qt::AlignVCenter;

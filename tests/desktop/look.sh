@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Check by eye: runs the desktop program on a virtual display with a window manager, loads the
+# shipped example through the file boxes, runs it and closes the window, taking screenshots of
+# each step into the given folder (default: build-desktop/look). Needs xvfb, openbox, xdotool and
+# imagemagick (scripts/install-deps).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+program=${KARVELT:-$root/build-desktop/src/ui/karvelt}
+out=$(mkdir -p "${1:-$root/build-desktop/look}" && cd "${1:-$root/build-desktop/look}" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp "$root/examples/baker.net" "$root/examples/example.mdl" "$work/"
+
+cat >"$work/drive.sh" <<SCRIPT
+set -euo pipefail
+cd "$work"
+openbox >/dev/null 2>&1 &
+sleep 1
+"$program" & pid=\$!
+sleep 2
+shot() { import -window root "$out/\$1.png"; }
+w=\$(xdotool search --onlyvisible --name '^Karvelt\$' | head -1)
+eval \$(xdotool getwindowgeometry --shell \$w)
+xdotool windowactivate --sync \$w
+shot 01_start
+xdotool mousemove --window \$w 20 10 click 1; sleep 0.5
+shot 02_files_menu
+xdotool mousemove --window \$w 40 35 click 1; sleep 1
+shot 03_environment_box
+for f in example.env example.lst baker.net example.mdl example.clu example.ana; do
+  xdotool type --delay 20 "\$f"; xdotool key Return; sleep 1
+done
+shot 04_loaded
+# The repetitions label: its place in the design, scaled as the window is.
+scale=\$(echo "\$WIDTH / 617" | bc -l)
+lx=\$(printf '%.0f' "\$(echo "260 * \$scale" | bc -l)")
+ly=\$(printf '%.0f' "\$(echo "22 + 516 * \$scale" | bc -l)")
+xdotool mousemove --window \$w \$lx \$ly click 1; sleep 1
+shot 05_repetitions_box
+xdotool key ctrl+a; xdotool type "100000"; xdotool key Return; sleep 0.5
+xdotool mousemove --window \$w 65 10 click 1
+for i in 1 2 3; do sleep 0.7; shot 06_running_\$i; done
+# A close asked for while the Run goes on is refused: ask again until the program has ended.
+set +e
+for i in \$(seq 1 120); do
+  kill -0 \$pid 2>/dev/null || break
+  [ \$i -eq 1 ] || sleep 1
+  [ \$i -eq 2 ] && shot 07_before_close
+  xdotool windowactivate --sync \$w key alt+F4 2>/dev/null
+done
+wait \$pid; echo "exit status \$?" >"$out/exit_status.txt"
+SCRIPT
+xvfb-run -a -s "-screen 0 1600x1000x24" bash "$work/drive.sh"
+ls "$work" >"$out/files_written.txt"
+cat "$out/exit_status.txt"
