@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Check by eye: runs the desktop program on a virtual display with a window manager, loads the
 # shipped example through the file boxes, runs it and closes the window, taking screenshots of
-# each step into the given folder (default: build-desktop/look). Needs xvfb, openbox, xdotool and
+# each step into the given folder (default: look in the build folder). KARVELT names the program. Needs xvfb, openbox, xdotool and
 # imagemagick (scripts/install-deps).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-program=${KARVELT:-$root/build-desktop/src/ui/karvelt}
-out=$(mkdir -p "${1:-$root/build-desktop/look}" && cd "${1:-$root/build-desktop/look}" && pwd)
+program=${KARVELT:-$root/build/src/ui/karvelt}
+[ -x "$program" ] || program=$root/build-desktop/src/ui/karvelt
+build=$(cd "$(dirname "$program")/../.." && pwd)
+out=$(mkdir -p "${1:-$build/look}" && cd "${1:-$build/look}" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$root/examples/baker.net" "$root/examples/example.mdl" "$work/"
