@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Check by eye: runs the desktop program on a virtual display with a window manager, loads the
 # shipped example through the file boxes, runs it and closes the window, taking screenshots of
-# each step into the given folder (default: look in the build folder). KARVELT names the program. Needs xvfb, openbox, xdotool and
-# imagemagick (scripts/install-deps).
+# each step into the given folder (default: look in the build folder). KARVELT names the
+# program. Needs xvfb, openbox, xdotool and imagemagick (scripts/install-deps).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 program=${KARVELT:-$root/build/src/ui/karvelt}
