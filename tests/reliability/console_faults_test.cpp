@@ -4,9 +4,10 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -172,6 +173,45 @@ TEST_F(ConsoleFaults, ARunWithoutUnitsIsRefused) {
               std::string::npos)
         << s.out;
   }
+}
+
+// The environment file's folder is gone (a file stands in its place) when the problem is
+// closed: the close is reported as a failure naming the file, and the environment and
+// information files keep what they held (the environment is replaced whole or not at all).
+TEST_F(ConsoleFaults, AnEnvironmentThatCannotBeReplacedKeepsItsOldBytes) {
+  fs::create_directory(dir.Path() / "e");
+  const std::string env = (dir.Path() / "e" / "p.env").string();
+  Session first = RunScript(dir, "load\n" + env + "\np.lst\np.net\np.mdl\np.clu\nq.ana\nclose\n");
+  ASSERT_EQ(first.status, 0) << first.out;
+  const std::string envBytes = test::ReadBytes(env);
+  const std::string infoBytes = test::ReadBytes(dir.File("PELMA.INF"));
+  ASSERT_FALSE(envBytes.empty());
+
+  const std::string command = "cd " + Quoted(dir.Path().string()) +
+                              " && SOURCE_DATE_EPOCH=1700000000 timeout 60 " +
+                              Quoted(ConsolePath()) + " --seed 1 --threads 1 > session.out 2>&1";
+  FILE* console = popen(command.c_str(), "w");
+  ASSERT_NE(console, nullptr);
+  fputs("load\n\np.lst\np.net\np.mdl\np.clu\nq.ana\nabout\n", console);
+  fflush(console);
+  // Once the problem is loaded, the folder is moved away and a file takes its name.
+  bool loaded = false;
+  for (int i = 0; i < 400 && !loaded; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    loaded = test::ReadBytes(dir.File("session.out")).find("Version of") != std::string::npos;
+  }
+  EXPECT_TRUE(loaded);
+  fs::rename(dir.Path() / "e", dir.Path() / "e.moved");
+  test::WriteBytes(dir.File("e"), "not a folder");
+  fputs("close\n", console);
+  const int w = pclose(console);
+  const std::string out = test::ReadBytes(dir.File("session.out"));
+  EXPECT_TRUE(WIFEXITED(w) && WEXITSTATUS(w) == 1) << w << "\n" << out;
+  EXPECT_NE(out.find("Cannot write file " + env + ": Not a directory\n"), std::string::npos) << out;
+  EXPECT_EQ(test::ReadBytes((dir.Path() / "e.moved" / "p.env").string()), envBytes);
+  EXPECT_EQ(test::ReadBytes(dir.File("PELMA.INF")), infoBytes);
+  // Nothing half-written was left beside it.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path() / "e.moved"), fs::directory_iterator()), 1);
 }
 
 }  // namespace
