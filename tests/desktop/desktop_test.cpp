@@ -640,10 +640,23 @@ void DesktopTest::FileBoxStartsAtTheNameAndTakesANewOne() {
     directory = dialog->directory().absolutePath();
     filter = dialog->nameFilters().join(";;");
     selected = dialog->selectedFiles();
-    // The user types the name of a file that does not exist yet.
+    // The folder is listed in the background; once it is, the start name is selected in the
+    // list. Then the user types the name of a file that does not exist yet.
+    const bool listed = QTest::qWaitFor(
+        [dialog] {
+          for (const QAbstractItemView* view : dialog->findChildren<QAbstractItemView*>())
+            if (view->selectionModel() && view->selectionModel()->hasSelection()) return true;
+          return false;
+        },
+        5000);
+    QVERIFY(listed);
     auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
     QVERIFY(edit);
-    edit->setText("fresh.lst");
+    dialog->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, "fresh.lst");
     static_cast<QDialog*>(dialog)->accept();  // QFileDialog's own accept checks the name
   });
   std::string name = "p.net";
