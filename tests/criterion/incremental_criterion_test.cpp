@@ -61,7 +61,7 @@ class Differential {
     for (int i = 1; i <= s.ConstraintCount; ++i) {
       s.ConstraintKind[i] = static_cast<uint8_t>(Draw(0, 9));
       s.ConstraintFirst[i] = static_cast<uint8_t>(Draw(0, s.UnitCount + 1));
-      s.ConstraintSecond[i] = static_cast<uint8_t>(Draw(0, 7));
+      s.ConstraintSecond[i] = static_cast<uint8_t>(Draw(0, 9));
       s.ConstraintWeight[i] = Draw(-20, 20);
     }
   }
@@ -124,7 +124,9 @@ TEST(IncrementalCriterion, AgreesWithTheDirectEvaluatorToTheBit) {
     AnalysisState s;
     const int n = problem % 8 == 0 ? d.Draw(40, 70) : d.Draw(1, 24);
     d.RandomProblem(s, n);
-    int k = d.Draw(1, std::min(7, n + 1));
+    // Now and then many clusters, up to all 50 (most of them small or empty).
+    const int most = problem % 10 == 5 ? MaxClusters : std::min(7, n + 1);
+    int k = d.Draw(1, most);
     d.RandomClustering(s, k);
     IncrementalCriterion fast(s);
     for (int step = 0; step < 250; ++step) {
@@ -148,7 +150,7 @@ TEST(IncrementalCriterion, AgreesWithTheDirectEvaluatorToTheBit) {
       } else if (action < 91) {
         d.RandomClustering(s, k);
       } else if (action < 93) {
-        k = d.Draw(1, std::min(7, n + 1));
+        k = d.Draw(1, most);
         d.RandomClustering(s, k);
       } else if (action < 96) {
         // a parameter changed between two calls
