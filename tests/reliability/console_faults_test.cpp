@@ -43,6 +43,34 @@ Session RunScript(const test::TempDir& dir, const std::string& script) {
   return s;
 }
 
+// Runs the console with `first` as its input; once the problem is loaded and the About text
+// shown, `change` alters the folder, and `rest` is given.
+template <typename Change>
+Session Interactive(const test::TempDir& dir, const std::string& first, Change&& change,
+                    const std::string& rest) {
+  const std::string command = "cd " + Quoted(dir.Path().string()) +
+                              " && SOURCE_DATE_EPOCH=1700000000 timeout 60 " +
+                              Quoted(ConsolePath()) + " --seed 1 --threads 1 > session.out 2>&1";
+  FILE* console = popen(command.c_str(), "w");
+  EXPECT_NE(console, nullptr);
+  if (!console) return {};
+  fputs(first.c_str(), console);
+  fflush(console);
+  bool ready = false;
+  for (int i = 0; i < 400 && !ready; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ready = test::ReadBytes(dir.File("session.out")).find("Version of") != std::string::npos;
+  }
+  EXPECT_TRUE(ready);
+  change();
+  fputs(rest.c_str(), console);
+  const int w = pclose(console);
+  Session s;
+  s.status = WIFEXITED(w) ? WEXITSTATUS(w) : 128 + WTERMSIG(w);
+  s.out = test::ReadBytes(dir.File("session.out"));
+  return s;
+}
+
 // The files of the folder (the session's own left out), by name.
 std::map<std::string, std::string> Files(const test::TempDir& dir) {
   std::map<std::string, std::string> files;
@@ -187,31 +215,34 @@ TEST_F(ConsoleFaults, AnEnvironmentThatCannotBeReplacedKeepsItsOldBytes) {
   const std::string infoBytes = test::ReadBytes(dir.File("PELMA.INF"));
   ASSERT_FALSE(envBytes.empty());
 
-  const std::string command = "cd " + Quoted(dir.Path().string()) +
-                              " && SOURCE_DATE_EPOCH=1700000000 timeout 60 " +
-                              Quoted(ConsolePath()) + " --seed 1 --threads 1 > session.out 2>&1";
-  FILE* console = popen(command.c_str(), "w");
-  ASSERT_NE(console, nullptr);
-  fputs("load\n\np.lst\np.net\np.mdl\np.clu\nq.ana\nabout\n", console);
-  fflush(console);
-  // Once the problem is loaded, the folder is moved away and a file takes its name.
-  bool loaded = false;
-  for (int i = 0; i < 400 && !loaded; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    loaded = test::ReadBytes(dir.File("session.out")).find("Version of") != std::string::npos;
-  }
-  EXPECT_TRUE(loaded);
-  fs::rename(dir.Path() / "e", dir.Path() / "e.moved");
-  test::WriteBytes(dir.File("e"), "not a folder");
-  fputs("close\n", console);
-  const int w = pclose(console);
-  const std::string out = test::ReadBytes(dir.File("session.out"));
-  EXPECT_TRUE(WIFEXITED(w) && WEXITSTATUS(w) == 1) << w << "\n" << out;
+  const Session s = Interactive(dir, "load\n\np.lst\np.net\np.mdl\np.clu\nq.ana\nabout\n", [&] {
+    fs::rename(dir.Path() / "e", dir.Path() / "e.moved");
+    test::WriteBytes(dir.File("e"), "not a folder");
+  }, "close\n");
+  const std::string& out = s.out;
+  EXPECT_EQ(s.status, 1) << out;
   EXPECT_NE(out.find("Cannot write file " + env + ": Not a directory\n"), std::string::npos) << out;
   EXPECT_EQ(test::ReadBytes((dir.Path() / "e.moved" / "p.env").string()), envBytes);
   EXPECT_EQ(test::ReadBytes(dir.File("PELMA.INF")), infoBytes);
   // Nothing half-written was left beside it.
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path() / "e.moved"), fs::directory_iterator()), 1);
+}
+
+// The analysis file's folder is gone when the records have been read and the file is to be
+// appended to: the Run is abandoned naming the file, the program goes on, the records stay.
+TEST_F(ConsoleFaults, AnAnalysisFileThatCannotBeReopenedAbandonsTheRun) {
+  fs::create_directory(dir.Path() / "a");
+  const std::string ana = (dir.Path() / "a" / "q.ana").string();
+  test::WriteBytes(ana, before["p.ana"]);
+  const Session s = Interactive(dir, "load\n\np.lst\np.net\np.mdl\np.clu\n" + ana + "\nabout\n", [&] {
+    fs::rename(dir.Path() / "a", dir.Path() / "a.moved");
+    test::WriteBytes(dir.File("a"), "not a folder");
+  }, "run\n2\n2\nabout\nclose\n");
+  EXPECT_EQ(s.status, 0) << s.out;
+  const size_t at = s.out.find("Cannot write file " + ana + ": Not a directory\n");
+  ASSERT_NE(at, std::string::npos) << s.out;
+  EXPECT_NE(s.out.find("Generalized blockmodeling", at), std::string::npos) << s.out;
+  EXPECT_EQ(test::ReadBytes((dir.Path() / "a.moved" / "q.ana").string()), before["p.ana"]);
 }
 
 }  // namespace
