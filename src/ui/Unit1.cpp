@@ -226,9 +226,9 @@ void TForm1::Layout(const QFont& columnFont) {
   const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
   const int listFrame = 2 * ListBox1->frameWidth() + 8;
 
-  // The grid's two columns take a unit number of nine characters and an edit text of ten.
-  const int headerWidth = digit * 9 + 12;
-  const int columnWidth = digit * 10 + 12;
+  // The grid's two columns take the widest unit number and the editor's ten-column text.
+  const int headerWidth = column.horizontalAdvance(ToQt(WideIntText(250, 5))) + 16;
+  const int columnWidth = column.horizontalAdvance(ToQt(IntTextWidth(0, 10))) + 16;
   StringGrid1->verticalHeader()->setFixedWidth(headerWidth);
   StringGrid1->setColumnWidth(0, columnWidth);
   const int gridWidth = 2 * StringGrid1->frameWidth() + headerWidth + columnWidth + scrollBar;
@@ -258,8 +258,12 @@ void TForm1::Layout(const QFont& columnFont) {
                    std::max(Scaled(height, scale_), need.height()));
   };
   place(title1, 8, 32, 585, 24, title1->sizeHint());
-  // The weight texts run to about 44 characters; the priority list shows its 13 items whole.
-  place(ListBox1, 24, 88, 353, 217, {digit * 44 + scrollBar + listFrame, listRow * 13 + listFrame});
+  // The density item is the longest weight text; room is left for weights of six digits. The
+  // priority list shows its 13 items whole.
+  const int weightText =
+      column.horizontalAdvance(QStringLiteral("10    1.000  density =     0.750    0.500"));
+  place(ListBox1, 24, 88, 353, 217,
+        {weightText + digit * 6 + scrollBar + listFrame, listRow * 13 + listFrame});
   place(ListBox2, 384, 88, 49, 217, {digit * 3 + scrollBar + listFrame, listRow * 13 + listFrame});
   Priorities->adjustSize();
   Priorities->move(ListBox2->x(), ListBox2->y() - Priorities->height());
