@@ -4,13 +4,14 @@
 #pragma once
 
 #include "criterion/criterion.h"
+#include "criterion/incremental_criterion.h"
 #include "state/decl.h"
 
 namespace karvelt {
 
 // The evaluator of the trials: anything whose TotalError() gives the criterion of Clustering,
 // to the bit, with the same matrices and trace lines, can stand here.
-using TrialCriterion = Criterion;
+using TrialCriterion = IncrementalCriterion;
 
 namespace search_detail {
 void StartListing(AnalysisState& s);
