@@ -1,5 +1,7 @@
 #include "ui/qt_dialogs.h"
 
+#include <algorithm>
+
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
