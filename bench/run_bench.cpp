@@ -4,6 +4,7 @@
 // null and complete (structural) or null and regular allowed in every block.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "environment/ui_operations.h"
@@ -71,13 +72,14 @@ BENCHMARK(Repetition)
     ->UseRealTime()
     ->Iterations(3);
 
-// A Run of 20 random repetitions; threads 0 means all hardware threads.
+// A Run of `reps` random repetitions; threads 0 means all hardware threads.
 void RandomRun(benchmark::State& state) {
   const int threads = static_cast<int>(state.range(3));
+  const int repetitions = static_cast<int>(state.range(4));
   for (auto _ : state) {
     state.PauseTiming();
     AnalysisState s;
-    BenchUi ui(20);
+    BenchUi ui(repetitions);
     s.SetUi(&ui);
     PreparePlanted(s, static_cast<int>(state.range(0)), state.range(1) != 0, state.range(2) != 0);
     s.ClusterCount = 0;
@@ -91,17 +93,21 @@ void RandomRun(benchmark::State& state) {
       threads > 0 ? threads : static_cast<double>(std::thread::hardware_concurrency());
 }
 
-BENCHMARK(RandomRun)
-    ->ArgNames({"n", "regular", "direct", "threads"})
-    ->Args({250, 0, 1, 1})
-    ->Args({250, 0, 0, 1})
-    ->Args({250, 0, 0, 0})
-    ->Args({250, 1, 1, 1})
-    ->Args({250, 1, 0, 1})
-    ->Args({250, 1, 0, 0})
-    ->Unit(benchmark::kSecond)
-    ->UseRealTime()
-    ->Iterations(1);
+// The series of 20 with each model and evaluator, and a series of eight repetitions per hardware
+// thread, whose parallel speedup is not bounded by the share-out of too few repetitions.
+void RunCases(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"n", "regular", "direct", "threads", "reps"});
+  for (int regular : {0, 1}) {
+    b->Args({250, regular, 1, 1, 20});
+    b->Args({250, regular, 0, 1, 20});
+    b->Args({250, regular, 0, 0, 20});
+  }
+  const int balanced = 8 * static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  b->Args({250, 0, 0, 1, balanced});
+  b->Args({250, 0, 0, 0, balanced});
+}
+
+BENCHMARK(RandomRun)->Apply(RunCases)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 }  // namespace karvelt
