@@ -7,9 +7,19 @@
 namespace karvelt {
 
 bool ScriptLines::Next(std::string& line) {
-  if (!std::getline(in_, line)) return false;
+  line.clear();
+  // The LF of a CR LF is taken when the next line is asked for, so that a lone CR at the end of
+  // what a terminal or pipe has sent does not wait for more input.
+  int c = in_.get();
+  if (afterCr_ && c == '\n') c = in_.get();
+  afterCr_ = false;
+  if (c == std::char_traits<char>::eof()) return false;
+  while (c != std::char_traits<char>::eof() && c != '\n' && c != '\r') {
+    line += static_cast<char>(c);
+    c = in_.get();
+  }
+  afterCr_ = c == '\r';
   ++number_;
-  if (!line.empty() && line.back() == '\r') line.pop_back();
   return true;
 }
 

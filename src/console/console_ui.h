@@ -15,7 +15,7 @@ namespace karvelt {
 
 struct AnalysisState;
 
-// The input lines of a session, numbered from 1; a CR before the line end is dropped.
+// The input lines of a session, numbered from 1; a CR LF, a lone LF and a lone CR each end a line.
 class ScriptLines {
  public:
   explicit ScriptLines(std::istream& in) : in_(in) {}
@@ -26,6 +26,7 @@ class ScriptLines {
  private:
   std::istream& in_;
   int number_ = 0;
+  bool afterCr_ = false;  // the last line ended with a CR: an LF right after it belongs to it
 };
 
 class ConsoleUi : public UiOperations {
