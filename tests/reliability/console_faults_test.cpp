@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "reader_outcome.h"
 #include "test_files.h"
 
 namespace karvelt {
@@ -243,6 +244,54 @@ TEST_F(ConsoleFaults, AnAnalysisFileThatCannotBeReopenedAbandonsTheRun) {
   ASSERT_NE(at, std::string::npos) << s.out;
   EXPECT_NE(s.out.find("Generalized blockmodeling", at), std::string::npos) << s.out;
   EXPECT_EQ(test::ReadBytes((dir.Path() / "a.moved" / "q.ana").string()), before["p.ana"]);
+}
+
+// A script saved with CR LF or with lone CR line ends runs as the same script with LF ones.
+TEST_F(ConsoleFaults, ScriptsWithAnyLineEndRunAlike) {
+  const std::string script = "load\n\np.lst\np.net\np.mdl\np.clu\np.ana\nclusters\n2\n"
+                             "repetitions\n2\nrun\n3\nshow result\nclose\n";
+  const Session lf = RunScript(dir, script);
+  ASSERT_EQ(lf.status, 0) << lf.out;
+  ASSERT_NE(lf.out.find("Result:"), std::string::npos) << lf.out;
+  const auto files = Files(dir);
+  for (const char* eol : {"\r\n", "\r"}) {
+    for (const auto& [name, bytes] : before) test::WriteBytes(dir.File(name), bytes);
+    const Session s = RunScript(dir, test::WithLineEnds(script, eol));
+    EXPECT_EQ(s.status, 0) << s.out;
+    EXPECT_EQ(s.out, lf.out) << int(eol[1]);
+    EXPECT_TRUE(Files(dir) == files) << "line end " << int(eol[1]);
+  }
+}
+
+// A file with a token that is no integer stops the Load with the message naming the file; the
+// half-read problem is not taken as loaded, and the environment and analysis files are kept.
+TEST_F(ConsoleFaults, ABadTokenLeavesNoProblemLoaded) {
+  struct Case {
+    std::string file, bytes, named;
+    int status;  // 2: the Load stopped before its file dialogs, their answers are no commands
+  };
+  const Case cases[] = {
+      {"p.net", "*Vertices 2\r\n1 \"a\"\r\n2 \"b\"\r\n*Matrix\r\n1 2\r\n3 99999999999\r\n",
+       "p.net, line 6, column 3: \"99999999999\"", 0},
+      {"p.mdl", "m\r\n2\r\n 1 1 x 0\r\n", "p.mdl, line 3, column 6: \"x\"", 0},
+      {"p.env", "*Pelma/PC \r\nt\r\nd\r\nt\r\n1 2 3 -\r\n", "p.env, line 5, column 7: \"-\"", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    for (const auto& [name, bytes] : before) test::WriteBytes(dir.File(name), bytes);
+    test::WriteBytes(dir.File(c.file), c.bytes);
+    const Session s = RunScript(dir, Load("p.lst") + "run\nclose\n");
+    EXPECT_EQ(s.status, c.status) << s.out;
+    const size_t at = s.out.find("Input error in file " + c.named + " is not an integer\n");
+    ASSERT_NE(at, std::string::npos) << s.out;
+    EXPECT_NE(s.out.find("No problem is loaded", at), std::string::npos) << s.out;
+    const auto after = Files(dir);
+    for (const char* kept : {"p.env", "PELMA.INF", "p.ana"}) {
+      if (c.file != kept) {
+        EXPECT_EQ(after.at(kept), before[kept]) << kept;
+      }
+    }
+  }
 }
 
 }  // namespace
