@@ -2,6 +2,7 @@
 // answers from a fixed script, and a private working folder so that nothing lands in the tree.
 #pragma once
 
+#include <sanitizer/common_interface_defs.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -55,11 +56,14 @@ inline const std::filesystem::path& WorkFolder() {
         (std::filesystem::temp_directory_path() / "karvelt-fuzz-XXXXXX").string();
     if (!mkdtemp(pattern.data())) abort();
     std::filesystem::current_path(pattern);
-    std::atexit([] {
+    // At a normal end and when a sanitizer stops the run.
+    static const auto removeFolder = [] {
       std::error_code ec;
       std::filesystem::current_path("/", ec);
       std::filesystem::remove_all(WorkFolder(), ec);
-    });
+    };
+    std::atexit([] { removeFolder(); });
+    __sanitizer_set_death_callback([] { removeFolder(); });
     return std::filesystem::path(pattern);
   }();
   return folder;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -292,6 +293,37 @@ TEST_F(ConsoleFaults, ABadTokenLeavesNoProblemLoaded) {
       }
     }
   }
+}
+
+// The list file fills the disk in the middle of a Run (a small memory file system; skipped where
+// it cannot be mounted): the Run is abandoned with the message, the program goes on, the close
+// fails when the list file is closed and says so, and the other files are whole.
+TEST_F(ConsoleFaults, AListFileThatFillsTheDiskDuringARun) {
+  const fs::path small = dir.Path() / "small";
+  fs::create_directory(small);
+  const std::string mount = "mount -t tmpfs -o size=64k karvelt-test " + Quoted(small.string()) +
+                            " 2>/dev/null";
+  if (std::system(mount.c_str()) != 0) GTEST_SKIP() << "cannot mount a small file system here";
+  struct Unmount {
+    std::string path;
+    ~Unmount() { std::system(("umount " + Quoted(path) + " 2>/dev/null").c_str()); }
+  } unmount{small.string()};
+  const std::string lst = (small / "p.lst").string();
+  const Session s = RunScript(dir, Load(lst) + "debug\n4\nclusters\n2\nrepetitions\n500\nrun\n3\n"
+                                               "about\nclose\n");
+  EXPECT_EQ(s.status, 1) << s.out;
+  const std::string full = "Cannot write file " + lst + ": No space left on device\n";
+  const size_t at = s.out.find(full);
+  ASSERT_NE(at, std::string::npos) << s.out;
+  EXPECT_NE(s.out.find("Generalized blockmodeling", at), std::string::npos) << s.out;
+  EXPECT_NE(s.out.find(full, at + full.size()), std::string::npos) << s.out;
+  // The report stood buffered when the environment was written: that one is whole and new.
+  const auto after = Files(dir);
+  for (const char* kept : {"PELMA.INF", "p.ana"}) EXPECT_EQ(after.at(kept), before[kept]) << kept;
+  const std::string& env = after.at("p.env");
+  EXPECT_EQ(std::count(env.begin(), env.end(), '\n'), 23);
+  EXPECT_NE(env.find(lst + "\r\n"), std::string::npos) << env;
+  EXPECT_EQ(env.substr(env.size() - 6), "*EOD\r\n");
 }
 
 }  // namespace
