@@ -139,6 +139,8 @@ void TextFile::CloseQuietly() noexcept {
   state_ = State::Closed;
   text_.clear();
   pos_ = 0;
+  markPos_ = 0;
+  markLine_ = markColumn_ = 1;
 }
 
 char TextFile::ReadChar() {
@@ -175,9 +177,15 @@ std::string TextFile::ReadFixed(size_t n) {
 }
 
 void TextFile::LineAndColumn(size_t at, int& line, int& column) const {
-  line = 1;
-  column = 1;
-  for (size_t i = 0; i < at && i < text_.size(); ++i) {
+  if (at < markPos_ || markPos_ > text_.size()) {
+    markPos_ = 0;
+    markLine_ = 1;
+    markColumn_ = 1;
+  }
+  line = markLine_;
+  column = markColumn_;
+  size_t i = markPos_;
+  for (; i < at && i < text_.size(); ++i) {
     char c = text_[i];
     if (c == '\n' || (c == '\r' && (i + 1 >= text_.size() || text_[i + 1] != '\n'))) {
       ++line;
@@ -186,6 +194,9 @@ void TextFile::LineAndColumn(size_t at, int& line, int& column) const {
       ++column;
     }
   }
+  markPos_ = i;
+  markLine_ = line;
+  markColumn_ = column;
 }
 
 int32_t TextFile::ReadInt() {

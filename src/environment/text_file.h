@@ -97,6 +97,10 @@ class TextFile {
   std::string text_;
   size_t pos_ = 0;
   std::FILE* out_ = nullptr;
+  // Where the last line and column were worked out: bad tokens come in reading order, so each
+  // count goes on from there instead of from the start of a long file.
+  mutable size_t markPos_ = 0;
+  mutable int markLine_ = 1, markColumn_ = 1;
 };
 
 }  // namespace karvelt

@@ -44,5 +44,29 @@ TEST(FileKinds, FoldersAndEndlessDevicesAreNoTextFiles) {
   EXPECT_TRUE(f.Eof());
 }
 
+// Every bad token of a long file names its own line and column, under any line end, also when
+// the same reader object is given a new text.
+TEST(FileKinds, BadTokensNameTheirLineAndColumnAllTheWayDown) {
+  for (const char* eol : {"\r\n", "\n", "\r"}) {
+    std::string text;
+    for (int i = 1; i <= 3000; ++i) text += "7 " + std::string(i % 3, ' ') + "x" + eol;
+    TextFile f;
+    for (int pass = 0; pass < 2; ++pass) {
+      f.OpenText(text, "long.ana");
+      for (int i = 1; i <= 3000; ++i) {
+        ASSERT_EQ(f.ReadInt(), 7);
+        try {
+          f.ReadInt();
+          FAIL() << "no error at line " << i;
+        } catch (const InputError& e) {
+          const std::string where =
+              "line " + std::to_string(i) + ", column " + std::to_string(3 + i % 3) + ":";
+          ASSERT_NE(std::string(e.what()).find(where), std::string::npos) << e.what();
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace karvelt
