@@ -154,7 +154,7 @@ TEST(IncrementalCriterion, AgreesWithTheDirectEvaluatorToTheBit) {
         d.RandomClustering(s, k);
       } else if (action < 96) {
         // a parameter changed between two calls
-        switch (d.Draw(0, 5)) {
+        switch (d.Draw(0, 8)) {
           case 0: s.TypeWeight[d.Draw(0, 12)] = d.Draw(0, 30) / 7.0; break;
           case 1: s.ErrorType = 3 - s.ErrorType; break;
           case 2: s.MinimalSize = d.Draw(1, 3); break;
@@ -167,6 +167,18 @@ TEST(IncrementalCriterion, AgreesWithTheDirectEvaluatorToTheBit) {
             s.AllowedTypes[d.Draw(1, k)][d.Draw(1, k)] = d.RandomAllowedSet();
             s.BlockPenalty[d.Draw(1, k)][d.Draw(1, k)] = d.Draw(-1, 3);
             break;
+          case 6: s.DiaDensity = d.Draw(1, 100) / 100.0; break;
+          case 7: s.LastTypeIndex = d.Draw(8, 12); break;  // the search order cut short
+          case 8: {
+            // a constraint of the model changed
+            const int i = d.Draw(1, 6);
+            s.ConstraintCount = std::max(s.ConstraintCount, i);
+            s.ConstraintKind[i] = static_cast<uint8_t>(d.Draw(1, 6));
+            s.ConstraintFirst[i] = static_cast<uint8_t>(d.Draw(1, n));
+            s.ConstraintSecond[i] = static_cast<uint8_t>(d.Draw(1, k));
+            s.ConstraintWeight[i] = d.Draw(-20, 20);
+            break;
+          }
         }
       } else if (action < 98) {
         // the network changed in place: the owner says so
