@@ -15,8 +15,10 @@
 // sizes) are compared on every call, so changing them needs nothing else. Under TraceCriterion or
 // ComputeValues the call is made by the direct evaluator, so trace lines and values are its own.
 //
-// Invalidate() must be called by whoever changes NetworkMatrix or TieMatrix in place while the
-// object lives (a new Load replaces the matrices and is detected).
+// Invalidate() must be called by whoever changes NetworkMatrix or TieMatrix while the object
+// lives. Only a matrix of another size or in other storage is noticed on its own: a Load of a
+// network with as many units refills the same storage, so an object must not outlive a Load
+// (the search makes one for every descent).
 #pragma once
 
 #include <array>
