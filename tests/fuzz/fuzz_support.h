@@ -49,24 +49,31 @@ class ScriptUi : public AnsweringUi {
 };
 
 // A fresh folder under the system's temporary folder, entered for the life of the process and
-// removed at exit (libFuzzer ends a run through exit()).
+// removed at exit (libFuzzer ends a run through exit()) or when a sanitizer stops the run.
+inline void RemoveWorkFolder();
+
 inline const std::filesystem::path& WorkFolder() {
   static const std::filesystem::path folder = [] {
     std::string pattern =
         (std::filesystem::temp_directory_path() / "karvelt-fuzz-XXXXXX").string();
     if (!mkdtemp(pattern.data())) abort();
     std::filesystem::current_path(pattern);
-    // At a normal end and when a sanitizer stops the run.
-    static const auto removeFolder = [] {
-      std::error_code ec;
-      std::filesystem::current_path("/", ec);
-      std::filesystem::remove_all(WorkFolder(), ec);
-    };
-    std::atexit([] { removeFolder(); });
-    __sanitizer_set_death_callback([] { removeFolder(); });
     return std::filesystem::path(pattern);
   }();
+  // Registered once the folder is made, so that it runs before the folder's name is destroyed.
+  static const bool registered = [] {
+    std::atexit(RemoveWorkFolder);
+    __sanitizer_set_death_callback(RemoveWorkFolder);
+    return true;
+  }();
+  (void)registered;
   return folder;
+}
+
+inline void RemoveWorkFolder() {
+  std::error_code ec;
+  std::filesystem::current_path("/", ec);
+  std::filesystem::remove_all(WorkFolder(), ec);
 }
 
 // A state ready for a reader: error texts set, the list file open on /dev/null.
