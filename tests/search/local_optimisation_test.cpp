@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <map>
+#include <random>
+#include <stdexcept>
 
+#include "criterion/criterion.h"
+#include "criterion/incremental_criterion.h"
 #include "search/search_engine.h"
 #include "search_fixture.h"
 
@@ -307,6 +312,88 @@ TEST(OptDecision, OtherSaveModesKeepTheDecision) {
     RecordResult(p.s);
     EXPECT_EQ(p.s.SaveThis, mode == 3) << mode;
   }
+}
+
+// The incremental trial evaluator, checked at every call against the direct one; the first
+// disagreement ends the descent (a wrong error could send it round in circles).
+struct Checked {
+  explicit Checked(AnalysisState& state) : s(state), fast(state) {}
+  double TotalError() {
+    const double e = fast.TotalError();
+    const double direct = Criterion(s).TotalError();
+    ++calls;
+    if (std::bit_cast<uint64_t>(e) != std::bit_cast<uint64_t>(direct)) {
+      throw std::runtime_error("trial " + std::to_string(calls) + " of " +
+                               ClusteringKey(s, s.Clustering) + ": " + std::to_string(e) + " vs " +
+                               std::to_string(direct));
+    }
+    return e;
+  }
+  AnalysisState& s;
+  IncrementalCriterion fast;
+  int calls = 0;
+};
+
+// Whole descents from given starts (empty clusters, up to 50 clusters) under random models: every
+// trial of the incremental evaluator has the direct one's error to the bit.
+TEST(DescentEvaluators, EveryTrialHasTheDirectError) {
+  std::mt19937 random(5);
+  auto draw = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  int trials = 0;
+  for (int problem = 0; problem < 40; ++problem) {
+    const int n = draw(2, 18);
+    std::vector<std::string> rows(n, std::string(n, '0'));
+    const int density = draw(1, 9);
+    for (auto& row : rows) {
+      for (auto& cell : row)
+        cell = draw(0, 9) < density ? static_cast<char>('1' + draw(0, 2)) : '0';
+    }
+    Problem p(rows, MaxClusters);
+    AnalysisState& s = p.s;
+    s.ErrorType = draw(1, 2);
+    s.MinimalSize = draw(1, 3);
+    s.DiaDensity = draw(1, 1000) / 1000.0;
+    s.OutDensity = draw(1, 1000) / 1000.0;
+    for (int t = 0; t <= TypeSymmetric; ++t) {
+      s.TypeWeight[t] = draw(0, 40) / 7.0;
+      if (draw(0, 3) == 0) s.TypePriority[t] = static_cast<uint8_t>(draw(0, 13));
+    }
+    Criterion(s).RebuildSequence();
+    for (int r = 1; r <= MaxClusters; ++r) {
+      for (int c = 1; c <= MaxClusters; ++c) {
+        s.AllowedTypes[r][c] = static_cast<uint16_t>(1u << draw(0, 12) | 1u << draw(0, 12));
+        s.BlockPenalty[r][c] = draw(-1, 3);
+      }
+    }
+    s.ConstraintCount = draw(0, 4);
+    for (int i = 1; i <= s.ConstraintCount; ++i) {
+      s.ConstraintKind[i] = static_cast<uint8_t>(draw(1, 6));
+      s.ConstraintFirst[i] = static_cast<uint8_t>(draw(1, n));
+      s.ConstraintSecond[i] = static_cast<uint8_t>(draw(1, 4));
+      s.ConstraintWeight[i] = draw(-9, 9);
+    }
+    std::string start;
+    for (int u = 1; u <= n; ++u) start += static_cast<char>('0' + draw(1, 5));
+    SetClustering(s, start);
+    if (problem % 5 == 0) {
+      // the last unit in a cluster far above the others, the clusters between empty
+      s.Clustering[n] = static_cast<uint8_t>(draw(10, MaxClusters));
+      s.ClusterSize = {};
+      for (int u = 1; u <= n; ++u) ++s.ClusterSize[s.Clustering[u]];
+      s.CurrentClustering = s.Clustering;
+      s.CurrentClusterSize = s.ClusterSize;
+      s.ClusterCount = s.CurrentClusterCount =
+          *std::max_element(&s.Clustering[1], &s.Clustering[n] + 1);
+    }
+    Checked eval(s);
+    try {
+      Descend(s, eval);
+    } catch (const std::runtime_error& e) {
+      FAIL() << "problem " << problem << " from " << start << ", " << e.what();
+    }
+    trials += eval.calls;
+  }
+  EXPECT_GT(trials, 3000);  // the descents did run
 }
 
 }  // namespace
