@@ -39,6 +39,11 @@ struct PairResult {
   int32_t type2 = -1, count2 = -1;  // block (s, r), unused when r = s
 };
 
+// A sum of two errors: formed in extended precision, as every error is, and stored as a double.
+inline double AddErrors(double a, double b) {
+  return static_cast<double>(static_cast<long double>(a) + static_cast<long double>(b));
+}
+
 // The counts and weighted errors of every type of block (r, s) from its statistics; writes the
 // two trace lines under TraceCriterion. Counts of types not evaluated keep what they held.
 void EvaluateBlock(AnalysisState& s, int r, int c, const BlockStats& st, BlockCounts& counts,

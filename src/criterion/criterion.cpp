@@ -164,7 +164,7 @@ PairResult EvaluatePair(AnalysisState& s, int r, int c, const BlockStats& rs,
   }
   const double final1 = t1 >= 0 ? E1[t1] : NoTypeError;
   const double final2 = t2 >= 0 ? E2[t2] : NoTypeError;
-  p.error = final1 + final2;
+  p.error = AddErrors(final1, final2);
   p.type1 = t1;
   p.count1 = t1 >= 0 ? e1[t1] : -1;
   p.type2 = t2;
@@ -288,12 +288,12 @@ double Criterion::TotalError() {
     for (int c = r; c <= k; ++c) {
       const PairResult p = EvaluatePair(s_, r, c, blocks_[r * K + c], blocks_[c * K + r]);
       Record(s_, r, c, p);
-      sum += p.error;
+      sum = AddErrors(sum, p.error);
     }
   }
   if (s_.ComputeValues && s_.AveragingRule == 1) AllValues(s_, k);
   s_.ConstraintPenalty = ConstraintPenaltyFor(s_);
-  return sum + s_.ConstraintPenalty;
+  return AddErrors(sum, s_.ConstraintPenalty);
 }
 
 double Criterion::BlockPairError(int r, int c) {

@@ -278,7 +278,7 @@ double IncrementalCriterion::TotalError() {
         s_.BlockTypeMatrix[c][r] = p.type2;
         s_.BlockErrorMatrix[c][r] = p.count2;
       }
-      sum += p.error;
+      sum = AddErrors(sum, p.error);
     }
   }
   if (all) {
@@ -289,7 +289,7 @@ double IncrementalCriterion::TotalError() {
   }
   lastSize_ = s_.ClusterSize;
   s_.ConstraintPenalty = ConstraintPenaltyFor(s_);
-  return sum + s_.ConstraintPenalty;
+  return AddErrors(sum, s_.ConstraintPenalty);
 }
 
 }  // namespace karvelt

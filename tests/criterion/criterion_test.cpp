@@ -7,6 +7,7 @@
 #include <random>
 
 #include "criterion/block_statistics.h"
+#include "criterion/incremental_criterion.h"
 #include "criterion_fixture.h"
 #include "scripted_ui.h"
 
@@ -222,6 +223,38 @@ TEST(TotalError, ConstraintPenalties) {
   }
   EXPECT_EQ(Criterion(p.s).TotalError(), all);
   EXPECT_EQ(Criterion(p.s).ConstraintPenaltyOf(), all);
+}
+
+// Each sum of errors is formed in extended precision and then stored as a double: the pair's
+// two orientations and every addition to the running total. The weights are chosen so that a
+// sum formed in double precision ends in another last bit.
+TEST(TotalError, SumsAreFormedInExtendedPrecisionAndStoredAsDoubles) {
+  struct Case {
+    const char* name;
+    uint16_t diagonal, rowsToColumns, columnsToRows;
+    double weight;  // of "null", the only type off the diagonal
+    double total;
+    double inDouble;  // what double-precision additions would give
+  };
+  const Case cases[] = {
+      // 999998.0 (no type in either diagonal block) + 2w + 999998.0
+      {"running total", 0, 1u << TypeNull, 1u << TypeNull, 0.002794, 1999996.0055879999,
+       1999996.0055880002},
+      // "do not care" on the diagonal; (1, 2) allows nothing: 999998.0 + w
+      {"pair of orientations", 1u << TypeDoNotCare, 0, 1u << TypeNull, 0.002622,
+       999998.00262199994, 999998.00262200006},
+  };
+  for (const auto& c : cases) {
+    CriterionProblem p({"00", "00"}, {1, 2});
+    p.s.ErrorType = 2;  // a block of one cell without ties costs w
+    p.s.TypeWeight[TypeNull] = c.weight;
+    p.s.AllowedTypes[1][1] = p.s.AllowedTypes[2][2] = c.diagonal;
+    p.s.AllowedTypes[1][2] = c.rowsToColumns;
+    p.s.AllowedTypes[2][1] = c.columnsToRows;
+    ASSERT_NE(c.total, c.inDouble) << c.name;
+    EXPECT_EQ(Criterion(p.s).TotalError(), c.total) << c.name;
+    EXPECT_EQ(IncrementalCriterion(p.s).TotalError(), c.total) << c.name;
+  }
 }
 
 TEST(TotalError, EmptyClusterBlocksUnderBothErrorTypes) {
