@@ -81,6 +81,12 @@ void SwitchAnalysisFileToAppend(AnalysisState& s) {
 // cannot be used; GivenClustering is changed only for a good record.
 std::optional<std::string> ReadRecordClustering(AnalysisState& s) {
   TextFile& f = s.AnaFile;
+  // A record written for another number of units does not describe this problem's units; its
+  // cluster lines are passed over by the record search.
+  if (s.AnaUnitCount != s.UnitCount) {
+    return "the record is for " + IntText(s.AnaUnitCount) + " units, the problem has " +
+           IntText(s.UnitCount) + ".";
+  }
   ByteArray given = s.GivenClustering;
   int badUnit = 0;
   int32_t badCluster = 0;
@@ -97,7 +103,11 @@ std::optional<std::string> ReadRecordClustering(AnalysisState& s) {
     }
     given[u] = static_cast<uint8_t>(c);
   }
+  while (!f.AtLineEnd() && (f.Peek() == ' ' || f.Peek() == '\t')) f.ReadChar();
+  const int next = f.Peek();
+  const bool more = (next >= '0' && next <= '9') || next == '-' || next == '+';
   f.SkipLine();
+  if (more) return "the record has more than " + IntText(s.UnitCount) + " cluster numbers.";
   if (badUnit) return NeedsCluster(badUnit, badCluster);
   s.GivenClustering = given;
   return std::nullopt;

@@ -400,6 +400,7 @@ struct BadRecordCase {
   const char* name;
   const char* numbers;  // the cluster lines of the first record
   const char* message;
+  const char* counts = "KARVELT   READ          9    3";  // its third line
 };
 
 class BadRecord : public ::testing::TestWithParam<BadRecordCase> {};
@@ -409,8 +410,7 @@ TEST_P(BadRecord, IsReportedAndSkipped) {
   Problem p(Planted);
   p.s.ClustersWanted = 3;
   SetGiven(p.s, "333333333");
-  p.ReadRecordsFrom(CrLf({"*CLUSTERING         2026-12-22", "bad", "KARVELT   READ          9    3",
-                          c.numbers, "*CLUSTERING         2026-12-22", "good",
+  p.ReadRecordsFrom(CrLf({"*CLUSTERING         2026-12-22", "bad", c.counts, c.numbers, "*CLUSTERING         2026-12-22", "good",
                           "KARVELT   READ          9    3", "3 3 3 1 1 1 2 2 2"}));
   p.ui.inputs = {"1", "1"};
   RunRepetitions(p.s);
@@ -439,7 +439,12 @@ INSTANTIATE_TEST_SUITE_P(
                       "Clustering record skipped: the record ends before the cluster of unit 6."},
         BadRecordCase{"NotANumber", "1 1 1 2 x 2 3 3 3",
                       "Clustering record skipped: Input error in file {file}, line 4, column 9: "
-                      "\"x\" is not an integer"}),
+                      "\"x\" is not an integer"},
+        BadRecordCase{"TooManyNumbers", "1 1 1 2 2 2 3 3 3 1",
+                      "Clustering record skipped: the record has more than 9 cluster numbers."},
+        BadRecordCase{"WrittenForOtherUnits", "1 1 1 2 2 2 3 3 3",
+                      "Clustering record skipped: the record is for 10 units, the problem has 9.",
+                      "KARVELT   READ         10    3"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A random series with a fixed seed, every result saved: each saved clustering is a local
