@@ -49,15 +49,6 @@ void EchoFileNames(AnalysisState& s) {
   s.LstFile.Flush();
 }
 
-void AllocateNetwork(AnalysisState& s) {
-  const int n = s.UnitCount;
-  for (int i = 1; i <= n; ++i) s.Order[i] = static_cast<uint8_t>(i);
-  // A count below 1 leaves a problem without units, and without cells.
-  s.CellCount = n >= 1 ? n * n + 1 : 1;
-  s.NetworkMatrix.assign(static_cast<size_t>(s.CellCount), 0);
-  s.TieMatrix.assign(static_cast<size_t>(s.CellCount), 0);
-}
-
 uint64_t ClockSeed() {
   return static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) ^
          static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());

@@ -57,6 +57,15 @@ void ReadNames(AnalysisState& s) {
   }
 }
 
+void AllocateNetwork(AnalysisState& s) {
+  const int n = s.UnitCount;
+  for (int i = 1; i <= n; ++i) s.Order[i] = static_cast<uint8_t>(i);
+  // A count below 1 leaves a problem without units, and without cells.
+  s.CellCount = n >= 1 ? n * n + 1 : 1;
+  s.NetworkMatrix.assign(static_cast<size_t>(s.CellCount), 0);
+  s.TieMatrix.assign(static_cast<size_t>(s.CellCount), 0);
+}
+
 void ReadNetwork(AnalysisState& s) {
   TextFile& f = s.NetFile;
   while (!f.Eof()) {

@@ -23,10 +23,7 @@ class NetworkFile : public ::testing::Test {
     s.NetFile.OpenText(text, name);
     ReadNetworkHeader(s);
     ReadNames(s);
-    int n = s.UnitCount > 0 ? s.UnitCount : 0;
-    s.CellCount = n * n + 1;
-    s.NetworkMatrix.assign(s.CellCount, 0);
-    s.TieMatrix.assign(s.CellCount, 0);
+    AllocateNetwork(s);
     ReadNetwork(s);
   }
   int32_t Value(int i, int j) const { return s.NetworkMatrix[(i - 1) * s.UnitCount + j]; }

@@ -17,13 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     ReadNetworkHeader(s);
     ReadNames(s);
-    const int n = s.UnitCount > 0 ? s.UnitCount : 0;
-    s.CellCount = n * n + 1;
-    s.NetworkMatrix.assign(s.CellCount, 0);
-    s.TieMatrix.assign(s.CellCount, 0);
+    AllocateNetwork(s);
     ReadNetwork(s);
     // What the reader promises: names of exactly 10 characters, ties 0 or 1 in step with the
     // values, the identity order.
+    const int n = s.UnitCount > 0 ? s.UnitCount : 0;
     for (int i = 1; i <= n; ++i) {
       if (s.UnitName[i].size() != NameLength || s.Order[i] != i) abort();
     }

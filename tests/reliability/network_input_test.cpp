@@ -32,10 +32,7 @@ class NetworkInput : public ::testing::Test {
     return test::RunReader([&] {
       ReadNetworkHeader(s);
       ReadNames(s);
-      const int n = s.UnitCount > 0 ? s.UnitCount : 0;
-      s.CellCount = n * n + 1;
-      s.NetworkMatrix.assign(s.CellCount, 0);
-      s.TieMatrix.assign(s.CellCount, 0);
+      AllocateNetwork(s);
       ReadNetwork(s);
     });
   }

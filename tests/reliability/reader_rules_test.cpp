@@ -63,10 +63,7 @@ Observed ReadNetworkText(const std::string& text, const std::function<void(const
   Outcome o = test::RunReader([&] {
     ReadNetworkHeader(s);
     ReadNames(s);
-    const int n = s.UnitCount > 0 ? s.UnitCount : 0;
-    s.CellCount = n * n + 1;
-    s.NetworkMatrix.assign(s.CellCount, 0);
-    s.TieMatrix.assign(s.CellCount, 0);
+    AllocateNetwork(s);
     ReadNetwork(s);
   });
   if (o.kind == Outcome::Kind::Done) check(s);
