@@ -6,33 +6,20 @@
 #include "environment/list_paging.h"
 #include "scripted_ui.h"
 #include "state/decl.h"
+#include "list_file_test.h"
 #include "test_files.h"
 
 namespace karvelt {
 namespace {
 
-class ModelDefaults : public ::testing::Test {
+class ModelDefaults : public test::ListFileTest {
  protected:
   void SetUp() override {
-    path_ = dir_.File("defaults.lst");
-    ASSERT_TRUE(s.LstFile.OpenRewrite(path_));
+    ListFileTest::SetUp();
     s.SetUi(&ui);
-    s.PageLength = 60;
-    s.PageWidth = 80;
-    s.PageLine = 0;
-    s.ProgramLabel = "KARVELT";
-    s.StartLabel = std::string(10, ' ');
     s.Title = "DEFAULTS";
-    s.RunDate = "2026-12-22";
   }
-  std::string Written() {
-    s.LstFile.Close();
-    return test::ReadBytes(path_);
-  }
-  test::TempDir dir_;
-  std::string path_;
   test::ScriptedUi ui;
-  AnalysisState s;
 };
 
 TEST_F(ModelDefaults, ResetEverythingAndListTheDefaults) {

@@ -3,31 +3,18 @@
 #include <gtest/gtest.h>
 
 #include "state/decl.h"
+#include "list_file_test.h"
 #include "test_files.h"
 
 namespace karvelt {
 namespace {
 
-class Paging : public ::testing::Test {
+class Paging : public test::ListFileTest {
  protected:
   void SetUp() override {
-    path_ = dir_.File("paging.lst");
-    ASSERT_TRUE(s.LstFile.OpenRewrite(path_));
-    s.PageLength = 60;
-    s.PageWidth = 80;
-    s.ProgramLabel = "KARVELT";
-    s.StartLabel = std::string(10, ' ');
-    s.ProgramBanner = "K A R V E L Tg";
+    ListFileTest::SetUp();
     s.Title = "TITLE12345";
-    s.RunDate = "2026-12-22";
   }
-  std::string Written() {
-    s.LstFile.Close();
-    return test::ReadBytes(path_);
-  }
-  test::TempDir dir_;
-  std::string path_;
-  AnalysisState s;
 };
 
 TEST_F(Paging, RequestsCountLinesAndBeginPagesAsTheyShould) {

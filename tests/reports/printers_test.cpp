@@ -7,28 +7,19 @@
 #include "criterion/block_error.h"
 #include "environment/list_paging.h"
 #include "state/decl.h"
+#include "list_file_test.h"
 #include "test_files.h"
 
 namespace karvelt {
 namespace {
 
-class Printers : public ::testing::Test {
+class Printers : public test::ListFileTest {
  protected:
   void SetUp() override {
+    ListFileTest::SetUp();
     for (int t = 0; t < 13; ++t) s.TypeCode[t] = DefaultTypeCode[t];
-    s.PageLength = 60;
-    s.PageLine = 0;
     s.PageNo = 1;
-    s.PageWidth = 80;
-    s.ProgramLabel = "KARVELT";
-    s.StartLabel = "          ";
     s.Title = "Page title";
-    s.RunDate = "2026-12-22";
-    ASSERT_TRUE(s.LstFile.OpenRewrite(lst_));
-  }
-  std::string Written() {
-    s.LstFile.Close();
-    return test::ReadBytes(lst_);
   }
   void Network() {
     s.UnitCount = 3;
@@ -56,10 +47,6 @@ class Printers : public ::testing::Test {
     PrintBlockErrors(s);
     PrintBlockValues(s);
   }
-
-  test::TempDir dir_;
-  std::string lst_ = dir_.File("print.lst");
-  AnalysisState s;
 };
 
 TEST_F(Printers, NetworkInTheGivenOrderWithAWideTie) {
