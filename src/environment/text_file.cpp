@@ -199,6 +199,12 @@ void TextFile::LineAndColumn(size_t at, int& line, int& column) const {
   markColumn_ = column;
 }
 
+int TextFile::LineNumber() const {
+  int line = 0, column = 0;
+  LineAndColumn(pos_, line, column);
+  return line;
+}
+
 int32_t TextFile::ReadInt() {
   while (!Eof() && static_cast<unsigned char>(text_[pos_]) <= ' ') ++pos_;
   if (Eof()) return 0;

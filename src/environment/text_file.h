@@ -82,6 +82,8 @@ class TextFile {
   // character (not consumed). 0 at the end of the file. Throws InputError for a bad token.
   int32_t ReadInt();
   size_t Position() const { return pos_; }
+  // The line (from 1) of the reading position, for messages about what was read there.
+  int LineNumber() const;
 
   // --- Writing ---
   void Write(std::string_view text);

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "environment/format.h"
+#include "environment/ui_operations.h"
+#include "files/model_warnings.h"
 #include "state/decl.h"
 
 namespace karvelt {
@@ -59,16 +61,18 @@ void ReadDefinitions(AnalysisState& s, int k) {
   while (!in.Eof() && s.Ch == ' ') {
     s.Ch = in.ReadChar();
     if (s.Ch != ' ') break;
-    uint16_t r = static_cast<uint16_t>(in.ReadInt());
-    int32_t col = in.ReadInt();
-    s.LinePenalty = in.ReadInt();
+    DefinitionLineCheck check(in);
+    uint16_t r = static_cast<uint16_t>(check.ReadInt());
+    int32_t col = check.ReadInt();
+    s.LinePenalty = check.ReadInt();
     s.LineColumn = col;
     // The echo follows the reading, so a bad token leaves the line echoed up to it.
     out.Write(IntW(r, 5) + IntW(col, 5) + IntW(s.LinePenalty, 7));
     s.TypeSet = 0;
     // A blank before the line end lets the list run on into the next line.
     while (!in.AtLineEnd()) {
-      int32_t t = in.ReadInt();
+      int32_t t = check.ReadInt();
+      check.Type(t);
       out.Write(IntW(t, 3));
       uint8_t b = static_cast<uint8_t>(t);
       if (b <= 15) s.TypeSet = static_cast<uint16_t>(s.TypeSet | (1u << b));
@@ -76,6 +80,9 @@ void ReadDefinitions(AnalysisState& s, int k) {
     in.SkipLine();
     out.WriteLn();
     AssignDefinition(s, r, col, k);
+    for (const std::string& warning : check.Messages(r, col, s.LinePenalty, k)) {
+      s.Ui().ShowMessage(warning);
+    }
   }
   out.WriteLn();
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "scripted_ui.h"
 #include "state/decl.h"
 #include "test_files.h"
 
@@ -21,6 +22,8 @@ class ModelFile : public ::testing::Test {
     const std::string lst = dir_.File("model.lst");
     EXPECT_TRUE(s.LstFile.OpenRewrite(lst));
     s.MdlFile.OpenText(text, "C:\\DATA\\MODEL.MDL");
+    ui_.messages.clear();
+    s.SetUi(&ui_);
     ReadModel(s);
     s.LstFile.Close();
     return test::ReadBytes(lst);
@@ -37,6 +40,7 @@ class ModelFile : public ::testing::Test {
   }
 
   test::TempDir dir_;
+  test::ScriptedUi ui_;
   AnalysisState s;
 };
 
@@ -86,6 +90,118 @@ TEST_F(ModelFile, ReadsEveryFeatureWithAnyLineEnd) {
       EXPECT_EQ(s.ConstraintSecond[i], second[i - 1]) << i;
     }
     EXPECT_EQ(s.ConstraintKind[4], 0);
+
+    const std::string at = "C:\\DATA\\MODEL.MDL, line ";
+    EXPECT_EQ(ui_.messages,
+              (std::vector<std::string>{
+                  at + "5: the definition runs on into line 6 (7 8 read from there), so it was "
+                       "read as r = 1, s = 2, p = 5, types 0 7 8; end each definition line "
+                       "right after its last number",
+                  at + "8: block type 16 is outside 0 to 12 and adds nothing",
+                  at + "8: block type 256 is outside 0 to 12 and was read as block type 0",
+                  at + "8: block type 300 is outside 0 to 12 and adds nothing",
+                  at + "10: block (4, 1) is outside the model's 3 clusters, so the line changes "
+                       "nothing",
+                  at + "11: r = 0 with s = 7 names no blocks (s is 0 diagonal, 1 above, 2 below "
+                       "or 3 all), so the line changes nothing"}));
+  }
+}
+
+// Each kind of line that reads otherwise than it looks gives one message per problem, naming the
+// line and what was read; a clean model gives none.
+TEST_F(ModelFile, WarnsOfDefinitionsThatReadOtherwiseThanTheyLook) {
+  const std::string at = "C:\\DATA\\MODEL.MDL, line ";
+  const std::string advice = "; end each definition line right after its last number";
+  const struct {
+    const char* what;
+    std::string text;
+    std::vector<std::string> messages;
+  } cases[] = {
+      {"clean, CR LF",
+       "m\r\n3\r\n 0 3 1 0 1\r\n 0 0 2 1 9 12\r\n 3 3 5 0\r\n*C\r\n 1 5 4 7 \r\n",
+       {}},
+      {"clean, LF, no last line end", "m\n3\n 0 3 1 0 1\n 0 1 1 4 \t0\n 2 1 2", {}},
+      {"blank at the line end",
+       "m\r\n3\r\n 1 2 5 0 \r\n 7 8\r\n",
+       {at +
+        "3: the definition runs on into line 4 (7 8 read from there), so it was read as "
+        "r = 1, s = 2, p = 5, types 0 7 8" +
+        advice}},
+      {"tab at the line end, lone CR",
+       "m\r3\r 0 3 1 1\t\r 4\r",
+       {at +
+        "3: the definition runs on into line 4 (4 read from there), so it was read as "
+        "r = 0, s = 3, p = 1, types 1 4" +
+        advice}},
+      {"over an empty line into two lines",
+       "m\r\n3\r\n 1 1 1 0 \r\n\r\n 4 \r\n 9\r\n",
+       {at +
+        "3: the definition runs on into lines 5 to 6 (4 9 read from there), so it was read "
+        "as r = 1, s = 1, p = 1, types 0 4 9" +
+        advice}},
+      {"blank at the end of the file",
+       "m\r\n2\r\n 0 3 1 1 4 ",
+       {at +
+        "3: the definition runs on to the end of the file (read as 0), so it was read as "
+        "r = 0, s = 3, p = 1, types 1 4 0" +
+        advice}},
+      {"blank before the last line end",
+       "m\r\n2\r\n 0 3 1 1 4 \r\n",
+       {at +
+        "3: the definition runs on to the end of the file (read as 0), so it was read as "
+        "r = 0, s = 3, p = 1, types 1 4 0" +
+        advice}},
+      {"fewer than three numbers",
+       "m\r\n2\r\n 0 3\r\n 1 0 1\r\n",
+       {at +
+        "3: the definition runs on into line 4 (1 0 1 read from there), so it was read as "
+        "r = 0, s = 3, p = 1, types 0 1" +
+        advice}},
+      {"into the next line and the end",
+       "m\r\n2\r\n 0 3 \r\n 2 ",
+       {at +
+        "3: the definition runs on into line 4 (2 read from there) and to the end of the "
+        "file (read as 0), so it was read as r = 0, s = 3, p = 2, types 0" +
+        advice}},
+      {"penalty missing at the end",
+       "m\r\n2\r\n 0 3",
+       {at +
+        "3: the definition runs on to the end of the file (read as 0), so it was read as "
+        "r = 0, s = 3, p = 0, no types" +
+        advice}},
+      {"types outside 0 to 12",
+       "m\r\n2\r\n 0 3 1 0 13 15 -1 268 512\r\n",
+       {at + "3: block type 13 is outside 0 to 12 and adds nothing",
+        at + "3: block type 15 is outside 0 to 12 and adds nothing",
+        at + "3: block type -1 is outside 0 to 12 and adds nothing",
+        at + "3: block type 268 is outside 0 to 12 and was read as block type 12",
+        at + "3: block type 512 is outside 0 to 12 and was read as block type 0"}},
+      {"blocks outside 1 to kmod",
+       "m\r\n3\r\n 3 3 1 0\r\n 4 1 1 0\r\n 1 0 1 0\r\n 2 4 1\r\n -1 2 1 0\r\n",
+       {at + "4: block (4, 1) is outside the model's 3 clusters, so the line changes nothing",
+        at + "5: block (1, 0) is outside the model's 3 clusters, so the line changes nothing",
+        at + "6: block (2, 4) is outside the model's 3 clusters, so the line changes nothing",
+        at + "7: block (65535, 2) is outside the model's 3 clusters, so the line changes nothing"}},
+      {"classes outside 0 to 3",
+       "m\r\n3\r\n 0 3 1 0\r\n 0 4 1 0\r\n 0 -1 2 1\r\n",
+       {at + "4: r = 0 with s = 4 names no blocks (s is 0 diagonal, 1 above, 2 below or 3 all), "
+             "so the line changes nothing",
+        at + "5: r = 0 with s = -1 names no blocks (s is 0 diagonal, 1 above, 2 below or 3 all), "
+             "so the line changes nothing"}},
+      {"three problems in one line",
+       "m\r\n3\r\n 4 1 5 0 \r\n 20\r\n 1 1 1 1\r\n",
+       {at +
+            "3: the definition runs on into line 4 (20 read from there), so it was read as "
+            "r = 4, s = 1, p = 5, types 0 20" +
+            advice,
+        at + "3: block type 20 is outside 0 to 12 and adds nothing",
+        at + "3: block (4, 1) is outside the model's 3 clusters, so the line changes nothing"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    s = AnalysisState();
+    Read(c.text);
+    EXPECT_EQ(ui_.messages, c.messages);
   }
 }
 
@@ -104,10 +220,9 @@ TEST_F(ModelFile, ClusterCountOutsideTwoToFiftyBecomesFifty) {
     std::string text;
     int32_t kmod;
   } cases[] = {
-      {"title\r\n2\r\n", 2},         {"title\r\n50 and more\r\n", 50},
-      {"title\r\n1\r\n", 50},        {"title\r\n51\r\n", 50},
-      {"title\r\n-3\r\n", 50},       {"title\r\n", 50},
-      {"title\r\n\r\n\t 7\r\n", 7},  {"title\r\n 0\r\n", 50},
+      {"title\r\n2\r\n", 2},        {"title\r\n50 and more\r\n", 50}, {"title\r\n1\r\n", 50},
+      {"title\r\n51\r\n", 50},      {"title\r\n-3\r\n", 50},          {"title\r\n", 50},
+      {"title\r\n\r\n\t 7\r\n", 7}, {"title\r\n 0\r\n", 50},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -162,8 +277,8 @@ TEST_F(ModelFile, FiftyConstraintsAtMost) {
 
 TEST_F(ModelFile, NumbersAreTakenInTheirStoredWidths) {
   // r is an unsigned 16-bit number, type numbers count modulo 256, constraint operands are bytes.
-  std::string echo = Read(
-      "m\r\n3\r\n 65536 3 4 1\r\n 65538 3 -6 -255 -1 271\r\n*C\r\n 262 -70000 -1 513\r\n");
+  std::string echo =
+      Read("m\r\n3\r\n 65536 3 4 1\r\n 65538 3 -6 -255 -1 271\r\n*C\r\n 262 -70000 -1 513\r\n");
   EXPECT_EQ(echo,
             "\r\nModel matrix definition\r\n"
             "    0    3      4  1\r\n"
