@@ -84,6 +84,10 @@ class TextFile {
   size_t Position() const { return pos_; }
   // The line (from 1) of the reading position, for messages about what was read there.
   int LineNumber() const;
+  // The text not yet read, for readers that must look further than one character.
+  std::string_view Ahead() const { return std::string_view(text_).substr(pos_); }
+  // Line and column (from 1) of position `at`, counted as for a bad token.
+  void Locate(size_t at, int& line, int& column) const { LineAndColumn(at, line, column); }
 
   // --- Writing ---
   void Write(std::string_view text);

@@ -2,6 +2,7 @@
 
 #include "environment/messages.h"
 #include "environment/ui_operations.h"
+#include "files/network_lists.h"
 #include "state/decl.h"
 
 namespace karvelt {
@@ -12,6 +13,7 @@ void ReadNetworkHeader(AnalysisState& s) {
     s.Ui().ShowMessage("Empty NET file");
     throw ProgramExit{1};
   }
+  SkipNetworkLine(f);
   for (;;) {
     if (f.Eof()) {
       throw FileError(f.Name(), "Network file " + f.Name() +
@@ -72,11 +74,16 @@ void ReadNetwork(AnalysisState& s) {
     s.Ch = f.ReadChar();
     if (s.Ch == '*') break;
   }
+  const std::optional<TieList> list = TieListOf(TieListWord(f));
   f.SkipLine();
   // A unit count below 1 gives a problem without units (the matrices hold one unused cell).
   const int n = s.UnitCount > 0 ? s.UnitCount : 0;
-  for (int i = 1; i <= n; ++i) {
-    for (int j = 1; j <= n; ++j) s.NetworkMatrix[(i - 1) * n + j] = f.ReadInt();
+  if (list) {
+    ReadTieLists(f, *list, n, s.NetworkMatrix);
+  } else {
+    for (int i = 1; i <= n; ++i) {
+      for (int j = 1; j <= n; ++j) s.NetworkMatrix[(i - 1) * n + j] = f.ReadInt();
+    }
   }
   s.LstFile.WriteLn();
   for (int p = 1; p <= n * n; ++p) s.TieMatrix[p] = s.NetworkMatrix[p] > 0 ? 1 : 0;

@@ -62,7 +62,7 @@ TEST_F(NetworkFile, ReadsUnitsNamesAndMatrix) {
 TEST_F(NetworkFile, LayoutOfTheMatrixCarriesNoMeaning) {
   const std::string names = "anything 2\n1 \"p\"\n2 \"q\"\n";
   for (const std::string& rest : {std::string("*Matrix\n1 2\n3 4\n"), std::string("*M\n1 2 3 4"),
-                                  std::string("junk *Arcs\n1\t2\r\n\r\n3\n4 99 100\n")}) {
+                                  std::string("junk *Ties\n1\t2\r\n\r\n3\n4 99 100\n")}) {
     Read(names + rest);
     EXPECT_EQ(Value(1, 1), 1);
     EXPECT_EQ(Value(1, 2), 2);
