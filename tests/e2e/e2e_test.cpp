@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <sstream>
 
 #include "test_files.h"
 
@@ -225,6 +226,15 @@ TEST(EndToEnd, FailuresShowTheirMessageAndLeaveTheFilesIntact) {
        0,
        "\"x\" is not an integer",
        {"p.env", "p.net", "PELMA.INF"}},
+      {"unit number outside the network in an arc list",
+       {{"PELMA.INF", info},
+        {"p.env", goodEnv},
+        {"p.net", "*Vertices 2\r\n1 \"a\"\r\n2 \"b\"\r\n*Arcs\r\n1 2\r\n2 9 4\r\n"},
+        {"p.mdl", mdl}},
+       "load\n\n" + Problem + "run\nclose\n",
+       0,
+       "p.net, line 6, column 3: \"9\" is not a unit number (the network has 2 units)",
+       {"p.env", "p.net", "PELMA.INF"}},
       {"empty information file",
        {{"PELMA.INF", ""}},
        "load\n",
@@ -285,6 +295,59 @@ TEST(EndToEnd, ABadScriptLineIsNamedAndEndsWithStatusTwo) {
   EXPECT_TRUE(Contains(r.out, "Line 8: not a command: frobnicate")) << r.out;
   // The session went on and closed the problem.
   EXPECT_TRUE(Contains(f.Get("p.env"), "*EOD\r\n"));
+}
+
+// A network written as lists of arcs and edges runs exactly as its matrix: the same report,
+// partition and analysis bytes for the same seed. Both files have one name, in two folders, as
+// the report shows the network file's name.
+TEST(EndToEnd, AListFileRunsAsItsMatrixTwin) {
+  // The arcs of the example's valued network, each value split over two lines that add up.
+  const std::string example = ReadBytes(KARVELT_EXAMPLES "/baker.net");
+  const size_t star = example.find("*Matrix");
+  ASSERT_NE(star, std::string::npos);
+  std::string arcs = "*Network journals\r\n" + example.substr(0, star) + "*Arcs\r\n";
+  std::istringstream matrix(example.substr(example.find('\n', star) + 1));
+  for (int p = 0, v; matrix >> v; ++p) {
+    const std::string pair = std::to_string(p / 20 + 1) + " " + std::to_string(p % 20 + 1) + " ";
+    if (v != 0) arcs += pair + "1\r\n" + pair + std::to_string(v - 1) + " c Black\r\n";
+  }
+  const std::string exampleScript =
+      "load\nexample.env\nexample.lst\nbaker.net\nexample.mdl\nexample.clu\nexample.ana\n"
+      "clusters\n3\nrepetitions\n5\nsave all\nrun\nclose\n";
+  struct Twin {
+    std::string name, net, model, script;
+    std::vector<std::string> files;
+  };
+  const Twin twins[] = {
+      {"p.net", test::ReadData("e2e_five.net"), test::ReadData("e2e_two.mdl"),
+       "load\n\n" + Problem + "repetitions\n4\nsave all\nrun\nclose\n",
+       {"p.lst", "p.clu", "p.ana", "p.env"}},
+      {"baker.net", example, ReadBytes(KARVELT_EXAMPLES "/example.mdl"), exampleScript,
+       {"example.lst", "example.clu", "example.ana", "example.env"}},
+  };
+  const std::string fiveAsLists =
+      "*Network five\n*Vertices 5\n1 \"a\" 0.1 0.1 0.5\n2 \"b\" 0.2 0.1 0.5\n"
+      "3 \"c\" 0.3 0.1 0.5 ic Red\n4 \"d\" 0.4 0.1 0.5\n5 \"e\" 0.5 0.1 0.5\n"
+      "*Edges\n1 2\n*Edgeslist\n3 1 2\n*Arcs\n2 5 1\n*edges\n5 4\n";
+  const std::string lists[] = {fiveAsLists, arcs};
+  for (size_t t = 0; t < std::size(twins); ++t) {
+    const Twin& twin = twins[t];
+    SCOPED_TRACE(twin.name);
+    Folder asMatrix, asLists;
+    for (Folder* f : {&asMatrix, &asLists}) {
+      f->Put(twin.name, f == &asMatrix ? twin.net : lists[t]);
+      f->Put(twin.name == "p.net" ? "p.mdl" : "example.mdl", twin.model);
+      f->Put("PELMA.INF", twin.name == "p.net" ? "p.env\r\n" : "example.env\r\n");
+      Result r = f->Run(twin.script);
+      ASSERT_EQ(r.status, 0) << r.out;
+    }
+    for (const std::string& file : twin.files) {
+      ASSERT_TRUE(asLists.Has(file)) << file;
+      EXPECT_EQ(asLists.Portable(file), asMatrix.Portable(file)) << file;
+    }
+    // The runs found and saved clusterings: there was something to compare.
+    EXPECT_TRUE(Contains(asLists.Get(twin.files[2]), "*CLUST")) << twin.files[2];
+  }
 }
 
 }  // namespace
