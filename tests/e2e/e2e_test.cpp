@@ -311,33 +311,40 @@ TEST(EndToEnd, AListFileRunsAsItsMatrixTwin) {
     const std::string pair = std::to_string(p / 20 + 1) + " " + std::to_string(p % 20 + 1) + " ";
     if (v != 0) arcs += pair + "1\r\n" + pair + std::to_string(v - 1) + " c Black\r\n";
   }
-  const std::string exampleScript =
-      "load\nexample.env\nexample.lst\nbaker.net\nexample.mdl\nexample.clu\nexample.ana\n"
-      "clusters\n3\nrepetitions\n5\nsave all\nrun\nclose\n";
-  struct Twin {
-    std::string name, net, model, script;
-    std::vector<std::string> files;
-  };
-  const Twin twins[] = {
-      {"p.net", test::ReadData("e2e_five.net"), test::ReadData("e2e_two.mdl"),
-       "load\n\n" + Problem + "repetitions\n4\nsave all\nrun\nclose\n",
-       {"p.lst", "p.clu", "p.ana", "p.env"}},
-      {"baker.net", example, ReadBytes(KARVELT_EXAMPLES "/example.mdl"), exampleScript,
-       {"example.lst", "example.clu", "example.ana", "example.env"}},
-  };
   const std::string fiveAsLists =
       "*Network five\n*Vertices 5\n1 \"a\" 0.1 0.1 0.5\n2 \"b\" 0.2 0.1 0.5\n"
       "3 \"c\" 0.3 0.1 0.5 ic Red\n4 \"d\" 0.4 0.1 0.5\n5 \"e\" 0.5 0.1 0.5\n"
       "*Edges\n1 2\n*Edgeslist\n3 1 2\n*Arcs\n2 5 1\n*edges\n5 4\n";
-  const std::string lists[] = {fiveAsLists, arcs};
-  for (size_t t = 0; t < std::size(twins); ++t) {
-    const Twin& twin = twins[t];
-    SCOPED_TRACE(twin.name);
+  struct Twin {
+    std::string net, matrixForm, listForm, mdl, model, env, script;
+    std::vector<std::string> files;  // the third is the analysis file
+  };
+  const Twin twins[] = {
+      {"p.net",
+       test::ReadData("e2e_five.net"),
+       fiveAsLists,
+       "p.mdl",
+       test::ReadData("e2e_two.mdl"),
+       "p.env",
+       "load\n\n" + Problem + "repetitions\n4\nsave all\nrun\nclose\n",
+       {"p.lst", "p.clu", "p.ana", "p.env"}},
+      {"baker.net",
+       example,
+       arcs,
+       "example.mdl",
+       ReadBytes(KARVELT_EXAMPLES "/example.mdl"),
+       "example.env",
+       "load\nexample.env\nexample.lst\nbaker.net\nexample.mdl\nexample.clu\nexample.ana\n"
+       "clusters\n3\nrepetitions\n5\nsave all\nrun\nclose\n",
+       {"example.lst", "example.clu", "example.ana", "example.env"}},
+  };
+  for (const Twin& twin : twins) {
+    SCOPED_TRACE(twin.net);
     Folder asMatrix, asLists;
     for (Folder* f : {&asMatrix, &asLists}) {
-      f->Put(twin.name, f == &asMatrix ? twin.net : lists[t]);
-      f->Put(twin.name == "p.net" ? "p.mdl" : "example.mdl", twin.model);
-      f->Put("PELMA.INF", twin.name == "p.net" ? "p.env\r\n" : "example.env\r\n");
+      f->Put(twin.net, f == &asMatrix ? twin.matrixForm : twin.listForm);
+      f->Put(twin.mdl, twin.model);
+      f->Put("PELMA.INF", twin.env + "\r\n");
       Result r = f->Run(twin.script);
       ASSERT_EQ(r.status, 0) << r.out;
     }
