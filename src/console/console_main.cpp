@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "console/console_interrupt.h"
 #include "console/console_script.h"
 
 int main(int argc, char** argv) {
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
               << "usage: karvelt-console [--seed N] [--threads N] [SCRIPT]\n";
     return 2;
   }
+  karvelt::InstallInterruptHandler();
   // The live progress line only on a terminal, so that nothing of it lands in a file.
   std::ostream* progress = isatty(STDERR_FILENO) ? &std::cerr : nullptr;
   if (options.script.empty() || options.script == "-") {

@@ -5,7 +5,9 @@
 #include <sstream>
 #include <vector>
 
+#include "console/console_interrupt.h"
 #include "console/console_ui.h"
+#include "environment/format.h"
 #include "environment/messages.h"
 #include "state/decl.h"
 #include "ui/main_commands.h"
@@ -56,7 +58,11 @@ class Session {
     ui_.SetState(&s_);
     s_.FixedSeed = options.seed;
     s_.Threads = options.threads;
+    SetInterruptTarget(&s_.Stop);
   }
+  ~Session() { SetInterruptTarget(nullptr); }
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
 
   int Run() {
     try {
@@ -107,6 +113,9 @@ class Session {
         plain([&] {
           commands_.Run1Click();
           ui_.EndProgress();
+          if (s_.Stop.Requested()) {
+            ui_.ShowMessage("Run stopped after repetition " + IntText(s_.Repetition - 1) + ".");
+          }
         });
       } else if (c == "about") {
         plain([&] { commands_.About1Click(); });

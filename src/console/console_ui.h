@@ -56,6 +56,9 @@ class ConsoleUi : public UiOperations {
   bool TraceChecked() override { return trace_; }
   int SaveModeIndex() override { return saveMode_; }
   void RunProgress() override;
+  void SetChoice(ChoiceGroup group, int index) override {
+    (group == ChoiceGroup::ErrorType ? errorTypeIndex_ : valuesIndex_) = index;
+  }
 
   // The controls the console sets from its commands.
   void SetTrace(bool on) { trace_ = on; }

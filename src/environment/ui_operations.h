@@ -9,6 +9,7 @@ namespace karvelt {
 
 enum class SettingLabel { MinimalSize = 1, Debug = 2, Clusters = 3, Repetitions = 4 };
 enum class ListKind { Weights, Priorities };
+enum class ChoiceGroup { ErrorType, Values };
 
 class UiOperations {
  public:
@@ -45,6 +46,11 @@ class UiOperations {
 
   // Called between repetitions of a long Run, so a front end can repaint its windows.
   virtual void RunProgress() {}
+  // Called now and then while a Run waits for its worker threads: a front end can repaint and
+  // take a request to stop.
+  virtual void RunWaiting() {}
+  // The radio group shows this item selected (0-based), as the state behind it now holds.
+  virtual void SetChoice(ChoiceGroup, int) {}
 };
 
 // Shows nothing and cancels every question: the state's stand-in until a front end is set,

@@ -4,6 +4,7 @@
 // result in repetition order with exactly the steps of the one-thread loop. Nothing a worker
 // does is seen outside its copy, so every file and window line comes out as on one thread.
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -73,9 +74,15 @@ class WorkerPool {
     }
     work_.notify_one();
   }
-  void Wait(Job& job) {
+  // Waits for the job; the front end is given its turn now and then meanwhile, so that its
+  // windows are repainted and a stop can be asked for.
+  void Wait(Job& job, UiOperations& ui) {
     std::unique_lock lock(mutex_);
-    done_.wait(lock, [&] { return job.done; });
+    while (!done_.wait_for(lock, std::chrono::milliseconds(50), [&] { return job.done; })) {
+      lock.unlock();
+      ui.RunWaiting();
+      lock.lock();
+    }
   }
 
  private:
@@ -195,7 +202,7 @@ void RunRandomRepetitions(AnalysisState& s, int threads) {
       ++next;
     }
     Job& job = jobs.front();
-    pool.Wait(job);
+    pool.Wait(job, s.Ui());
     RestoreDraw(s, job);
     try {
       File(s, job);
@@ -204,6 +211,14 @@ void RunRandomRepetitions(AnalysisState& s, int threads) {
       // repetition's draw, as on one thread.
       s.Random = job.random;
       throw;
+    }
+    if (s.Stop.Requested() && rep < last) {
+      // As on one thread with this repetition as the limit: the later draws are taken back and
+      // their searches dropped.
+      s.Random = job.random;
+      s.Repetition = rep + 1;
+      s.ReportDue = !s.AnaInput;
+      return;
     }
     jobs.pop_front();
   }

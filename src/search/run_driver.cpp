@@ -15,6 +15,7 @@
 #include "reports/printers.h"
 #include "search/local_optimisation.h"
 #include "search/repetition_steps.h"
+#include "search/series_criterion.h"
 #include "search/starting_clusterings.h"
 #include "state/decl.h"
 
@@ -232,10 +233,22 @@ void RunRepetitions(AnalysisState& s) {
       return;
     }
   }
+  const PreviousRun previous{s.ReportDue, s.Repetition};
+  struct Running {
+    RunStop& stop;
+    explicit Running(RunStop& st) : stop(st) { stop.Begin(); }
+    ~Running() { stop.End(); }
+  } running(s.Stop);
   for (int r = 0; r <= 11; ++r) s.Ui().SetResultLine(r, " ");
   if (s.ClustersWanted > 0) s.Repetitions = RepetitionsFromLabel(s);
   s.Repetition = 0;
   for (;;) {
+    // A stop ends the Run as the repetition limit would have here.
+    if (s.Repetition > 0 && s.Stop.Requested()) {
+      ++s.Repetition;
+      s.ReportDue = !s.AnaInput;
+      return;
+    }
     if (s.AnaInput) {
       NextAnalysisRecord(s);
       if (NextRepetitionRuns(s)) {
@@ -249,6 +262,7 @@ void RunRepetitions(AnalysisState& s) {
     s.ReportDue = !s.AnaInput;
     if (s.Repetition == 1) {
       if (s.DebugLevel == 0) return;
+      KeepOneCriterionPerSeries(s, previous);
       s.TraceMoves = s.DebugLevel > 1;
       s.TraceCriterion = s.DebugLevel > 3;
       if (s.ClustersWanted > 0) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "environment/text_file.h"
+#include "state/run_stop.h"
 
 namespace karvelt {
 
@@ -42,6 +43,19 @@ struct TopTenEntry {
   int32_t Count = 0;
   double Error = 0.0;
   ClusterSetArray Sets{};
+};
+
+// The settings that, with the loaded problem, decide the criterion of a clustering. A series
+// ranks the errors of one criterion only, so it is run under one set of them.
+struct CriterionSettings {
+  int32_t ErrorType = 0;
+  int32_t MinimalSize = 0;
+  double DiaDensity = 0.0;
+  double OutDensity = 0.0;
+  std::array<double, TypeSlots> TypeWeight{};
+  std::array<uint8_t, TypeSlots> TypePriority{};
+  std::array<int32_t, TypeSlots + 1> TypeSequence{};
+  bool operator==(const CriterionSettings&) const = default;
 };
 
 // The uniform generator of reals in [0, 1): 53 random bits of a 64-bit Mersenne Twister.
@@ -154,6 +168,8 @@ struct AnalysisState {
 
   // Best ten: entries 1..10, entry 0 takes the candidate.
   std::array<TopTenEntry, 11> TopTen{};
+  // What the series of the best ten was run under.
+  CriterionSettings SeriesCriterion{};
 
   // Run control.
   int32_t Repetition = 0;
@@ -168,6 +184,8 @@ struct AnalysisState {
   int32_t LineUnits = 0;
   int32_t RandomIndex = 0;
   int32_t SwapCluster = 0;
+  // Set by a front end to end the Run after the repetition in progress.
+  RunStop Stop;
 
   // Saving and the analysis file.
   int32_t SaveMode = 0;

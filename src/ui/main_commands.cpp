@@ -49,6 +49,8 @@ std::string MainCommands::AboutText() {
 
 void MainCommands::Load1Click() {
   Command(s_, [&] { LoadProblem(s_); });
+  // The Load has reset the model parameters and the debug level: the controls show them.
+  if (s_.ProblemLoaded) ShowSettingsInEffect();
 }
 
 void MainCommands::Run1Click() {
@@ -57,6 +59,18 @@ void MainCommands::Run1Click() {
     return;
   }
   Command(s_, [&] { RunRepetitions(s_); });
+  // A record chosen from the analysis file sets the clusters setting that the next Run uses.
+  s_.Ui().SetLabelText(SettingLabel::Clusters, Label3Text(s_.ClustersWanted));
+}
+
+void MainCommands::ShowSettingsInEffect() {
+  UiOperations& ui = s_.Ui();
+  ui.SetLabelText(SettingLabel::MinimalSize, Label1Text(s_.MinimalSize));
+  ui.SetLabelText(SettingLabel::Debug, Label2Text(s_.DebugLevel));
+  ui.SetLabelText(SettingLabel::Clusters, Label3Text(s_.ClustersWanted));
+  ui.SetChoice(ChoiceGroup::ErrorType, s_.ErrorType - 1);
+  ui.SetChoice(ChoiceGroup::Values, s_.AveragingRule);
+  ui.FillPriorityList(PriorityListTexts(s_));
 }
 
 void MainCommands::About1Click() { s_.Ui().ShowMessage(AboutText()); }

@@ -38,6 +38,9 @@ class MainCommands {
   static std::string Label4Text(int32_t repetitions);
   static std::string AboutText();
 
+  // The labels, radio groups and the priority list show the values the state holds.
+  void ShowSettingsInEffect();
+
   AnalysisState& State() { return s_; }
 
  private:

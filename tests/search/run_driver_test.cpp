@@ -410,7 +410,8 @@ TEST_P(BadRecord, IsReportedAndSkipped) {
   Problem p(Planted);
   p.s.ClustersWanted = 3;
   SetGiven(p.s, "333333333");
-  p.ReadRecordsFrom(CrLf({"*CLUSTERING         2026-12-22", "bad", c.counts, c.numbers, "*CLUSTERING         2026-12-22", "good",
+  p.ReadRecordsFrom(CrLf({"*CLUSTERING         2026-12-22", "bad", c.counts, c.numbers,
+                          "*CLUSTERING         2026-12-22", "good",
                           "KARVELT   READ          9    3", "3 3 3 1 1 1 2 2 2"}));
   p.ui.inputs = {"1", "1"};
   RunRepetitions(p.s);
@@ -595,6 +596,88 @@ TEST(ParallelRun, AFailedSaveStopsAtTheSameRepetition) {
   EXPECT_EQ(nextDraw[0], nextDraw[1]);
   EXPECT_EQ(best[0], best[1]);
   EXPECT_EQ(writes[0], writes[1]);
+}
+
+// Asks for a stop while the Result window shows the given repetition, or when a question is
+// answered.
+struct StoppingUi : ScriptedUi {
+  AnalysisState* state = nullptr;
+  int32_t stopAt = 0;
+  bool stopOnQuery = false;
+  void SetResultLine(int line, const std::string& text) override {
+    ScriptedUi::SetResultLine(line, text);
+    if (line == 11 && stopAt > 0 && text == IntTextWidth(stopAt, 7)) state->Stop.Request();
+  }
+  bool InputQuery(const std::string& caption, const std::string& prompt,
+                  std::string& text) override {
+    if (stopOnQuery) state->Stop.Request();
+    return ScriptedUi::InputQuery(caption, prompt, text);
+  }
+};
+
+// A stop during repetition 7 of 40 gives the files, window lines and generator of a Run whose
+// limit was 7, on one thread and on four (where repetitions beyond 7 were already drawn and
+// searched); a later Run goes on from there alike.
+TEST(StoppedRun, EndsAsItsLimitWouldHaveThere) {
+  for (int threads : {1, 4}) {
+    std::string list[2], analysis[2], partition[2];
+    std::vector<std::pair<int, std::string>> writes[2];
+    double nextDraw[2];
+    int32_t repetition[2];
+    for (int stopped = 0; stopped < 2; ++stopped) {
+      Problem p(NoisyPlanted(30, 3, 11, 10));
+      StoppingUi ui;
+      ui.state = &p.s;
+      ui.saveMode = 3;
+      p.s.SetUi(&ui);
+      p.s.ClustersWanted = 3;
+      p.s.Threads = threads;
+      p.s.Random.Seed(42);
+      ui.stopAt = stopped ? 7 : 0;
+      ui.labels[SettingLabel::Repetitions] =
+          stopped ? "Number of repetitions: 40" : "Number of repetitions: 7";
+      RunRepetitions(p.s);
+      repetition[stopped] = p.s.Repetition;
+      EXPECT_EQ(p.s.Stop.Requested(), stopped == 1);
+      EXPECT_FALSE(p.s.Stop.Running());
+      // The next Run is not stopped by the earlier request.
+      ui.stopAt = 0;
+      ui.labels[SettingLabel::Repetitions] = "Number of repetitions: 5";
+      RunRepetitions(p.s);
+      EXPECT_FALSE(p.s.Stop.Requested());
+      nextDraw[stopped] = p.s.Random.Next();
+      ReportRun(p.s);
+      list[stopped] = p.List();
+      analysis[stopped] = p.Analysis();
+      partition[stopped] = p.Partition();
+      writes[stopped] = ui.resultWrites;
+    }
+    SCOPED_TRACE(threads);
+    EXPECT_EQ(repetition[0], 8);
+    EXPECT_EQ(repetition[1], 8);
+    EXPECT_EQ(list[0], list[1]);
+    EXPECT_EQ(analysis[0], analysis[1]);
+    EXPECT_EQ(partition[0], partition[1]);
+    EXPECT_EQ(writes[0], writes[1]);
+    EXPECT_EQ(nextDraw[0], nextDraw[1]);
+    EXPECT_EQ(Records(analysis[1], 30).size(), 12u);
+  }
+}
+
+// From the records of the analysis file: the Run ends after the record being optimised; the
+// next record is not offered and the file is still read from there.
+TEST(StoppedRun, OffersNoFurtherRecord) {
+  Problem p(Planted);
+  StoppingUi ui;
+  ui.state = &p.s;
+  ui.stopOnQuery = true;
+  p.s.SetUi(&ui);
+  p.ReadRecordsFrom(ReadData("search_two_records.ana"));
+  ui.inputs = {"1", "1"};
+  RunRepetitions(p.s);
+  EXPECT_EQ(ui.queries.size(), 1u);
+  EXPECT_TRUE(p.s.AnaInput);
+  EXPECT_EQ(p.s.Repetition, 2);
 }
 
 }  // namespace
