@@ -56,9 +56,12 @@ class Session {
       : lines_(in), out_(out), ui_(lines_, out, progress), commands_(s_) {
     s_.SetUi(&ui_);
     ui_.SetState(&s_);
+    ui_.SetHooks(options.hooks);
     s_.FixedSeed = options.seed;
     s_.Threads = options.threads;
     SetInterruptTarget(&s_.Stop);
+    s_.TieThreshold = options.tieThreshold;
+    if (options.hooks.started) options.hooks.started(s_);
   }
   ~Session() { SetInterruptTarget(nullptr); }
   Session(const Session&) = delete;
@@ -111,6 +114,7 @@ class Session {
         plain([&] { commands_.Load1Click(); });
       } else if (c == "run") {
         plain([&] {
+          ui_.StartProgress();
           commands_.Run1Click();
           ui_.EndProgress();
           if (s_.Stop.Requested()) {

@@ -7,12 +7,16 @@
 #include <ostream>
 #include <string>
 
+#include "console/console_ui.h"
+
 namespace karvelt {
 
 struct ConsoleOptions {
   std::optional<uint64_t> seed;  // fixes the random generator's seed at every Load
   int32_t threads = 0;           // worker threads of a Run; 0: all hardware threads
   std::string script;            // empty: standard input
+  int32_t tieThreshold = 1;      // a value of at least this is a tie
+  ConsoleHooks hooks;
 };
 
 // Reads the command line. False with a message in `error` for a bad one.

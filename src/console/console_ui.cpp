@@ -31,8 +31,10 @@ ConsoleUi::ConsoleUi(ScriptLines& lines, std::ostream& out, std::ostream* progre
   for (int t = 0; t <= 12; ++t) priorities_.push_back((t < 9 ? "  " : "") + IntText(t + 1));
 }
 
-bool ConsoleUi::Answer(std::string& line) {
+bool ConsoleUi::Answer(const std::string& caption, const std::string& prompt,
+                       std::string& line) {
   out_.flush();
+  if (hooks_.dialog) hooks_.dialog(caption, prompt);
   return lines_.Next(line);
 }
 
@@ -40,6 +42,7 @@ void ConsoleUi::ShowMessage(const std::string& text) {
   EndProgress();
   out_ << text << '\n';
   out_.flush();
+  if (hooks_.message) hooks_.message(text);
 }
 
 bool ConsoleUi::AskYesNo(const std::string& question) {
@@ -47,7 +50,7 @@ bool ConsoleUi::AskYesNo(const std::string& question) {
   for (;;) {
     out_ << question << " (y/n)\n";
     std::string line;
-    if (!Answer(line)) return false;
+    if (!Answer(question, "", line)) return false;
     if (line == "y" || line == "yes" || line == "Y" || line == "Yes") return true;
     if (line == "n" || line == "no" || line == "N" || line == "No") return false;
     out_ << "Answer y or n.\n";
@@ -59,7 +62,7 @@ bool ConsoleUi::InputQuery(const std::string& caption, const std::string& prompt
   EndProgress();
   out_ << caption << '\n' << "  " << prompt << " [" << text << "]\n";
   std::string line;
-  if (!Answer(line) || line == "cancel") return false;
+  if (!Answer(caption, prompt, line) || line == "cancel") return false;
   if (!line.empty()) text = line;
   return true;
 }
@@ -69,7 +72,7 @@ bool ConsoleUi::ChooseFile(std::string& name, const std::string& filter) {
   const size_t bar = filter.find('|');
   out_ << "Open file: " << filter.substr(0, bar) << '\n' << "  [" << name << "]\n";
   std::string line;
-  if (!Answer(line) || line == "cancel") return false;
+  if (!Answer(filter, name, line) || line == "cancel") return false;
   if (!line.empty()) name = line;
   return true;
 }
@@ -83,6 +86,7 @@ void ConsoleUi::SetResultLine(int line, const std::string& text) {
 void ConsoleUi::SetProgress(int position) { position_ = position; }
 
 void ConsoleUi::RunProgress() {
+  if (state_ && hooks_.repetitionFiled) hooks_.repetitionFiled(*state_);
   if (!progress_ || !state_) return;
   *progress_ << "\rRepetition " << state_->Repetition << "  " << position_ << "%  best error ";
   if (state_->BestError < EmptyLimit) {
@@ -90,10 +94,26 @@ void ConsoleUi::RunProgress() {
   } else {
     *progress_ << "-";
   }
+  const int32_t done = state_->Repetition;
+  const int32_t total = state_->Repetitions;
+  if (state_->ReportDue && done > 0 && total > done) {
+    const double elapsed =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - runStart_).count();
+    const auto left = static_cast<int64_t>(elapsed / done * (total - done) + 0.5);
+    auto two = [](int64_t x) { return (x < 10 ? "0" : "") + std::to_string(x); };
+    *progress_ << "  time left " << left / 3600 << ":" << two(left / 60 % 60) << ":"
+               << two(left % 60);
+  }
   *progress_ << "    ";
   progress_->flush();
   progressShown_ = true;
 }
+
+void ConsoleUi::SeriesReported() {
+  if (state_ && hooks_.seriesReported) hooks_.seriesReported(*state_);
+}
+
+void ConsoleUi::StartProgress() { runStart_ = std::chrono::steady_clock::now(); }
 
 void ConsoleUi::EndProgress() {
   if (!progressShown_) return;

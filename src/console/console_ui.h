@@ -3,7 +3,9 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <ostream>
 #include <string>
@@ -14,6 +16,22 @@
 namespace karvelt {
 
 struct AnalysisState;
+
+// Callbacks through which a program built on the console session follows it.
+struct ConsoleHooks {
+  // A dialog waits for its answer on the next input line: the caption (the question of a yes/no
+  // box, the filter of a file box) and the prompt (the proposed name of a file box).
+  std::function<void(const std::string& caption, const std::string& prompt)> dialog;
+  // The session has begun; the state lives until RunConsole returns.
+  std::function<void(const AnalysisState&)> started;
+  // A message box was shown.
+  std::function<void(const std::string& text)> message;
+  // A repetition has been filed: the state holds its result (Error, CurrentClustering).
+  std::function<void(const AnalysisState&)> repetitionFiled;
+  // The report of a series has been written: the state holds its best ten and the block
+  // matrices of its best clustering.
+  std::function<void(const AnalysisState&)> seriesReported;
+};
 
 // The input lines of a session, numbered from 1; a CR LF, a lone LF and a lone CR each end a line.
 class ScriptLines {
@@ -35,6 +53,7 @@ class ConsoleUi : public UiOperations {
   ConsoleUi(ScriptLines& lines, std::ostream& out, std::ostream* progress = nullptr);
 
   void SetState(const AnalysisState* s) { state_ = s; }
+  void SetHooks(const ConsoleHooks& hooks) { hooks_ = hooks; }
 
   void ShowMessage(const std::string& text) override;
   bool AskYesNo(const std::string& question) override;
@@ -59,6 +78,7 @@ class ConsoleUi : public UiOperations {
   void SetChoice(ChoiceGroup group, int index) override {
     (group == ChoiceGroup::ErrorType ? errorTypeIndex_ : valuesIndex_) = index;
   }
+  void SeriesReported() override;
 
   // The controls the console sets from its commands.
   void SetTrace(bool on) { trace_ = on; }
@@ -70,6 +90,8 @@ class ConsoleUi : public UiOperations {
   bool GridVisible() const { return gridVisible_; }
   int GridRows() const { return static_cast<int>(gridCells_.size()); }
   void SetGridCell(int row, const std::string& text);
+  // A Run begins: the time left of the progress line is measured from here.
+  void StartProgress();
   // Ends the live progress line, if one is shown.
   void EndProgress();
 
@@ -78,13 +100,15 @@ class ConsoleUi : public UiOperations {
   void PrintSettings();
 
  private:
-  bool Answer(std::string& line);
+  bool Answer(const std::string& caption, const std::string& prompt, std::string& line);
 
   ScriptLines& lines_;
   std::ostream& out_;
   std::ostream* progress_;
   const AnalysisState* state_ = nullptr;
   bool progressShown_ = false;
+  std::chrono::steady_clock::time_point runStart_ = std::chrono::steady_clock::now();
+  ConsoleHooks hooks_;
 
   std::array<std::string, 4> labels_;
   std::string title_;

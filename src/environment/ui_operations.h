@@ -51,6 +51,9 @@ class UiOperations {
   virtual void RunWaiting() {}
   // The radio group shows this item selected (0-based), as the state behind it now holds.
   virtual void SetChoice(ChoiceGroup, int) {}
+  // Called when the report of a series has been written; the state still holds its best ten
+  // and the block matrices of its best clustering.
+  virtual void SeriesReported() {}
 };
 
 // Shows nothing and cancels every question: the state's stand-in until a front end is set,

@@ -86,7 +86,7 @@ void ReadNetwork(AnalysisState& s) {
     }
   }
   s.LstFile.WriteLn();
-  for (int p = 1; p <= n * n; ++p) s.TieMatrix[p] = s.NetworkMatrix[p] > 0 ? 1 : 0;
+  for (int p = 1; p <= n * n; ++p) s.TieMatrix[p] = s.NetworkMatrix[p] >= s.TieThreshold ? 1 : 0;
   for (int i = 1; i <= n; ++i) s.Order[i] = static_cast<uint8_t>(i);
 }
 

@@ -5,6 +5,7 @@
 #include "criterion/criterion.h"
 #include "environment/format.h"
 #include "environment/list_paging.h"
+#include "environment/ui_operations.h"
 #include "files/clustering_files.h"
 #include "reports/printers.h"
 #include "state/decl.h"
@@ -57,6 +58,7 @@ void ReportRun(AnalysisState& s) {
   s.LstFile.WriteLn(" NUMBER OF CLUSTERS    = " + IntW(s.ClusterCount, 6));
   s.LstFile.WriteLn(" NUMBER OF CLUSTERINGS = " + IntW(static_cast<int64_t>(s.Repetition) - 1, 6));
   ReportTopTen(s);
+  s.Ui().SeriesReported();
 }
 
 void ReportTopTen(AnalysisState& s) {

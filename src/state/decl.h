@@ -241,6 +241,10 @@ struct AnalysisState {
   RandomGenerator Random;
   std::optional<uint64_t> FixedSeed;
 
+  // A value of at least this is a tie (the network reader fills TieMatrix with it); 1 makes
+  // every positive value a tie.
+  int32_t TieThreshold = 1;
+
   // Worker threads for repetitions that nothing interleaves with (0: all hardware threads).
   int32_t Threads = 0;
   // The search's trials by the direct evaluator instead of the faster one (benchmarks compare

@@ -1,0 +1,346 @@
+#include "pipeline/command_line.h"
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <memory>
+#include <stdexcept>
+
+#include "environment/messages.h"
+#include "state/decl.h"
+
+namespace karvelt {
+
+namespace {
+
+const char* const TypeNames[] = {"null",         "complete",     "row-dominant", "col-dominant",
+                                 "regular",      "row-regular",  "col-regular",  "row-function",
+                                 "col-function", "density",      "do-not-care",  "non-null",
+                                 "symmetric"};
+const char* const TypeCodes[] = {"-",   "com", "rdo", "cdo", "reg", "rre", "cre",
+                                 "rfn", "cfn", "den", "dnc", "one", "sym"};
+constexpr int DefinedTypes = 13;
+
+const char* const ExitStatusText =
+    "Exit status:\n"
+    "  0  done\n"
+    "  1  a fatal error, a file that could not be read or written, a problem that could not be\n"
+    "     loaded, a run without results, or runs of different problems given to merge\n"
+    "  2  a bad command line (named on standard error with this usage), or a script line that is\n"
+    "     not a command\n"
+    "  130  a second interrupt (Ctrl-C); the first one ends the Run after the repetition in\n"
+    "     progress and the session goes on\n";
+
+// A bad value of an option: named with the option, then the usage, exit status 2.
+struct UsageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+template <typename T>
+T Whole(const std::string& option, const std::string& text, T lo, T hi) {
+  T value{};
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || value < lo || value > hi) {
+    throw UsageError(option + " needs a whole number from " + std::to_string(lo) + " to " +
+                     std::to_string(hi) + ", not \"" + text + "\"");
+  }
+  return value;
+}
+
+std::string Real(const std::string& option, const std::string& text, double lo, double hi,
+                 const char* range) {
+  double value = 0;
+  if (!ParseRealNumber(text, value) || !(value >= lo && value <= hi)) {
+    throw UsageError(option + " needs a number from " + range + ", not \"" + text + "\"");
+  }
+  return text;
+}
+
+int Choice(const std::string& option, const std::string& text,
+           std::initializer_list<const char*> words) {
+  int i = 0;
+  std::string all;
+  for (const char* w : words) {
+    if (text == w) return i;
+    all += (all.empty() ? "" : ", ") + std::string(w);
+    ++i;
+  }
+  throw UsageError(option + " needs one of " + all + ", not \"" + text + "\"");
+}
+
+// TYPE=VALUE
+std::pair<int, std::string> TypeValue(const std::string& option, const std::string& text) {
+  const size_t eq = text.find('=');
+  const int type = eq == std::string::npos ? -1 : BlockTypeNumber(text.substr(0, eq));
+  if (type < 0) {
+    throw UsageError(option + " needs TYPE=VALUE with a block type by number (0 to 12), name or "
+                     "code, not \"" + text + "\"");
+  }
+  return {type, text.substr(eq + 1)};
+}
+
+// A path is given to a dialog on one line.
+std::string PathOption(const std::string& option, const std::string& path) {
+  if (path.empty() || path.find_first_of("\r\n") != std::string::npos || path == "cancel") {
+    throw UsageError(option + " needs a file name on one line, not \"" + path + "\"");
+  }
+  return path;
+}
+
+struct Parser {
+  CLI::App app{"KARVELT: generalized blockmodeling of a network by local optimisation.",
+               "karvelt-console"};
+  CLI::App* run = nullptr;
+  CLI::App* merge = nullptr;
+  bool version = false;
+  std::string script, seed, threads, tieThreshold;
+  struct {
+    std::string network, model, clusters, repetitions, errorType, values, minimalSize, debug,
+        save, diaDensity, outDensity, startPartition, startAnalysis, tieThreshold, out = ".",
+        json, scriptOut, seed, threads;
+    std::vector<std::string> weights, priorities;
+    bool trace = false, verbose = false;
+  } r;
+  std::vector<std::string> mergeInputs;
+  std::string mergeJson = "-";
+
+  Parser() {
+    app.set_help_flag("-h,--help", "Print this help (every command and option) and exit");
+    app.add_flag("--version", version, "Print the version and exit");
+    app.footer(std::string("\n") + ExitStatusText);
+    app.add_option("SCRIPT", script,
+                   "Script of console commands (standard input when missing or -); run in the "
+                   "folder of the problem");
+    app.add_option("--seed", seed, "Fix the random generator's seed at every Load")
+        ->type_name("N");
+    app.add_option("--threads", threads, "Worker threads of a random series (default: all)")
+        ->type_name("N");
+    app.add_option("--tie-threshold", tieThreshold,
+                   "A value of at least T is a tie (default 1: every positive value)")
+        ->type_name("T");
+
+    run = app.add_subcommand("run", "Load NETWORK and MODEL, run one series per number of "
+                                    "clusters, close; the same as the equivalent script");
+    run->add_option("NETWORK", r.network, "Network file (.net)")->required();
+    run->add_option("MODEL", r.model, "Model file (.mdl)")->required();
+    run->add_option("--clusters", r.clusters,
+                    "Number of clusters: N, a range A-B or a list such as 2,4-6 (default 2)")
+        ->type_name("LIST");
+    run->add_option("--repetitions", r.repetitions, "Repetitions of each series (default 50)")
+        ->type_name("N");
+    run->add_option("--error-type", r.errorType, "constant (default) or size")
+        ->type_name("TYPE");
+    run->add_option("--values", r.values, "without (default) or averages")->type_name("RULE");
+    run->add_option("--minimal-size", r.minimalSize, "Minimal dom/fun/reg size (default 1)")
+        ->type_name("N");
+    run->add_option("--debug", r.debug, "Debug level 0 to 4 (default 1; 0 runs nothing)")
+        ->type_name("N");
+    run->add_option("--save", r.save,
+                    "Clusterings appended to the analysis file: no (default), opt, all")
+        ->type_name("MODE");
+    run->add_flag("--trace", r.trace, "Log every accepted change (the Trace box)");
+    run->add_option("--weight", r.weights,
+                    "Weight of a block type (repeatable); TYPE is its number 0-12, name or code")
+        ->type_name("TYPE=W");
+    run->add_option("--priority", r.priorities,
+                    "Priority of a block type (repeatable, applied in turn; the type holding P "
+                    "takes the old priority)")
+        ->type_name("TYPE=P");
+    run->add_option("--dia-density", r.diaDensity, "Density threshold on the diagonal blocks")
+        ->type_name("X");
+    run->add_option("--out-density", r.outDensity, "Density threshold off the diagonal")
+        ->type_name("X");
+    auto* sp = run->add_option("--start-partition", r.startPartition,
+                               "Optimise the clustering of this partition file (one repetition)")
+                   ->type_name("FILE");
+    auto* sa = run->add_option("--start-analysis", r.startAnalysis,
+                               "Optimise every clustering record of this analysis file (it is "
+                               "the run's analysis file)")
+                   ->type_name("FILE");
+    sp->excludes(sa);
+    run->add_option("--tie-threshold", r.tieThreshold,
+                    "A value of at least T is a tie (default 1: every positive value)")
+        ->type_name("T");
+    run->add_option("--out", r.out,
+                    "Folder of the list, partition, analysis and environment files (created "
+                    "when missing; default the current folder)")
+        ->type_name("DIR");
+    run->add_option("--json", r.json, "Write the results as JSON to FILE (- for standard output)")
+        ->type_name("FILE");
+    run->add_option("--script-out", r.scriptOut,
+                    "Write the console script equivalent to this run to FILE")
+        ->type_name("FILE");
+    run->add_option("--seed", r.seed, "Seed of the random generator (default: drawn, and "
+                                      "written to the JSON)")
+        ->type_name("N");
+    run->add_option("--threads", r.threads, "Worker threads of a random series (default: all)")
+        ->type_name("N");
+    run->add_flag("-v,--verbose", r.verbose, "Show the session's dialogs on standard error");
+
+    merge = app.add_subcommand("merge", "Combine the JSON results of runs of one problem into "
+                                        "the best ten over all");
+    merge->add_option("INPUT", mergeInputs, "JSON documents written by run --json (or merge)")
+        ->required();
+    merge->add_option("--json", mergeJson, "Write the merged document to FILE (default -)")
+        ->type_name("FILE");
+  }
+
+  void Convert(CommandLine& line) {
+    ConsoleOptions& c = line.console;
+    if (!seed.empty()) c.seed = Whole<uint64_t>("--seed", seed, 0, UINT64_MAX);
+    if (!threads.empty()) c.threads = Whole<int32_t>("--threads", threads, 1, 4096);
+    if (!tieThreshold.empty()) {
+      c.tieThreshold = Whole<int32_t>("--tie-threshold", tieThreshold, INT32_MIN, INT32_MAX);
+    }
+    c.script = script;
+    if (run->parsed()) {
+      line.kind = CommandKind::Run;
+      RunOptions& o = line.run;
+      o.network = PathOption("NETWORK", r.network);
+      o.model = PathOption("MODEL", r.model);
+      if (!r.clusters.empty()) {
+        if (!ParseClusterList(r.clusters, o.clusters)) {
+          throw UsageError("--clusters needs N, A-B or a comma-separated list of them, with "
+                           "numbers from 1 to 50, not \"" + r.clusters + "\"");
+        }
+        o.clustersGiven = true;
+      } else {
+        o.clusters = {2};
+      }
+      if (!r.repetitions.empty()) {
+        o.repetitions = Whole<int32_t>("--repetitions", r.repetitions, 1, 2147483646);
+      }
+      if (!r.errorType.empty()) o.errorType = Choice("--error-type", r.errorType, {"constant", "size"});
+      if (!r.values.empty()) o.values = Choice("--values", r.values, {"without", "averages"});
+      if (!r.minimalSize.empty()) {
+        o.minimalSize = Whole<int32_t>("--minimal-size", r.minimalSize, 1, MaxUnits);
+      }
+      if (!r.debug.empty()) o.debug = Whole<int32_t>("--debug", r.debug, 0, 4);
+      if (!r.save.empty()) {
+        const int i = Choice("--save", r.save, {"no", "opt", "all"});
+        o.save = i == 0 ? 0 : i + 1;
+      }
+      o.trace = r.trace;
+      for (const std::string& w : r.weights) {
+        auto [type, value] = TypeValue("--weight", w);
+        o.weights.emplace_back(type, Real("--weight", value, 0, 999999, "0 to 999999"));
+      }
+      for (const std::string& p : r.priorities) {
+        auto [type, value] = TypeValue("--priority", p);
+        o.priorities.emplace_back(type, Whole<int32_t>("--priority", value, 0, DefinedTypes));
+      }
+      if (!r.diaDensity.empty()) o.diaDensity = Real("--dia-density", r.diaDensity, 0.00001, 1, "0.00001 to 1");
+      if (!r.outDensity.empty()) o.outDensity = Real("--out-density", r.outDensity, 0.00001, 1, "0.00001 to 1");
+      if (!r.startPartition.empty()) {
+        o.startPartition = PathOption("--start-partition", r.startPartition);
+      }
+      if (!r.startAnalysis.empty()) {
+        o.startAnalysis = PathOption("--start-analysis", r.startAnalysis);
+      }
+      if (!o.startPartition.empty() && o.clustersGiven) {
+        throw UsageError("--clusters and --start-partition: the partition gives the clusters");
+      }
+      if (!o.startAnalysis.empty() && o.clusters.size() > 1) {
+        throw UsageError("--start-analysis takes one number of clusters (for an analysis file "
+                         "without records), not a list");
+      }
+      o.tieThreshold = r.tieThreshold.empty()
+                           ? 1
+                           : Whole<int32_t>("--tie-threshold", r.tieThreshold, INT32_MIN,
+                                            INT32_MAX);
+      o.outDir = PathOption("--out", r.out);
+      o.json = r.json;
+      o.scriptOut = r.scriptOut;
+      if (!r.seed.empty()) o.seed = Whole<uint64_t>("--seed", r.seed, 0, UINT64_MAX);
+      if (!r.threads.empty()) o.threads = Whole<int32_t>("--threads", r.threads, 1, 4096);
+      o.verbose = r.verbose;
+    } else if (merge->parsed()) {
+      line.kind = CommandKind::Merge;
+      line.merge.inputs = mergeInputs;
+      line.merge.json = mergeJson;
+    }
+  }
+};
+
+std::string Lower(std::string text) {
+  for (char& ch : text) {
+    ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    if (ch == ' ' || ch == '_') ch = '-';
+  }
+  return text;
+}
+
+}  // namespace
+
+int BlockTypeNumber(const std::string& text) {
+  int number = -1;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (ec == std::errc() && end == text.data() + text.size()) {
+    return number >= 0 && number < DefinedTypes ? number : -1;
+  }
+  const std::string t = Lower(text);
+  for (int i = 0; i < DefinedTypes; ++i) {
+    if (t == TypeNames[i] || t == TypeCodes[i]) return i;
+  }
+  return -1;
+}
+
+bool ParseClusterList(const std::string& text, std::vector<int32_t>& clusters) {
+  clusters.clear();
+  auto number = [](const std::string& t, int32_t& v) {
+    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+    return !t.empty() && ec == std::errc() && end == t.data() + t.size() && v >= 1 &&
+           v <= MaxClusters;
+  };
+  size_t begin = 0;
+  while (begin <= text.size()) {
+    const size_t comma = std::min(text.find(',', begin), text.size());
+    const std::string part = text.substr(begin, comma - begin);
+    const size_t dash = part.find('-');
+    int32_t a = 0, b = 0;
+    if (dash == std::string::npos) {
+      if (!number(part, a)) return false;
+      b = a;
+    } else if (!number(part.substr(0, dash), a) || !number(part.substr(dash + 1), b) || a > b) {
+      return false;
+    }
+    for (int32_t k = a; k <= b; ++k) clusters.push_back(k);
+    begin = comma + 1;
+  }
+  return !clusters.empty();
+}
+
+std::string UsageText() {
+  Parser p;
+  return p.app.help("", CLI::AppFormatMode::All);
+}
+
+std::optional<int> ParseCommandLine(int argc, const char* const* argv, CommandLine& line,
+                                    std::ostream& out, std::ostream& err) {
+  line.words.assign(argv, argv + argc);
+  Parser p;
+  try {
+    p.app.parse(argc, argv);
+    if (p.version) {
+      out << "karvelt-console " << KARVELT_VERSION << "\n";
+      return ExitOk;
+    }
+    p.Convert(line);
+    return std::nullopt;
+  } catch (const CLI::CallForHelp&) {
+    out << UsageText();
+    return ExitOk;
+  } catch (const CLI::CallForAllHelp&) {
+    out << UsageText();
+    return ExitOk;
+  } catch (const CLI::ParseError& e) {
+    err << "karvelt-console: " << e.what() << "\n\n" << UsageText();
+    return ExitUsage;
+  } catch (const UsageError& e) {
+    err << "karvelt-console: " << e.what() << "\n\n" << UsageText();
+    return ExitUsage;
+  }
+}
+
+}  // namespace karvelt

@@ -1,0 +1,76 @@
+// The command line of karvelt-console: a script session, a one-command run, or a merge.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "console/console_script.h"
+
+namespace karvelt {
+
+// Exit statuses of the program.
+constexpr int ExitOk = 0;
+constexpr int ExitFailure = 1;  // a fatal error, a file that could not be read or written
+constexpr int ExitUsage = 2;    // a bad command line, or a script line that is not a command
+
+struct RunOptions {
+  std::string network;
+  std::string model;
+  std::vector<int32_t> clusters;  // one series per number, in turn
+  bool clustersGiven = false;
+  int32_t repetitions = 50;
+  std::optional<int> errorType;  // 0 constant, 1 size
+  std::optional<int> values;     // 0 without, 1 averages
+  std::optional<int32_t> minimalSize;
+  std::optional<int32_t> debug;
+  int save = 0;  // the Save choice: 0 no, 2 opt, 3 all
+  bool trace = false;
+  std::vector<std::pair<int, std::string>> weights;     // block type, weight as typed
+  std::vector<std::pair<int, int32_t>> priorities;       // block type, priority
+  std::optional<std::string> diaDensity, outDensity;      // as typed
+  std::string startPartition;  // a partition file giving the starting clustering
+  std::string startAnalysis;   // an analysis file whose clustering records are optimised
+  int32_t tieThreshold = 1;
+  std::string outDir = ".";
+  std::string json;          // empty: none; "-": standard output
+  std::string scriptOut;     // where the lines fed to the session are written, when given
+  std::optional<uint64_t> seed;
+  int32_t threads = 0;
+  bool verbose = false;  // the dialogs of the session to standard error
+};
+
+struct MergeOptions {
+  std::vector<std::string> inputs;
+  std::string json = "-";
+};
+
+enum class CommandKind { Script, Run, Merge };
+
+struct CommandLine {
+  CommandKind kind = CommandKind::Script;
+  ConsoleOptions console;
+  RunOptions run;
+  MergeOptions merge;
+  std::vector<std::string> words;  // the command line as given
+};
+
+// The block type named by its number (0..12), its name ("row-dominant", "do-not-care") or its
+// code ("rdo"); -1 for none.
+int BlockTypeNumber(const std::string& text);
+// "3", "2-6" or a comma-separated list of both; false for anything else or numbers outside 1..50.
+bool ParseClusterList(const std::string& text, std::vector<int32_t>& clusters);
+
+// Parses the command line. Returns the exit status when the program is to end at once (0 after
+// --help or --version, printed to `out`; 2 after a bad command line, named on `err` with the
+// usage), or nothing to go on with `line`.
+std::optional<int> ParseCommandLine(int argc, const char* const* argv, CommandLine& line,
+                                    std::ostream& out, std::ostream& err);
+
+// The whole help text.
+std::string UsageText();
+
+}  // namespace karvelt

@@ -1,0 +1,49 @@
+// The machine-readable results of runs: the series a console session reports, as JSON, and the
+// merging of several runs of one problem.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace karvelt {
+
+struct AnalysisState;
+
+// A clustering with its clusters renumbered in the order their first units appear, so that the
+// same partition under other cluster numbers has one form.
+std::vector<int> CanonicalClustering(const std::vector<int>& clustering);
+
+// Follows the repetitions of a session and turns each reported series into its JSON object.
+class SeriesCollector {
+ public:
+  // A repetition has been filed (the state holds its result).
+  void RepetitionFiled(const AnalysisState& s);
+  // The series has been reported; returns its JSON object and starts the next series.
+  nlohmann::json SeriesReported(const AnalysisState& s, const std::string& start);
+
+ private:
+  std::vector<double> errors_;  // every repetition's error, for the equivalent optima
+  // How often each clustering that could still be among the best ten was found.
+  std::map<std::vector<int>, int64_t> found_;
+  std::map<std::vector<int>, double> foundError_;
+};
+
+// The settings that make errors comparable between runs, the network and the model, from the
+// state of a loaded problem.
+nlohmann::json ProblemSettingsJson(const AnalysisState& s);
+nlohmann::json NetworkJson(const AnalysisState& s, const std::string& file);
+
+// The distinct clusterings among `bestTen` (JSON entries with "clustering" and "error"), in the
+// order of their first entry; `found` gives how often each canonical clustering was found.
+nlohmann::json DistinctClusterings(const nlohmann::json& bestTen,
+                                   const std::map<std::vector<int>, int64_t>& found);
+
+// Combines run documents of one problem into one: the best ten over all per number of clusters.
+// Throws std::runtime_error naming the document that does not fit.
+nlohmann::json MergeRuns(const std::vector<nlohmann::json>& runs,
+                         const std::vector<std::string>& names);
+
+}  // namespace karvelt

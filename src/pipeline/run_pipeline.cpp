@@ -1,0 +1,456 @@
+#include "pipeline/run_pipeline.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <random>
+#include <sstream>
+#include <streambuf>
+
+#include "console/console_interrupt.h"
+#include "console/console_script.h"
+#include "environment/format.h"
+#include "pipeline/results.h"
+#include "state/decl.h"
+
+namespace karvelt {
+
+using nlohmann::json;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* AnalysisQuestion = "1-optimize clustering, 2-skip, 3-stop";
+constexpr const char* SaveQuestion = "Save clustering?";
+const char* const ChoiceWords[][4] = {{"constant", "size"}, {"without", "averages"}};
+const char* const SaveWords[] = {"no", "ask", "opt", "all"};
+constexpr int DensityType = 9;
+
+// An input stream whose lines are asked for one at a time, when the session reads them, so that
+// each answer can depend on what the session has done so far.
+class LineFeed : public std::streambuf {
+ public:
+  explicit LineFeed(std::function<bool(std::string&)> next) : next_(std::move(next)) {}
+
+ protected:
+  int_type underflow() override {
+    if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+    std::string line;
+    if (!next_(line)) return traits_type::eof();
+    buffer_ = line + "\n";
+    setg(buffer_.data(), buffer_.data(), buffer_.data() + buffer_.size());
+    return traits_type::to_int_type(*gptr());
+  }
+
+ private:
+  std::function<bool(std::string&)> next_;
+  std::string buffer_;
+};
+
+// Discards what is written to it.
+class NullBuffer : public std::streambuf {
+ protected:
+  int_type overflow(int_type c) override { return traits_type::not_eof(c); }
+};
+
+// One line of the plan: a command, or the answer to the dialog the command before opened.
+struct Step {
+  std::string text;
+  bool answer = false;
+  std::string what;              // what the line stands for, in the user's terms
+  std::function<bool()> check;  // run just before the line is given; false stops the run
+};
+
+std::string Join(const std::string& dir, const std::string& name) {
+  return dir == "." ? name : (fs::path(dir) / name).string();
+}
+
+// The clusters of a partition file: a "*Vertices n" line, then n cluster numbers.
+std::vector<int> ReadPartition(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot open the partition file " + path);
+  std::string keyword;
+  long n = -1;
+  if (!(in >> keyword >> n) || keyword.empty() || keyword[0] != '*' || n < 1 || n > MaxUnits) {
+    throw std::runtime_error(path + ": not a partition file (a \"*Vertices n\" line first)");
+  }
+  std::vector<int> clusters;
+  for (long u = 1; u <= n; ++u) {
+    long c = 0;
+    if (!(in >> c)) {
+      throw std::runtime_error(path + ": " + std::to_string(n) + " cluster numbers expected, " +
+                               std::to_string(u - 1) + " found");
+    }
+    clusters.push_back(static_cast<int>(c));
+  }
+  return clusters;
+}
+
+class Pipeline {
+ public:
+  Pipeline(const RunOptions& o, std::ostream& messages) : o_(o), messages_(messages) {}
+
+  RunOutcome Run(const std::vector<std::string>& commandLine, std::ostream* progress) {
+    RunOutcome outcome;
+    const uint64_t seed = o_.seed ? *o_.seed : DrawSeed();
+    const std::string stem = fs::path(o_.network).stem().string();
+    files_ = {{"list", Join(o_.outDir, stem + ".lst")},
+              {"analysis", o_.startAnalysis.empty() ? Join(o_.outDir, stem + ".ana")
+                                                    : o_.startAnalysis},
+              {"environment", Join(o_.outDir, stem + ".env")},
+              {"partitions", json::array()}};
+    try {
+      if (!o_.startPartition.empty()) partition_ = ReadPartition(o_.startPartition);
+      std::error_code ec;
+      fs::create_directories(o_.outDir, ec);
+      if (ec || !fs::is_directory(o_.outDir)) {
+        throw std::runtime_error("cannot create the folder " + o_.outDir);
+      }
+    } catch (const std::exception& e) {
+      messages_ << "karvelt-console: " << e.what() << "\n";
+      outcome.status = ExitFailure;
+      return outcome;
+    }
+    Plan(stem);
+
+    ConsoleOptions console;
+    console.seed = seed;
+    console.threads = o_.threads;
+    console.tieThreshold = o_.tieThreshold;
+    ConsoleHooks& h = console.hooks;
+    h.started = [&](const AnalysisState& s) { state_ = &s; };
+    h.dialog = [&](const std::string& caption, const std::string& prompt) {
+      dialog_ = caption;
+      prompt_ = prompt;
+      dialogPending_ = true;
+    };
+    if (!o_.verbose) h.message = [&](const std::string& text) { messages_ << text << "\n"; };
+    h.repetitionFiled = [&](const AnalysisState& s) { collector_.RepetitionFiled(s); };
+    h.seriesReported = [&](const AnalysisState& s) {
+      const bool random = s.StartLabel.rfind("RANDOM", 0) == 0;
+      series_.push_back(collector_.SeriesReported(
+          s, random ? "random" : o_.startPartition.empty() ? "analysis" : "partition"));
+      criterion_ = ProblemSettingsJson(s);
+      network_ = NetworkJson(s, o_.network);
+      modelClusters_ = s.ModelClusterCount;
+    };
+
+    LineFeed feed([&](std::string& line) { return Next(line); });
+    std::istream in(&feed);
+    NullBuffer discard;
+    std::ostream silent(&discard);
+    const int status = RunConsole(in, o_.verbose ? messages_ : silent, console, progress);
+    state_ = nullptr;
+
+    outcome.script = given_;
+    outcome.status = failStatus_ ? failStatus_ : status;
+    if (outcome.status == ExitOk && o_.debug.value_or(1) != 0) {
+      const size_t planned = o_.startAnalysis.empty() ? series_planned_ : 1;
+      if (series_.size() < planned) {
+        messages_ << "karvelt-console: " << series_.size() << " of " << planned
+                  << " series ran; see the messages above\n";
+        outcome.status = ExitFailure;
+      }
+    }
+
+    json settings = {{"clusters", o_.startPartition.empty() ? json(o_.clusters) : json(nullptr)},
+                     {"repetitions", o_.repetitions},
+                     {"debug", o_.debug.value_or(1)},
+                     {"save", SaveWords[o_.save & 3]},
+                     {"trace", o_.trace},
+                     {"threads", o_.threads},
+                     {"out", o_.outDir}};
+    settings["start"] = !o_.startPartition.empty()  ? json{{"kind", "partition"},
+                                                           {"file", o_.startPartition}}
+                        : !o_.startAnalysis.empty() ? json{{"kind", "analysis"},
+                                                           {"file", o_.startAnalysis}}
+                                                    : json{{"kind", "random"}};
+    outcome.results = {{"program", "karvelt-console"},
+                       {"version", KARVELT_VERSION},
+                       {"command_line", commandLine},
+                       {"seed", seed},
+                       {"settings", settings},
+                       {"criterion", criterion_},
+                       {"network", network_},
+                       {"model", {{"file", o_.model}, {"clusters", modelClusters_}}},
+                       {"files", files_},
+                       {"series", series_}};
+    return outcome;
+  }
+
+ private:
+  static uint64_t DrawSeed() {
+    std::random_device device;
+    return (static_cast<uint64_t>(device()) << 32) ^ device();
+  }
+
+  void Command(const std::string& text, std::function<bool()> check = {}) {
+    if (afterLoad_) {
+      // The first command after a Load also checks the Load.
+      check = [first = std::move(afterLoad_), then = std::move(check)] {
+        return first() && (!then || then());
+      };
+      afterLoad_ = {};
+    }
+    plan_.push_back({text, false, text, std::move(check)});
+  }
+  void Answer(const std::string& text, const std::string& what) {
+    plan_.push_back({text, true, what, {}});
+  }
+  // A setting label: the command, then the number for its dialog.
+  void Setting(const std::string& command, const std::string& value, const std::string& what,
+               std::function<bool()> check = {}) {
+    Command(command, std::move(check));
+    Answer(value, what);
+  }
+
+  void Plan(const std::string& stem) {
+    std::vector<int32_t> series = o_.clusters;
+    if (!o_.startPartition.empty() || !o_.startAnalysis.empty()) series.resize(1);
+    series_planned_ = series.size();
+    for (size_t i = 0; i < series.size(); ++i) {
+      const int32_t k = series[i];
+      const std::string partition =
+          Join(o_.outDir, o_.startPartition.empty() && o_.startAnalysis.empty()
+                              ? stem + "-" + std::to_string(k) + ".clu"
+                              : stem + ".clu");
+      files_["partitions"].push_back(partition);
+      Command("load");
+      Answer(files_["environment"], "the environment file");
+      Answer(files_["list"], "the list file");
+      Answer(o_.network, "the network file");
+      Answer(o_.model, "the model file");
+      Answer(partition, "the partition file");
+      Answer(files_["analysis"], "the analysis file");
+      afterLoad_ = [this] {
+        if (!state_->ProblemLoaded) return Fail(ExitFailure, "the problem could not be loaded");
+        network_ = NetworkJson(*state_, o_.network);
+        modelClusters_ = state_->ModelClusterCount;
+        return true;
+      };
+      if (o_.errorType) Command(std::string("error-type ") + ChoiceWords[0][*o_.errorType]);
+      if (o_.values) Command(std::string("values ") + ChoiceWords[1][*o_.values]);
+      if (o_.minimalSize) {
+        Setting("minimal-size", std::to_string(*o_.minimalSize),
+                "--minimal-size " + std::to_string(*o_.minimalSize));
+      }
+      if (o_.debug) {
+        Setting("debug", std::to_string(*o_.debug), "--debug " + std::to_string(*o_.debug));
+      }
+      if (o_.save) Command(std::string("save ") + SaveWords[o_.save]);
+      if (o_.trace) Command("trace on");
+      bool densitiesGiven = false;
+      for (const auto& [type, weight] : o_.weights) {
+        Setting("weight " + std::to_string(type), weight, "--weight " + weight);
+        if (type == DensityType) {
+          Answer(densitiesGiven ? "cancel" : o_.diaDensity.value_or("cancel"), "--dia-density");
+          Answer(densitiesGiven ? "cancel" : o_.outDensity.value_or("cancel"), "--out-density");
+          densitiesGiven = true;
+        }
+      }
+      if (!densitiesGiven && (o_.diaDensity || o_.outDensity)) {
+        Setting("weight " + std::to_string(DensityType), "cancel", "the density weight");
+        Answer(o_.diaDensity.value_or("cancel"), "--dia-density");
+        Answer(o_.outDensity.value_or("cancel"), "--out-density");
+      }
+      for (const auto& [type, priority] : o_.priorities) {
+        Setting("priority " + std::to_string(type), std::to_string(priority),
+                "--priority " + std::to_string(type) + "=" + std::to_string(priority));
+      }
+      if (!o_.startPartition.empty()) {
+        Setting("clusters", "0", "the clusters setting 0", [this] {
+          if (state_->UnitCount == static_cast<int>(partition_.size())) return true;
+          return Fail(ExitFailure, o_.startPartition + " gives " +
+                                       std::to_string(partition_.size()) + " units, the network " +
+                                       std::to_string(state_->UnitCount));
+        });
+        for (size_t u = 0; u < partition_.size(); ++u) {
+          Command("grid " + std::to_string(u + 1) + " " + std::to_string(partition_[u]));
+        }
+      } else {
+        if (o_.startAnalysis.empty() || o_.clustersGiven) {
+          Setting("clusters", std::to_string(k), "--clusters " + std::to_string(k));
+        }
+        Setting("repetitions", std::to_string(o_.repetitions),
+                "--repetitions " + std::to_string(o_.repetitions));
+      }
+      Command("run");
+    }
+    Command("close");
+  }
+
+  bool Fail(int status, const std::string& why) {
+    if (!failStatus_) {
+      messages_ << "karvelt-console: " << why << "\n";
+      failStatus_ = status;
+    }
+    return false;
+  }
+
+  bool Give(const std::string& text, bool answer, std::string& line) {
+    line = text;
+    given_.push_back(text);
+    lastWasAnswer_ = answer;
+    if (answer) answeredCaption_ = dialog_;
+    return true;
+  }
+
+  // The next input line of the session; false ends its input (the session then closes).
+  bool Next(std::string& line) {
+    if (failStatus_) return false;
+    if (dialogPending_) {
+      dialogPending_ = false;
+      if (dialog_ == AnalysisQuestion) {
+        return Give(o_.startAnalysis.empty() ? "3" : "1", true, line);
+      }
+      if (dialog_ == SaveQuestion) return Give(o_.save ? "y" : "n", true, line);
+      if (lastWasAnswer_ && dialog_ == answeredCaption_ && next_ > 0) {
+        return Fail(ExitUsage, plan_[next_ - 1].what + ": \"" + plan_[next_ - 1].text +
+                                   "\" was refused (" + prompt_ + ")");
+      }
+      if (next_ >= plan_.size() || !plan_[next_].answer) {
+        return Fail(ExitFailure, "unexpected dialog \"" + dialog_ + "\"");
+      }
+      const Step& step = plan_[next_++];
+      return Give(step.text, true, line);
+    }
+    if (next_ >= plan_.size()) return false;
+    Step& step = plan_[next_];
+    if (step.answer) return Fail(ExitFailure, "no dialog opened for " + step.what);
+    if (step.check && state_ && !step.check()) return false;
+    ++next_;
+    return Give(step.text, false, line);
+  }
+
+  const RunOptions& o_;
+  std::ostream& messages_;
+  const AnalysisState* state_ = nullptr;
+  std::vector<Step> plan_;
+  size_t next_ = 0;
+  std::function<bool()> afterLoad_;
+  std::vector<std::string> given_;
+  std::string dialog_, prompt_, answeredCaption_;
+  bool dialogPending_ = false;
+  bool lastWasAnswer_ = false;
+  int failStatus_ = 0;
+  std::vector<int> partition_;
+  size_t series_planned_ = 0;
+  SeriesCollector collector_;
+  json series_ = json::array();
+  json criterion_ = nullptr;
+  json network_ = nullptr;
+  int modelClusters_ = 0;
+  json files_;
+};
+
+bool WriteJson(const json& doc, const std::string& path, std::ostream& err) {
+  if (path == "-") {
+    std::cout << doc.dump(2) << "\n";
+    std::cout.flush();
+    return static_cast<bool>(std::cout);
+  }
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << doc.dump(2) << "\n";
+  out.close();
+  if (!out) {
+    err << "karvelt-console: cannot write " << path << "\n";
+    return false;
+  }
+  return true;
+}
+
+int Merge(const MergeOptions& o) {
+  std::vector<json> runs;
+  try {
+    for (const std::string& name : o.inputs) {
+      std::ifstream in(name, std::ios::binary);
+      if (!in) throw std::runtime_error("cannot open " + name);
+      try {
+        runs.push_back(json::parse(in));
+      } catch (const json::exception& e) {
+        throw std::runtime_error(name + ": " + e.what());
+      }
+    }
+    const json merged = MergeRuns(runs, o.inputs);
+    if (!WriteJson(merged, o.json, std::cerr)) return ExitFailure;
+    if (o.json != "-") std::cout << ResultsSummary(merged);
+    return ExitOk;
+  } catch (const std::exception& e) {
+    std::cerr << "karvelt-console: " << e.what() << "\n";
+    return ExitFailure;
+  }
+}
+
+int Script(const ConsoleOptions& options) {
+  // The live progress line only on a terminal, so that nothing of it lands in a file.
+  std::ostream* progress = isatty(STDERR_FILENO) ? &std::cerr : nullptr;
+  if (options.script.empty() || options.script == "-") {
+    return RunConsole(std::cin, std::cout, options, progress);
+  }
+  std::ifstream script(options.script, std::ios::binary);
+  if (!script) {
+    std::cerr << "karvelt-console: cannot open the script " << options.script << "\n";
+    return ExitUsage;
+  }
+  return RunConsole(script, std::cout, options, progress);
+}
+
+}  // namespace
+
+RunOutcome RunPipeline(const RunOptions& options, const std::vector<std::string>& commandLine,
+                       std::ostream& messages, std::ostream* progress) {
+  Pipeline pipeline(options, messages);
+  return pipeline.Run(commandLine, progress);
+}
+
+std::string ResultsSummary(const json& results) {
+  std::ostringstream out;
+  for (const json& series : results.at("series")) {
+    out << "clusters " << series.at("clusters").get<int>() << ": "
+        << series.at("repetitions").get<int64_t>() << " repetitions, ";
+    const json& best = series.at("best");
+    if (best.is_null()) {
+      out << "no result\n";
+      continue;
+    }
+    out << "best error " << RealW(best.at("error").get<double>(), 0, 3) << ", found "
+        << series.at("equivalent_optima").get<int64_t>() << " times, "
+        << series.at("distinct").size() << " distinct clusterings among the best ten\n";
+  }
+  return out.str();
+}
+
+int ConsoleMain(int argc, const char* const* argv) {
+  CommandLine line;
+  if (auto status = ParseCommandLine(argc, argv, line, std::cout, std::cerr)) return *status;
+  InstallInterruptHandler();
+  switch (line.kind) {
+    case CommandKind::Script:
+      return Script(line.console);
+    case CommandKind::Merge:
+      return Merge(line.merge);
+    case CommandKind::Run:
+      break;
+  }
+  std::ostream* progress = isatty(STDERR_FILENO) ? &std::cerr : nullptr;
+  RunOutcome outcome = RunPipeline(line.run, line.words, std::cerr, progress);
+  if (!line.run.scriptOut.empty()) {
+    std::ofstream script(line.run.scriptOut, std::ios::binary | std::ios::trunc);
+    for (const std::string& l : outcome.script) script << l << "\n";
+    if (!script) {
+      std::cerr << "karvelt-console: cannot write " << line.run.scriptOut << "\n";
+      outcome.status = outcome.status ? outcome.status : ExitFailure;
+    }
+  }
+  if (!line.run.json.empty() && !WriteJson(outcome.results, line.run.json, std::cerr)) {
+    return ExitFailure;
+  }
+  if (line.run.json != "-") std::cout << ResultsSummary(outcome.results);
+  return outcome.status;
+}
+
+}  // namespace karvelt
