@@ -1,0 +1,593 @@
+// The one-command run: its command line, the byte identity with the equivalent console script,
+// its JSON results against the list and partition files, merging and the tie threshold.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <functional>
+#include <set>
+#include <sstream>
+
+#include "console/console_script.h"
+#include "pipeline/command_line.h"
+#include "pipeline/results.h"
+#include "pipeline/run_pipeline.h"
+#include "state/decl.h"
+#include "test_files.h"
+
+namespace karvelt {
+namespace {
+
+using nlohmann::json;
+using test::ReadBytes;
+using test::WriteBytes;
+
+bool Has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// Fixed clock, so that runs with one seed write the same bytes.
+struct FixedClock {
+  FixedClock() { setenv("SOURCE_DATE_EPOCH", "1700000000", 1); }
+  ~FixedClock() { unsetenv("SOURCE_DATE_EPOCH"); }
+};
+
+const char* const ThreeClusters = "Up to three clusters\r\n3\r\n 0 3 1 0 1\r\n";
+
+void PutProblem() {
+  WriteBytes("p.net", test::ReadData("e2e_five.net"));
+  WriteBytes("p.mdl", ThreeClusters);
+}
+
+RunOutcome RunWith(std::vector<std::string> args, std::string* messages = nullptr) {
+  args.insert(args.begin(), {"karvelt-console", "run"});
+  std::vector<const char*> argv;
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  CommandLine line;
+  std::ostringstream out, err;
+  const auto status = ParseCommandLine(static_cast<int>(argv.size()), argv.data(), line, out, err);
+  EXPECT_FALSE(status) << err.str();
+  std::ostringstream log;
+  RunOutcome outcome = RunPipeline(line.run, line.words, log, nullptr);
+  if (messages) *messages = log.str();
+  return outcome;
+}
+
+TEST(PipelineCommandLine, OptionsValuesAndRanges) {
+  struct Case {
+    std::vector<const char*> args;
+    std::optional<int> status;  // nothing: the program goes on
+    std::string named;          // in the message of a refused command line
+    std::function<void(const CommandLine&)> check;
+  };
+  auto runIs = [](auto f) { return [f](const CommandLine& l) { f(l.run); }; };
+  const std::vector<Case> cases = {
+      {{"run", "a.net", "b.mdl"}, {}, "", runIs([](const RunOptions& r) {
+         EXPECT_EQ(r.network, "a.net");
+         EXPECT_EQ(r.clusters, std::vector<int32_t>{2});
+         EXPECT_EQ(r.repetitions, 50);
+         EXPECT_EQ(r.outDir, ".");
+         EXPECT_EQ(r.tieThreshold, 1);
+         EXPECT_FALSE(r.errorType || r.values || r.debug || r.minimalSize || r.seed);
+       })},
+      {{"run", "a.net", "b.mdl", "--clusters", "2-4"}, {}, "", runIs([](const RunOptions& r) {
+         EXPECT_EQ(r.clusters, (std::vector<int32_t>{2, 3, 4}));
+       })},
+      {{"run", "a.net", "b.mdl", "--clusters", "7,2-3"}, {}, "", runIs([](const RunOptions& r) {
+         EXPECT_EQ(r.clusters, (std::vector<int32_t>{7, 2, 3}));
+       })},
+      {{"run", "a.net", "b.mdl", "--clusters", "4-2"}, 2, "--clusters", {}},
+      {{"run", "a.net", "b.mdl", "--clusters", "0"}, 2, "--clusters", {}},
+      {{"run", "a.net", "b.mdl", "--clusters", "51"}, 2, "--clusters", {}},
+      {{"run", "a.net", "b.mdl", "--clusters", "2-"}, 2, "--clusters", {}},
+      {{"run", "a.net", "b.mdl", "--clusters", "2,,3"}, 2, "--clusters", {}},
+      {{"run", "a.net", "b.mdl", "--repetitions", "2147483646", "--error-type", "size", "--values",
+        "averages", "--minimal-size", "3", "--debug", "4", "--save", "opt", "--trace"},
+       {},
+       "",
+       runIs([](const RunOptions& r) {
+         EXPECT_EQ(r.repetitions, 2147483646);
+         EXPECT_EQ(r.errorType, 1);
+         EXPECT_EQ(r.values, 1);
+         EXPECT_EQ(r.minimalSize, 3);
+         EXPECT_EQ(r.debug, 4);
+         EXPECT_EQ(r.save, 2);
+         EXPECT_TRUE(r.trace);
+       })},
+      {{"run", "a.net", "b.mdl", "--repetitions", "0"}, 2, "--repetitions", {}},
+      {{"run", "a.net", "b.mdl", "--repetitions", "2147483647"}, 2, "--repetitions", {}},
+      {{"run", "a.net", "b.mdl", "--error-type", "big"}, 2, "--error-type", {}},
+      {{"run", "a.net", "b.mdl", "--values", "sums"}, 2, "--values", {}},
+      {{"run", "a.net", "b.mdl", "--minimal-size", "0"}, 2, "--minimal-size", {}},
+      {{"run", "a.net", "b.mdl", "--debug", "5"}, 2, "--debug", {}},
+      {{"run", "a.net", "b.mdl", "--save", "ask"}, 2, "--save", {}},
+      {{"run", "a.net", "b.mdl", "--save", "all", "--weight", "density=2.5", "--weight", "rdo=0",
+        "--weight", "do not care=3", "--priority", "complete=5", "--priority", "12=0",
+        "--dia-density", "0.3", "--out-density", "1"},
+       {},
+       "",
+       runIs([](const RunOptions& r) {
+         EXPECT_EQ(r.save, 3);
+         using W = std::vector<std::pair<int, std::string>>;
+         EXPECT_EQ(r.weights, (W{{9, "2.5"}, {2, "0"}, {10, "3"}}));
+         using P = std::vector<std::pair<int, int32_t>>;
+         EXPECT_EQ(r.priorities, (P{{1, 5}, {12, 0}}));
+         EXPECT_EQ(r.diaDensity, "0.3");
+         EXPECT_EQ(r.outDensity, "1");
+       })},
+      {{"run", "a.net", "b.mdl", "--weight", "13=1"}, 2, "--weight", {}},
+      {{"run", "a.net", "b.mdl", "--weight", "null=-1"}, 2, "--weight", {}},
+      {{"run", "a.net", "b.mdl", "--weight", "null"}, 2, "--weight", {}},
+      {{"run", "a.net", "b.mdl", "--priority", "null=14"}, 2, "--priority", {}},
+      {{"run", "a.net", "b.mdl", "--dia-density", "0"}, 2, "--dia-density", {}},
+      {{"run", "a.net", "b.mdl", "--out-density", "1.5"}, 2, "--out-density", {}},
+      {{"run", "a.net", "b.mdl", "--start-partition", "s.clu"}, {}, "", runIs([](const RunOptions& r) {
+         EXPECT_EQ(r.startPartition, "s.clu");
+       })},
+      {{"run", "a.net", "b.mdl", "--start-partition", "s.clu", "--clusters", "3"}, 2, "--clusters",
+       {}},
+      {{"run", "a.net", "b.mdl", "--start-partition", "s.clu", "--start-analysis", "s.ana"},
+       2,
+       "--start",
+       {}},
+      {{"run", "a.net", "b.mdl", "--start-analysis", "s.ana", "--clusters", "2-3"},
+       2,
+       "--start-analysis",
+       {}},
+      {{"run", "a.net", "b.mdl", "--tie-threshold", "-3", "--out", "res", "--json", "-", "--seed",
+        "18446744073709551615", "--threads", "2"},
+       {},
+       "",
+       runIs([](const RunOptions& r) {
+         EXPECT_EQ(r.tieThreshold, -3);
+         EXPECT_EQ(r.outDir, "res");
+         EXPECT_EQ(r.json, "-");
+         EXPECT_EQ(r.seed, 18446744073709551615ull);
+         EXPECT_EQ(r.threads, 2);
+       })},
+      {{"run", "a.net", "b.mdl", "--tie-threshold", "2.5"}, 2, "--tie-threshold", {}},
+      {{"run", "a.net", "b.mdl", "--seed", "x"}, 2, "--seed", {}},
+      {{"run", "a.net", "b.mdl", "--threads", "0"}, 2, "--threads", {}},
+      {{"run", "a.net", "b.mdl", "--frobnicate"}, 2, "--frobnicate", {}},
+      {{"run", "a.net"}, 2, "MODEL", {}},
+      {{"--seed", "3", "--tie-threshold", "2", "a.script"}, {}, "", [](const CommandLine& l) {
+         EXPECT_EQ(l.kind, CommandKind::Script);
+         EXPECT_EQ(l.console.seed, 3u);
+         EXPECT_EQ(l.console.tieThreshold, 2);
+         EXPECT_EQ(l.console.script, "a.script");
+       }},
+      {{"-"}, {}, "", [](const CommandLine& l) { EXPECT_EQ(l.console.script, "-"); }},
+      {{"a.script", "b.script"}, 2, "b.script", {}},
+      {{"merge", "a.json", "b.json", "--json", "m.json"}, {}, "", [](const CommandLine& l) {
+         EXPECT_EQ(l.kind, CommandKind::Merge);
+         EXPECT_EQ(l.merge.inputs, (std::vector<std::string>{"a.json", "b.json"}));
+         EXPECT_EQ(l.merge.json, "m.json");
+       }},
+      {{"merge"}, 2, "INPUT", {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> argv = {"karvelt-console"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    CommandLine line;
+    std::ostringstream out, err;
+    const auto status =
+        ParseCommandLine(static_cast<int>(argv.size()), argv.data(), line, out, err);
+    const std::string where = c.args.back();
+    EXPECT_EQ(status, c.status) << where << ": " << err.str();
+    if (c.status == ExitUsage) {
+      EXPECT_TRUE(Has(err.str(), c.named)) << where << ": " << err.str();
+      EXPECT_TRUE(Has(err.str(), "Usage:")) << where;
+      EXPECT_TRUE(out.str().empty()) << where;
+    }
+    if (!status && c.check) c.check(line);
+  }
+}
+
+TEST(PipelineCommandLine, HelpAndVersionGoToStandardOutput) {
+  for (std::vector<const char*> argv : {std::vector<const char*>{"k", "--help"},
+                                        {"k", "run", "--help"},
+                                        {"k", "--version"}}) {
+    CommandLine line;
+    std::ostringstream out, err;
+    EXPECT_EQ(ParseCommandLine(static_cast<int>(argv.size()), argv.data(), line, out, err), 0);
+    EXPECT_TRUE(err.str().empty());
+    if (std::string(argv.back()) == "--version") {
+      EXPECT_EQ(out.str(), std::string("karvelt-console ") + KARVELT_VERSION + "\n");
+      continue;
+    }
+    // Every command and its options, and the exit statuses.
+    for (const char* part : {"run", "merge", "--clusters", "--start-analysis", "--tie-threshold",
+                             "--json", "Exit status", "  2  a bad command line"}) {
+      EXPECT_TRUE(Has(out.str(), part)) << part;
+    }
+  }
+}
+
+// The script a user would write for the run below, dialog answers included.
+std::string EquivalentScript() {
+  std::string series;
+  std::string script;
+  for (int k : {2, 3}) {
+    const std::string kk = std::to_string(k);
+    script += "load\nres/p.env\nres/p.lst\np.net\np.mdl\nres/p-" + kk +
+              ".clu\nres/p.ana\n"
+              "error-type size\nvalues averages\nminimal-size\n2\nsave all\n"
+              "weight 9\n2\n0.3\ncancel\npriority 1\n5\nclusters\n" +
+              kk + "\nrepetitions\n15\nrun\n";
+    // The second Load finds the records the first series saved: the Run asks, 3 stops.
+    if (k == 3) script += "3\n";
+  }
+  return script + "close\n";
+}
+
+TEST(PipelineRun, WritesTheBytesOfTheEquivalentScript) {
+  FixedClock clock;
+  const std::vector<std::string> files = {"res/p.lst", "res/p-2.clu", "res/p-3.clu",
+                                          "res/p.ana", "res/p.env",   "PELMA.INF"};
+  std::vector<std::string> fromRun, fromScript;
+  // One folder for both: the environment file names it in its default file names.
+  test::TempDir dir(true);
+  PutProblem();
+  const RunOutcome outcome =
+      RunWith({"p.net", "p.mdl", "--clusters", "2-3", "--repetitions", "15", "--error-type",
+               "size", "--values", "averages", "--minimal-size", "2", "--save", "all", "--weight",
+               "density=2", "--dia-density", "0.3", "--priority", "complete=5", "--out", "res",
+               "--seed", "7"});
+  ASSERT_EQ(outcome.status, 0);
+  for (const std::string& f : files) fromRun.push_back(ReadBytes(f));
+  std::filesystem::remove_all("res");
+  std::filesystem::remove("PELMA.INF");
+  std::filesystem::create_directory("res");
+  std::istringstream in(EquivalentScript());
+  std::ostringstream out;
+  ConsoleOptions options;
+  options.seed = 7;
+  ASSERT_EQ(RunConsole(in, out, options), 0) << out.str();
+  for (const std::string& f : files) fromScript.push_back(ReadBytes(f));
+  for (size_t i = 0; i < files.size(); ++i) EXPECT_EQ(fromRun[i], fromScript[i]) << files[i];
+  std::string fed;
+  for (const std::string& l : outcome.script) fed += l + "\n";
+  EXPECT_EQ(fed, EquivalentScript());
+  // The settings as the state had them.
+  const json& c = outcome.results.at("criterion");
+  EXPECT_EQ(c.at("error_type"), "size");
+  EXPECT_EQ(c.at("weights").at("density"), 2.0);
+  EXPECT_EQ(c.at("dia_density"), 0.3);
+  EXPECT_EQ(c.at("priorities").at("complete"), 5);
+  EXPECT_EQ(c.at("priorities").at("regular"), 2);  // the type that held 5 traded places
+}
+
+// The entries of the T O P   T E N sections of a list file, in order: repetition, error text,
+// clustering.
+struct ListedEntry {
+  int repetition;
+  std::string error;
+  std::vector<int> clustering;
+};
+
+std::vector<std::vector<ListedEntry>> ListedBestTens(const std::string& list, int units) {
+  std::vector<std::vector<ListedEntry>> sections;
+  std::istringstream in(list);
+  bool inside = false;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line == " T O P   T E N") {
+      sections.emplace_back();
+      inside = true;
+      std::getline(in, line);  // the empty line after the heading
+      continue;
+    }
+    if (!inside) continue;
+    const size_t colon = line.find(':');
+    const size_t p = line.find("P = ");
+    if (colon == std::string::npos || p == std::string::npos) {
+      inside = false;
+      continue;
+    }
+    ListedEntry e{std::stoi(line.substr(0, colon)), line.substr(p + 4), {}};
+    e.clustering.assign(static_cast<size_t>(units), 0);
+    int cluster = 0;
+    std::istringstream sets(line.substr(colon + 1, p - colon - 1));
+    for (std::string w; sets >> w;) {
+      if (w == "{") {
+        ++cluster;
+      } else if (w != "}") {
+        e.clustering[static_cast<size_t>(std::stoi(w) - 1)] = cluster;
+      }
+    }
+    e.error.erase(0, e.error.find_first_not_of(' '));
+    sections.back().push_back(e);
+  }
+  return sections;
+}
+
+std::string Fixed3(double x) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.3f", x);
+  return text;
+}
+
+TEST(PipelineRun, JsonHoldsTheListedBestTenAndTheWrittenPartitions) {
+  test::TempDir dir(true);
+  WriteBytes("baker.net", ReadBytes(std::string(KARVELT_SOURCE_DIR) + "/examples/baker.net"));
+  WriteBytes("example.mdl",
+             ReadBytes(std::string(KARVELT_SOURCE_DIR) + "/examples/example.mdl"));
+  const RunOutcome outcome = RunWith({"baker.net", "example.mdl", "--clusters", "2-4",
+                                  "--repetitions", "40", "--out", "results", "--seed", "3"});
+  ASSERT_EQ(outcome.status, 0);
+  const json& doc = outcome.results;
+  const int n = doc.at("network").at("units");
+  ASSERT_EQ(n, 20);
+  const auto listed = ListedBestTens(ReadBytes("results/baker.lst"), n);
+  const json& series = doc.at("series");
+  ASSERT_EQ(series.size(), 3u);
+  ASSERT_EQ(listed.size(), 3u);
+  for (size_t i = 0; i < series.size(); ++i) {
+    const json& s = series[i];
+    EXPECT_EQ(s.at("clusters"), 2 + static_cast<int>(i));
+    EXPECT_EQ(s.at("repetitions"), 40);
+    const json& bestTen = s.at("best_ten");
+    ASSERT_EQ(bestTen.size(), listed[i].size());
+    for (size_t e = 0; e < bestTen.size(); ++e) {
+      EXPECT_EQ(bestTen[e].at("repetition"), listed[i][e].repetition);
+      EXPECT_EQ(Fixed3(bestTen[e].at("error")), listed[i][e].error);
+      EXPECT_EQ(bestTen[e].at("clustering").get<std::vector<int>>(), listed[i][e].clustering);
+    }
+    // The partition file holds the best clustering of its series.
+    std::istringstream clu(ReadBytes("results/baker-" + std::to_string(2 + i) + ".clu"));
+    std::string vertices;
+    int units = 0;
+    clu >> vertices >> units;
+    EXPECT_EQ(units, n);
+    std::vector<int> written(static_cast<size_t>(n));
+    for (int& c : written) clu >> c;
+    EXPECT_EQ(written, s.at("best").at("clustering").get<std::vector<int>>());
+    EXPECT_EQ(s.at("best").at("error"), bestTen[0].at("error"));
+    const size_t k = 2 + i;
+    EXPECT_EQ(s.at("best").at("block_types").size(), k);
+    // Distinct clusterings: every best-ten entry falls under one, none twice.
+    int64_t entries = 0;
+    std::set<std::vector<int>> seen;
+    for (const json& d : s.at("distinct")) {
+      const auto c = d.at("clustering").get<std::vector<int>>();
+      EXPECT_EQ(c, CanonicalClustering(c));
+      EXPECT_TRUE(seen.insert(c).second);
+      EXPECT_GE(d.at("found"), d.at("in_best_ten"));
+      entries += d.at("in_best_ten").get<int64_t>();
+    }
+    EXPECT_EQ(entries, static_cast<int64_t>(bestTen.size()));
+    EXPECT_GE(s.at("equivalent_optima"), 1);
+  }
+}
+
+TEST(PipelineRun, ARefusedSettingStopsWithItsOptionNamed) {
+  test::TempDir dir(true);
+  PutProblem();
+  std::string messages;
+  const RunOutcome outcome = RunWith({"p.net", "p.mdl", "--clusters", "2,5"}, &messages);
+  EXPECT_EQ(outcome.status, ExitUsage);
+  EXPECT_TRUE(Has(messages, "--clusters 5")) << messages;
+  // The series before it is reported and closed as usual.
+  ASSERT_EQ(outcome.results.at("series").size(), 1u);
+  EXPECT_TRUE(Has(ReadBytes("p.lst"), " NUMBER OF CLUSTERS    =      2"));
+}
+
+TEST(PipelineRun, StartsFromAPartitionOrFromTheRecordsOfAnAnalysisFile) {
+  FixedClock clock;
+  test::TempDir dir(true);
+  PutProblem();
+  WriteBytes("start.clu", "*Vertices 5\r\n   1\r\n   1\r\n   2\r\n   2\r\n   3\r\n");
+  RunOutcome outcome = RunWith({"p.net", "p.mdl", "--start-partition", "start.clu", "--save", "all"});
+  ASSERT_EQ(outcome.status, 0);
+  ASSERT_EQ(outcome.results.at("series").size(), 1u);
+  EXPECT_EQ(outcome.results.at("series")[0].at("start"), "partition");
+  EXPECT_EQ(outcome.results.at("series")[0].at("repetitions"), 1);
+  // Saved on "Save clustering?"; that record now starts the next run.
+  ASSERT_TRUE(Has(ReadBytes("p.ana"), "*CLUSTERING"));
+  const json best = outcome.results.at("series")[0].at("best");
+  outcome = RunWith({"p.net", "p.mdl", "--start-analysis", "p.ana", "--out", "again"});
+  ASSERT_EQ(outcome.status, 0);
+  ASSERT_EQ(outcome.results.at("series").size(), 1u);
+  EXPECT_EQ(outcome.results.at("series")[0].at("start"), "analysis");
+  EXPECT_EQ(outcome.results.at("series")[0].at("best").at("error"), best.at("error"));
+
+  WriteBytes("short.clu", "*Vertices 4\r\n 1\r\n 2\r\n 1\r\n 2\r\n");
+  std::string messages;
+  outcome = RunWith({"p.net", "p.mdl", "--start-partition", "short.clu"}, &messages);
+  EXPECT_EQ(outcome.status, ExitFailure);
+  EXPECT_TRUE(Has(messages, "gives 4 units, the network 5")) << messages;
+}
+
+json Doc(const std::vector<std::pair<double, int64_t>>& series, int64_t seed,
+         const std::string& names = "a") {
+  json doc = {{"seed", seed},
+              {"command_line", {"k"}},
+              {"network", {{"units", 3}, {"names", {names, "b", "c"}}}},
+              {"criterion", {{"error_type", "constant"}}},
+              {"series", json::array()}};
+  int r = 0;
+  for (auto [best, equivalent] : series) {
+    // Two entries: the best, and the same partition under other numbers a little worse.
+    doc["series"].push_back(
+        {{"start", "random"},
+         {"clusters", 2},
+         {"repetitions", 10},
+         {"best_ten",
+          {{{"repetition", ++r}, {"error", best}, {"clustering", {1, 1, 2}}},
+           {{"repetition", ++r}, {"error", best + 1}, {"clustering", {2, 1, 1}}}}},
+         {"equivalent_optima", equivalent},
+         {"distinct",
+          {{{"clustering", {1, 1, 2}}, {"error", best}, {"found", equivalent}, {"in_best_ten", 1}},
+           {{"clustering", {1, 2, 2}}, {"error", best + 1}, {"found", 1}, {"in_best_ten", 1}}}},
+         {"best", {{"error", best}, {"seed", seed}}}});
+  }
+  return doc;
+}
+
+TEST(PipelineMerge, BestTenOverAllWithEquivalentOptimaWithinTheZero) {
+  struct Case {
+    double a, b;
+    int64_t equivalent;  // of the merged best
+    int64_t bestFrom;    // the run whose best clustering is kept
+  };
+  const Case cases[] = {
+      {5.0, 5.0, 3 + 2, 0},        // equal: both count, the earlier run's clustering is kept
+      {5.0, 5.0000005, 3 + 2, 0},  // within the zero
+      {5.0000005, 5.0, 3 + 2, 1},
+      {5.0, 5.000002, 3, 0},  // beyond it
+      {7.0, 5.0, 2, 1},
+  };
+  for (const Case& c : cases) {
+    const json merged =
+        MergeRuns({Doc({{c.a, 3}}, 1), Doc({{c.b, 2}}, 2)}, {"a.json", "b.json"});
+    ASSERT_EQ(merged.at("series").size(), 1u);
+    const json& s = merged.at("series")[0];
+    EXPECT_EQ(s.at("equivalent_optima"), c.equivalent) << c.a << " " << c.b;
+    EXPECT_EQ(s.at("best").at("seed"), c.bestFrom + 1);
+    EXPECT_EQ(s.at("repetitions"), 20);
+    ASSERT_EQ(s.at("best_ten").size(), 4u);
+    for (size_t e = 1; e < 4; ++e) {
+      EXPECT_LE(s.at("best_ten")[e - 1].at("error"), s.at("best_ten")[e].at("error"));
+    }
+    EXPECT_EQ(s.at("best_ten")[0].at("run"), c.bestFrom);
+    // Four entries, two partitions: {1,1,2} found in both runs, {1,2,2} once in each.
+    ASSERT_EQ(s.at("distinct").size(), 2u);
+    int64_t found = 0;
+    for (const json& d : s.at("distinct")) {
+      EXPECT_EQ(d.at("in_best_ten"), 2);
+      found += d.at("found").get<int64_t>();
+    }
+    EXPECT_EQ(found, 3 + 2 + 1 + 1);
+    EXPECT_EQ(merged.at("merged_from")[1].at("file"), "b.json");
+    EXPECT_TRUE(merged.at("seed").is_null());
+  }
+  // A merged document merges again, its runs numbered on.
+  const json once = MergeRuns({Doc({{6.0, 1}}, 1), Doc({{5.0, 1}}, 2)}, {"a", "b"});
+  const json twice = MergeRuns({Doc({{7.0, 1}}, 3), once}, {"c", "ab"});
+  EXPECT_EQ(twice.at("merged_from").size(), 3u);
+  EXPECT_EQ(twice.at("series")[0].at("best_ten")[0].at("run"), 2);
+  // Another network is refused.
+  EXPECT_THROW(MergeRuns({Doc({{5.0, 1}}, 1), Doc({{5.0, 1}}, 2, "z")}, {"a", "b"}),
+               std::runtime_error);
+}
+
+TEST(PipelineMerge, TwoSeedsOfOneProblem) {
+  test::TempDir dir(true);
+  WriteBytes("baker.net", ReadBytes(std::string(KARVELT_SOURCE_DIR) + "/examples/baker.net"));
+  WriteBytes("example.mdl",
+             ReadBytes(std::string(KARVELT_SOURCE_DIR) + "/examples/example.mdl"));
+  std::vector<json> runs;
+  for (const char* seed : {"1", "2"}) {
+    const RunOutcome outcome = RunWith({"baker.net", "example.mdl", "--clusters", "4",
+                                    "--repetitions", "6", "--out", seed, "--seed", seed});
+    ASSERT_EQ(outcome.status, 0);
+    runs.push_back(outcome.results);
+  }
+  const json merged = MergeRuns(runs, {"1.json", "2.json"});
+  const json& s = merged.at("series")[0];
+  const double a = runs[0].at("series")[0].at("best").at("error");
+  const double b = runs[1].at("series")[0].at("best").at("error");
+  EXPECT_EQ(s.at("best").at("error"), std::min(a, b));
+  EXPECT_EQ(s.at("best_ten").size(), 10u);
+  EXPECT_EQ(s.at("repetitions"), 12);
+  // Every merged entry is an entry of the run it names.
+  for (const json& e : s.at("best_ten")) {
+    json entry = e;
+    const size_t run = entry.at("run");
+    entry.erase("run");
+    const json& from = runs[run].at("series")[0].at("best_ten");
+    EXPECT_NE(std::find(from.begin(), from.end(), entry), from.end()) << e.dump();
+  }
+  int64_t equivalent = 0;
+  for (const json& r : runs) {
+    const json& rs = r.at("series")[0];
+    if (rs.at("best").at("error").get<double>() <= s.at("best").at("error").get<double>() + 1e-6) {
+      equivalent += rs.at("equivalent_optima").get<int64_t>();
+    }
+  }
+  EXPECT_EQ(s.at("equivalent_optima"), equivalent);
+}
+
+TEST(PipelineRun, TieThresholdDecidesWhichValuesAreTies) {
+  // Two cliques of strong ties (5) and a few weak ties (1, 2) between them.
+  const std::string network =
+      "*Vertices 6\r\n1 \"a\"\r\n2 \"b\"\r\n3 \"c\"\r\n4 \"d\"\r\n5 \"e\"\r\n6 \"f\"\r\n"
+      "*Matrix\r\n"
+      "5 5 5 1 0 0\r\n5 5 5 0 2 0\r\n5 5 5 0 0 0\r\n"
+      "0 0 1 5 5 5\r\n0 0 0 5 5 5\r\n2 0 0 5 5 5\r\n";
+  struct Case {
+    const char* threshold;
+    bool exact;  // the two cliques fit null and complete blocks without error
+  };
+  for (const Case& c : {Case{"1", false}, Case{"3", true}, Case{"5", true}, Case{"2", false}}) {
+    test::TempDir dir(true);
+    WriteBytes("v.net", network);
+    WriteBytes("v.mdl", ThreeClusters);
+    const RunOutcome outcome = RunWith({"v.net", "v.mdl", "--clusters", "2", "--repetitions", "20",
+                                    "--seed", "1", "--tie-threshold", c.threshold});
+    ASSERT_EQ(outcome.status, 0);
+    const json& best = outcome.results.at("series")[0].at("best");
+    EXPECT_EQ(best.at("error") == 0.0, c.exact) << c.threshold << ": " << best.dump();
+    EXPECT_EQ(outcome.results.at("criterion").at("tie_threshold"), std::stoi(c.threshold));
+  }
+}
+
+// The program itself: standard output, standard error and the exit status.
+struct Ran {
+  int status;
+  std::string out, err;
+};
+
+Ran Program(const std::string& args, const std::string& dir) {
+  const std::string out = dir + "/stdout.txt", err = dir + "/stderr.txt";
+  const std::string command = "cd '" + dir + "' && timeout 120 '" + KARVELT_CONSOLE + "' " + args +
+                              " > '" + out + "' 2> '" + err + "'";
+  const int raw = std::system(command.c_str());
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadBytes(out), ReadBytes(err)};
+}
+
+TEST(PipelineProgram, StreamsAndExitStatuses) {
+  test::TempDir dir;
+  const std::string d = dir.Path().string();
+  WriteBytes(dir.File("baker.net"),
+             ReadBytes(std::string(KARVELT_SOURCE_DIR) + "/examples/baker.net"));
+  WriteBytes(dir.File("example.mdl"),
+             ReadBytes(std::string(KARVELT_SOURCE_DIR) + "/examples/example.mdl"));
+
+  Ran r = Program("run baker.net example.mdl --clusters 2-4 --repetitions 20 --json out.json "
+                  "--out results --seed 5",
+                  d);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(Has(r.out, "clusters 4: 20 repetitions, best error")) << r.out;
+  EXPECT_TRUE(r.err.empty()) << r.err;  // no terminal: no progress
+  const json doc = json::parse(ReadBytes(dir.File("out.json")));
+  EXPECT_EQ(doc.at("seed"), 5);
+  EXPECT_EQ(doc.at("series").size(), 3u);
+
+  r = Program("run baker.net example.mdl --repetitions 5 --json - --out results", d);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(json::parse(r.out).at("series")[0].at("repetitions"), 5);  // only JSON on stdout
+
+  r = Program("merge out.json out.json --json merged.json", d);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(json::parse(ReadBytes(dir.File("merged.json"))).at("merged_from").size(), 2u);
+
+  r = Program("merge out.json missing.json", d);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(Has(r.err, "missing.json"));
+
+  r = Program("run missing.net example.mdl", d);
+  EXPECT_EQ(r.status, 1);  // an empty network file ends the program
+
+  r = Program("run baker.net example.mdl --bogus", d);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_TRUE(Has(r.err, "--bogus") && Has(r.err, "Usage:")) << r.err;
+  EXPECT_TRUE(r.out.empty());
+
+  r = Program("--version", d);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, std::string("karvelt-console ") + KARVELT_VERSION + "\n");
+}
+
+}  // namespace
+}  // namespace karvelt

@@ -1,0 +1,65 @@
+#!/usr/bin/env python3
+"""Runs karvelt-console run and merge on the example problem and validates both JSON documents
+against docs/karvelt-results.schema.json; the schema must also refuse broken documents."""
+import copy
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+import jsonschema
+
+console, source = sys.argv[1], sys.argv[2]
+with open(os.path.join(source, "docs", "karvelt-results.schema.json")) as f:
+    schema = json.load(f)
+jsonschema.Draft7Validator.check_schema(schema)
+validator = jsonschema.Draft7Validator(schema)
+
+with tempfile.TemporaryDirectory() as work:
+    for name in ("baker.net", "example.mdl"):
+        shutil.copy(os.path.join(source, "examples", name), work)
+    docs = []
+    for seed, values in (("1", "without"), ("2", "without")):
+        out = f"run{seed}.json"
+        subprocess.run([console, "run", "baker.net", "example.mdl", "--clusters", "2-4",
+                        "--repetitions", "12", "--values", values, "--seed", seed, "--out",
+                        "res" + seed, "--json", out], cwd=work, check=True,
+                       stdout=subprocess.DEVNULL)
+        docs.append(os.path.join(work, out))
+    subprocess.run([console, "run", "baker.net", "example.mdl", "--clusters", "3",
+                    "--repetitions", "5", "--values", "averages", "--seed", "3", "--out", "res3",
+                    "--json", "averages.json"], cwd=work, check=True, stdout=subprocess.DEVNULL)
+    docs.append(os.path.join(work, "averages.json"))
+    subprocess.run([console, "merge", docs[0], docs[1], "--json", "merged.json"], cwd=work,
+                   check=True, stdout=subprocess.DEVNULL)
+    docs.append(os.path.join(work, "merged.json"))
+
+    failures = 0
+    for path in docs:
+        with open(path) as f:
+            doc = json.load(f)
+        errors = list(validator.iter_errors(doc))
+        for e in errors:
+            print(f"{os.path.basename(path)}: {'/'.join(map(str, e.path))}: {e.message}")
+        failures += len(errors)
+
+    # Broken documents are refused, so the validation above means something.
+    with open(docs[0]) as f:
+        good = json.load(f)
+    breakages = {
+        "no series": lambda d: d.pop("series"),
+        "error as text": lambda d: d["series"][0]["best_ten"][0].update(error="57"),
+        "cluster 51": lambda d: d["series"][0]["best"]["clustering"].__setitem__(0, 51),
+        "unknown save mode": lambda d: d["settings"].update(save="ask"),
+        "eleven in the best ten": lambda d: d["series"][0]["best_ten"].extend(
+            d["series"][0]["best_ten"][:1] * 11),
+    }
+    for what, breakage in breakages.items():
+        doc = copy.deepcopy(good)
+        breakage(doc)
+        if validator.is_valid(doc):
+            print(f"the schema accepts a document with {what}")
+            failures += 1
+    sys.exit(1 if failures else 0)
