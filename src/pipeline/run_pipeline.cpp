@@ -319,6 +319,11 @@ class Pipeline {
       return Give(step.text, true, line);
     }
     if (next_ >= plan_.size()) return false;
+    if (state_ && state_->Stop.Requested() && plan_[next_].text == "load") {
+      // An interrupt stopped the last Run: the later series are not begun.
+      messages_ << "karvelt-console: stopped; the later series are not run\n";
+      next_ = plan_.size() - 1;
+    }
     Step& step = plan_[next_];
     if (step.answer) return Fail(ExitFailure, "no dialog opened for " + step.what);
     if (step.check && state_ && !step.check()) return false;
