@@ -3,6 +3,7 @@
 // blocks (r, s) and (s, r) with the symmetric rule, the block values and the constraints.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "criterion/block_error.h"
@@ -42,6 +43,104 @@ struct PairResult {
 // A sum of two errors: formed in extended precision, as every error is, and stored as a double.
 inline double AddErrors(double a, double b) {
   return static_cast<double>(static_cast<long double>(a) + static_cast<long double>(b));
+}
+
+// The bits of the defined types 0..12 in an allowed set.
+constexpr unsigned DefinedTypes = (1u << (TypeSymmetric + 1)) - 1;
+
+// Whether type t passes its minimal-size test in a block of nr rows and ns columns.
+inline bool FitsMinimalSize(int t, int32_t nr, int32_t ns, int32_t minimal) {
+  switch (t) {
+    case TypeRowDominant:
+    case TypeColRegular:
+    case TypeColFunction:
+      return ns >= minimal;
+    case TypeColDominant:
+    case TypeRowRegular:
+    case TypeRowFunction:
+      return nr >= minimal;
+    default:
+      return true;
+  }
+}
+
+// The density count's threshold q; the product and the half are formed in extended precision
+// and rounded to the nearest integer, exact halves to the even neighbour.
+inline int32_t DensityQuota(int32_t cells, double density) {
+  return static_cast<int32_t>(
+      std::nearbyint(static_cast<long double>(cells) * static_cast<long double>(density) + 0.5L));
+}
+
+// The error count of type t (any defined type but "do not care") of block (r, s), r = s when
+// `diagonal`, with the block's density threshold.
+inline int32_t TypeCount(int t, const BlockStats& st, bool diagonal, double density) {
+  const int32_t nr = st.nr, ns = st.ns, T = st.T, D = st.D, cells = st.c;
+  const int32_t zr = nr - st.pr, zc = ns - st.pc;
+  const int32_t d = diagonal ? (2 * D <= nr ? D : nr - D) : 0;
+  int32_t e = 0;
+  switch (t) {
+    case TypeNull:
+      e = diagonal ? T - D + d : T;
+      break;
+    case TypeComplete:
+      e = diagonal ? cells - T + D + d - nr : cells - T;
+      break;
+    case TypeRowDominant:
+      e = (ns - st.mr) * nr;
+      if (diagonal && D == 0) e -= nr;
+      break;
+    case TypeColDominant:
+      e = (nr - st.mc) * ns;
+      if (diagonal && D == 0) e -= ns;
+      break;
+    case TypeRegular:
+      e = zc * nr + zr * st.pc;
+      break;
+    case TypeRowRegular:
+      e = zr * ns;
+      break;
+    case TypeColRegular:
+      e = zc * nr;
+      break;
+    case TypeRowFunction:
+      e = T - st.pr + zr * ns;
+      break;
+    case TypeColFunction:
+      e = T - st.pc + zc * nr;
+      break;
+    case TypeDensity: {
+      const int32_t base = diagonal && D == 0 ? cells - nr : cells;
+      e = DensityQuota(base, density) - T;
+      if (e < 0) e = 0;
+      break;
+    }
+    case TypeNonNull:
+      e = T == 0 ? 1 : 0;
+      break;
+    case TypeSymmetric:
+      e = st.A;
+      break;
+    default:
+      break;
+  }
+  return e;
+}
+
+// The weighted error of count e, formed in extended precision and stored as a double. Under
+// the size error type a block without cells is divided by 1, so its error stays finite.
+inline double WeightedError(int32_t e, double weight, int32_t penalty, int32_t cells,
+                            bool sizeError) {
+  const long double w = weight;
+  const long double p = penalty;
+  long double weighted;
+  if (sizeError) {
+    const long double divisor = cells != 0 ? static_cast<long double>(cells) : 1.0L;
+    weighted = static_cast<long double>(e) + 1.0L;
+    weighted = weighted * w * p / divisor;
+  } else {
+    weighted = static_cast<long double>(e) * w * p;
+  }
+  return static_cast<double>(weighted);
 }
 
 // The counts and weighted errors of every type of block (r, s) from its statistics; writes the

@@ -1,11 +1,30 @@
 #include "criterion/incremental_criterion.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <stdexcept>
 
 namespace karvelt {
 
-void IncrementalCriterion::TakeParameters(Parameters& p) const {
+bool IncrementalCriterion::TakeParameters() {
+  Parameters& p = parameters_;
+  const int k = k_;
+  const size_t blocks = static_cast<size_t>(K_) * K_;
+  auto same = [](const auto& kept, const auto& now) {
+    return std::memcmp(&kept, &now, sizeof kept) == 0;
+  };
+  bool unchanged = p.allowed.size() == blocks && p.errorType == s_.ErrorType &&
+                   p.minimalSize == s_.MinimalSize && p.lastTypeIndex == s_.LastTypeIndex &&
+                   same(p.diaDensity, s_.DiaDensity) && same(p.outDensity, s_.OutDensity) &&
+                   same(p.weight, s_.TypeWeight) && same(p.sequence, s_.TypeSequence);
+  for (int r = 1; unchanged && r <= k; ++r) {
+    unchanged = std::memcmp(&p.allowed[Block(r, 1)], &s_.AllowedTypes[r][1],
+                            k * sizeof(uint16_t)) == 0 &&
+                std::memcmp(&p.penalty[Block(r, 1)], &s_.BlockPenalty[r][1],
+                            k * sizeof(int32_t)) == 0;
+  }
+  if (unchanged) return false;
   p.errorType = s_.ErrorType;
   p.minimalSize = s_.MinimalSize;
   p.lastTypeIndex = s_.LastTypeIndex;
@@ -13,20 +32,39 @@ void IncrementalCriterion::TakeParameters(Parameters& p) const {
   p.outDensity = s_.OutDensity;
   p.weight = s_.TypeWeight;
   p.sequence = s_.TypeSequence;
-  p.allowed.assign(static_cast<size_t>(K_) * K_, 0);
-  p.penalty.assign(static_cast<size_t>(K_) * K_, 0);
-  for (int r = 1; r <= k_; ++r) {
-    for (int c = 1; c <= k_; ++c) {
-      p.allowed[Block(r, c)] = s_.AllowedTypes[r][c];
-      p.penalty[Block(r, c)] = s_.BlockPenalty[r][c];
+  p.allowed.assign(blocks, 0);
+  p.penalty.assign(blocks, 0);
+  needMaxRow_.assign(blocks, 0);
+  needMaxCol_.assign(blocks, 0);
+  plan_.assign(blocks, {});
+  planLength_.assign(blocks, 0);
+  const int last = std::min(s_.LastTypeIndex, static_cast<int32_t>(TypeSymmetric));
+  constexpr unsigned positive = 1u << TypeRegular | 1u << TypeRowRegular | 1u << TypeColRegular |
+                                1u << TypeRowFunction | 1u << TypeColFunction;
+  trackPositive_ = false;
+  for (int r = 1; r <= k; ++r) {
+    for (int c = 1; c <= k; ++c) {
+      const size_t b = Block(r, c);
+      const unsigned allowed = s_.AllowedTypes[r][c];
+      p.allowed[b] = static_cast<uint16_t>(allowed);
+      p.penalty[b] = s_.BlockPenalty[r][c];
+      needMaxRow_[b] = (allowed >> TypeRowDominant) & 1u;
+      needMaxCol_[b] = (allowed >> TypeColDominant) & 1u;
+      trackPositive_ |= (allowed & positive) != 0;
+      for (int slot = 1; slot <= last + 1; ++slot) {
+        const int32_t u = s_.TypeSequence[slot];
+        if (u < 0 || u > TypeSymmetric || !((allowed >> u) & 1u)) continue;
+        plan_[b][planLength_[b]++] = static_cast<uint8_t>(u);
+      }
     }
   }
+  return true;
 }
 
 void IncrementalCriterion::Rebuild() {
   const int n = n_, K = K_;
   const size_t blocks = static_cast<size_t>(K) * K;
-  cluster_.assign(n + 1, 0);
+  cluster_.fill(0);
   size_.assign(K, 0);
   loops_.assign(K, 0);
   rowTotal_.assign(static_cast<size_t>(n + 1) * K, 0);
@@ -39,12 +77,15 @@ void IncrementalCriterion::Rebuild() {
     v->assign(blocks, 0);
   }
   touched_.assign(K, 1);
+  touchCount_.assign(K, 0);
   baseValid_ = false;
   for (int u = 1; u <= n; ++u) {
     const int c = s_.Clustering[u];
     cluster_[u] = static_cast<uint8_t>(c);
     ++size_[c];
   }
+  baseCluster_ = cluster_;
+  baseDistance_ = 0;
   const uint8_t* tie = s_.TieMatrix.data();
   // The neighbours of every unit u, in three runs: ties both ways, to u only, from u only.
   neighbours_.clear();
@@ -79,22 +120,43 @@ void IncrementalCriterion::Rebuild() {
     }
     loops_[ci] += row[i];
   }
+  if (trackPositive_) CountPositive();
   valid_ = true;
 }
 
+void IncrementalCriterion::CountPositive() {
+  const int n = n_, k = k_;
+  std::fill(positiveRows_.begin(), positiveRows_.end(), 0);
+  std::fill(positiveCols_.begin(), positiveCols_.end(), 0);
+  for (int i = 1; i <= n; ++i) {
+    const int ci = cluster_[i];
+    for (int c = 1; c <= k; ++c) {
+      positiveRows_[Block(ci, c)] += rowTotal_[At(i, c)] > 0;
+      positiveCols_[Block(c, ci)] += colTotal_[At(i, c)] > 0;
+    }
+  }
+}
+
 // Unit u leaves cluster `from` for cluster `to`. Only the units tied to or from u change their
-// totals; each kind of neighbour has its own loop, so nothing branches on the ties.
+// totals; each kind of neighbour has its own loop, so nothing branches on the ties. A total of
+// a neighbour that falls to 0 or rises from 0 changes its block's count of positive totals; u's
+// own totals are taken out of the counts of its old blocks and put into those of its new ones.
+template <bool TrackPositive>
 void IncrementalCriterion::Move(int u, int from, int to) {
   const int n = n_, k = k_;
+  const size_t K = K_;
   const uint8_t* tie = s_.TieMatrix.data();
   const int32_t loop = tie[static_cast<size_t>(u - 1) * n + u];
+  int32_t* positiveRows = positiveRows_.data();
+  int32_t* positiveCols = positiveCols_.data();
   for (int c = 1; c <= k; ++c) {
     // u's row leaves the blocks of `from` and joins those of `to`, with the loop moved along.
     const int32_t row = rowTotal_[At(u, c)];
     ties_[Block(from, c)] -= row;
     ties_[Block(to, c)] += row - (c == from ? loop : 0) + (c == to ? loop : 0);
     // The ties of the other units to u, and the mutual cells with u, change block with u.
-    const int32_t in = colTotal_[At(u, c)] - (c == from ? loop : 0);
+    const int32_t column = colTotal_[At(u, c)];
+    const int32_t in = column - (c == from ? loop : 0);
     ties_[Block(c, from)] -= in;
     ties_[Block(c, to)] += in;
     const int32_t m = mutual_[At(u, c)];
@@ -102,6 +164,10 @@ void IncrementalCriterion::Move(int u, int from, int to) {
     mutualCells_[Block(c, from)] -= m;
     mutualCells_[Block(to, c)] += m;
     mutualCells_[Block(c, to)] += m;
+    if constexpr (TrackPositive) {
+      positiveRows[Block(from, c)] -= row > 0;
+      positiveCols[Block(c, from)] -= column > 0;
+    }
   }
   uint8_t* rowFrom = rowTotal_.data() + At(0, from);
   uint8_t* rowTo = rowTotal_.data() + At(0, to);
@@ -109,6 +175,7 @@ void IncrementalCriterion::Move(int u, int from, int to) {
   uint8_t* colTo = colTotal_.data() + At(0, to);
   int32_t* mutualFrom = mutual_.data() + At(0, from);
   int32_t* mutualTo = mutual_.data() + At(0, to);
+  const uint8_t* cluster = cluster_.data();
   const uint16_t* list = neighbours_.data();
   const uint32_t* run = neighbourStart_.data() + static_cast<size_t>(u) * 3;
   for (uint32_t x = run[0]; x < run[1]; ++x) {  // ties both ways
@@ -119,16 +186,33 @@ void IncrementalCriterion::Move(int u, int from, int to) {
     ++colTo[i];
     --mutualFrom[i];
     ++mutualTo[i];
+    if constexpr (TrackPositive) {
+      const size_t ci = cluster[i];
+      positiveRows[ci * K + from] -= rowFrom[i] == 0;
+      positiveRows[ci * K + to] += rowTo[i] == 1;
+      positiveCols[from * K + ci] -= colFrom[i] == 0;
+      positiveCols[to * K + ci] += colTo[i] == 1;
+    }
   }
   for (uint32_t x = run[1]; x < run[2]; ++x) {  // a tie to u only
     const size_t i = list[x];
     --rowFrom[i];
     ++rowTo[i];
+    if constexpr (TrackPositive) {
+      const size_t ci = cluster[i];
+      positiveRows[ci * K + from] -= rowFrom[i] == 0;
+      positiveRows[ci * K + to] += rowTo[i] == 1;
+    }
   }
   for (uint32_t x = run[2]; x < run[3]; ++x) {  // a tie from u only
     const size_t i = list[x];
     --colFrom[i];
     ++colTo[i];
+    if constexpr (TrackPositive) {
+      const size_t ci = cluster[i];
+      positiveCols[from * K + ci] -= colFrom[i] == 0;
+      positiveCols[to * K + ci] += colTo[i] == 1;
+    }
   }
   if (loop) {
     --rowFrom[u];
@@ -141,33 +225,48 @@ void IncrementalCriterion::Move(int u, int from, int to) {
   --size_[from];
   ++size_[to];
   cluster_[u] = static_cast<uint8_t>(to);
+  if constexpr (TrackPositive) {
+    for (int c = 1; c <= k; ++c) {
+      positiveRows[Block(to, c)] += rowTotal_[At(u, c)] > 0;
+      positiveCols[Block(c, to)] += colTotal_[At(u, c)] > 0;
+    }
+  }
+  // How far the kept clustering is from the base, and which clusters that touches.
+  const int base = baseCluster_[u];
+  if (from != base) {
+    --baseDistance_;
+    --touchCount_[from];
+    --touchCount_[base];
+  }
+  if (to != base) {
+    ++baseDistance_;
+    ++touchCount_[to];
+    ++touchCount_[base];
+  }
 }
 
-// The greatest row and column totals and the numbers of positive ones of every block that is
-// to be evaluated again. Each is one pass over all units, reading the totals toward the block's
-// column (or row) cluster in unit order and leaving out the units of other clusters: no unit
-// list to follow, and the compiler can vectorise it.
+// The greatest row and column totals of every block that is to be evaluated again and allows a
+// dominant type. Each is one pass over all units, reading the totals toward the block's column
+// (or row) cluster in unit order and leaving out the units of other clusters: no unit list to
+// follow, and the compiler can vectorise it.
 void IncrementalCriterion::GatherMaxima(bool all) {
   const int n = n_, k = k_;
   const uint8_t* cluster = cluster_.data();
-  auto scan = [&](const uint8_t* totals, int members, int32_t& max, int32_t& positive) {
+  auto scan = [&](const uint8_t* totals, int members) {
     const uint8_t r = static_cast<uint8_t>(members);
     uint8_t m = 0;
-    int32_t p = 0;
     for (int i = 1; i <= n; ++i) {
       const uint8_t t = totals[i] & static_cast<uint8_t>(-(cluster[i] == r));
       m = t > m ? t : m;
-      p += t != 0;
     }
-    max = m;
-    positive = p;
+    return static_cast<int32_t>(m);
   };
   for (int r = 1; r <= k; ++r) {
     for (int c = 1; c <= k; ++c) {
-      if (!all && !touched_[r] && !touched_[c]) continue;
       const size_t b = Block(r, c);
-      scan(rowTotal_.data() + At(0, c), r, maxRow_[b], positiveRows_[b]);
-      scan(colTotal_.data() + At(0, r), c, maxCol_[b], positiveCols_[b]);
+      if (!all && !touched_[r] && !touched_[c]) continue;
+      if (needMaxRow_[b]) maxRow_[b] = scan(rowTotal_.data() + At(0, c), r);
+      if (needMaxCol_[b]) maxCol_[b] = scan(colTotal_.data() + At(0, r), c);
     }
   }
 }
@@ -190,19 +289,74 @@ BlockStats IncrementalCriterion::StatsOf(int r, int c) const {
   return st;
 }
 
-int IncrementalCriterion::TouchedSinceBase() {
-  std::fill(touched_.begin(), touched_.end(), 0);
-  int units = 0;
-  for (int u = 1; u <= n_; ++u) {
-    if (s_.Clustering[u] != baseCluster_[u]) {
-      touched_[baseCluster_[u]] = touched_[s_.Clustering[u]] = 1;
-      ++units;
+IncrementalCriterion::Choice IncrementalCriterion::ChooseAlongPlan(int r, int c,
+                                                                   const BlockStats& st) const {
+  const size_t b = Block(r, c);
+  const bool diagonal = r == c;
+  const double density = diagonal ? s_.DiaDensity : s_.OutDensity;
+  const int32_t penalty = s_.BlockPenalty[r][c];
+  const bool sizeError = s_.ErrorType == 2;
+  Choice choice;
+  for (int x = 0; x < planLength_[b]; ++x) {
+    const int t = plan_[b][x];
+    if (!FitsMinimalSize(t, st.nr, st.ns, s_.MinimalSize)) continue;
+    int32_t e = 0;
+    double error = 0.0;
+    if (t != TypeDoNotCare) {
+      e = TypeCount(t, st, diagonal, density);
+      error = WeightedError(e, s_.TypeWeight[t], penalty, st.c, sizeError);
+    }
+    if (error < choice.best) {
+      choice.best = error;
+      choice.type = t;
+      choice.count = e;
     }
   }
-  for (int c = 1; c <= k_; ++c) {
-    if (s_.ClusterSize[c] != baseSize_[c]) touched_[c] = 1;
+  return choice;
+}
+
+double IncrementalCriterion::SymmetricError(int r, int c, const BlockStats& st) const {
+  if (!((s_.AllowedTypes[r][c] >> TypeSymmetric) & 1u)) return NotAllowed;
+  return WeightedError(st.A, s_.TypeWeight[TypeSymmetric], s_.BlockPenalty[r][c], st.c,
+                       s_.ErrorType == 2);
+}
+
+PairResult IncrementalCriterion::EvaluatePairFast(int r, int c) const {
+  const BlockStats rs = StatsOf(r, c);
+  const Choice one = ChooseAlongPlan(r, c, rs);
+  PairResult p;
+  p.type1 = one.type;
+  p.count1 = one.count;
+  if (r == c) {
+    p.error = one.best;
+    return p;
   }
-  return units;
+  const BlockStats sr = StatsOf(c, r);
+  const Choice two = ChooseAlongPlan(c, r, sr);
+  p.type2 = two.type;
+  p.count2 = two.count;
+  double final1 = one.best, final2 = two.best;
+  // "symmetric" in (r, s) takes both orientations when twice its error beats the pair's.
+  const double symmetric = SymmetricError(r, c, rs);
+  if (2.0L * symmetric < static_cast<long double>(one.best) + static_cast<long double>(two.best)) {
+    p.type1 = p.type2 = TypeSymmetric;
+    final1 = symmetric;
+    p.count1 = rs.A;
+    final2 = SymmetricError(c, r, sr);
+    // Where "symmetric" is not allowed its count is not worked out and reads 0.
+    p.count2 = (s_.AllowedTypes[c][r] >> TypeSymmetric) & 1u ? sr.A : 0;
+  }
+  p.error = AddErrors(final1, final2);
+  return p;
+}
+
+void IncrementalCriterion::ResetBase() {
+  baseCluster_ = cluster_;
+  basePairs_ = pairs_;
+  baseSize_ = s_.ClusterSize;
+  baseDistance_ = 0;
+  std::fill(touchCount_.begin(), touchCount_.end(), 0);
+  baseValid_ = true;
 }
 
 double IncrementalCriterion::TotalError() {
@@ -214,61 +368,87 @@ double IncrementalCriterion::TotalError() {
   if (n < 0 || n > UnitSlots || s_.TieMatrix.size() < cells || s_.NetworkMatrix.size() < cells) {
     throw std::logic_error("the network matrices do not match the number of units");
   }
-  // A unit outside the clusters 1..k belongs to no block: rare, left to the direct evaluator.
   const uint8_t* clustering = s_.Clustering.data();
-  bool outside = false;
-  for (int u = 1; u <= n; ++u) outside |= static_cast<unsigned>(clustering[u] - 1) >= static_cast<unsigned>(k);
-  if (outside) {
+  // A unit outside the clusters 1..k belongs to no block: rare, left to the direct evaluator.
+  auto outside = [k](unsigned c) { return c - 1 >= static_cast<unsigned>(k); };
+  const bool fresh = !valid_ || n != n_ || k != k_ || s_.TieMatrix.data() != tieData_ ||
+                     s_.TieMatrix.size() != tieSize_;
+  changed_.clear();
+  changedFrom_.clear();
+  bool refused = false;
+  if (fresh) {
+    for (int u = 1; u <= n; ++u) refused |= outside(clustering[u]);
+  } else {
+    // The units whose cluster differs from the kept clustering, eight at a time (the kept one
+    // holds 0 past n, and unit 0 is no unit).
+    const uint8_t* kept = cluster_.data();
+    for (int w = 0; w * 8 <= n; ++w) {
+      uint64_t now, then;
+      std::memcpy(&now, clustering + w * 8, 8);
+      std::memcpy(&then, kept + w * 8, 8);
+      for (uint64_t diff = now ^ then; diff != 0;) {
+        const int byte = std::countr_zero(diff) / 8;
+        diff &= ~(uint64_t{0xFF} << (byte * 8));
+        const int u = w * 8 + byte;
+        if (u < 1 || u > n) continue;
+        changed_.push_back(u);
+        changedFrom_.push_back(kept[u]);
+        refused |= outside(clustering[u]);
+      }
+    }
+  }
+  if (refused) {
     valid_ = false;
     return direct_.TotalError();
   }
-  changed_.clear();
-  if (valid_ && n == n_) {
-    const uint8_t* kept = cluster_.data();
-    for (int u = 1; u <= n; ++u) {
-      if (kept[u] != clustering[u]) changed_.push_back(u);
-    }
-  }
 
   // Bring the statistics to Clustering.
-  const bool rebuild = !valid_ || n != n_ || k != k_ || s_.TieMatrix.data() != tieData_ ||
-                       s_.TieMatrix.size() != tieSize_ ||
-                       changed_.size() > static_cast<size_t>(std::max(8, n / 16));
-  previous_.assign(cluster_.begin(), cluster_.end());
+  const bool rebuild = fresh || changed_.size() > static_cast<size_t>(std::max(8, n / 16));
   if (rebuild) {
     n_ = n;
     k_ = k;
     K_ = k + 1;
     tieData_ = s_.TieMatrix.data();
     tieSize_ = s_.TieMatrix.size();
+  }
+  const bool wasTracking = trackPositive_ && !rebuild;
+  if (TakeParameters()) baseValid_ = false;
+  if (rebuild) {
     Rebuild();
   } else {
-    for (int u : changed_) Move(u, cluster_[u], s_.Clustering[u]);
-  }
-  TakeParameters(current_);
-  if (!(current_ == parameters_)) {
-    std::swap(current_, parameters_);
-    baseValid_ = false;
+    if (wasTracking && trackPositive_) {
+      for (int u : changed_) Move<true>(u, cluster_[u], clustering[u]);
+    } else {
+      for (int u : changed_) Move<false>(u, cluster_[u], clustering[u]);
+      if (trackPositive_) CountPositive();
+    }
   }
 
   // The pairs of clusters that no unit left or joined since the base clustering are the base's.
   // A trial differs from the clustering it was made from in one or two units; when the last
   // evaluated clustering is nearer, as after an accepted trial, it becomes the base.
-  int distance = baseValid_ ? TouchedSinceBase() : n + 1;
-  if (distance > 2 && baseValid_ && !rebuild && changed_.size() <= 2) {
-    baseCluster_.swap(previous_);
+  if (baseValid_ && !rebuild && baseDistance_ > 2 && changed_.size() <= 2) {
+    baseCluster_ = cluster_;
+    std::fill(touchCount_.begin(), touchCount_.end(), 0);
+    for (size_t x = 0; x < changed_.size(); ++x) {
+      const int u = changed_[x], was = changedFrom_[x];
+      baseCluster_[u] = static_cast<uint8_t>(was);
+      ++touchCount_[was];
+      ++touchCount_[cluster_[u]];
+    }
+    baseDistance_ = static_cast<int>(changed_.size());
     basePairs_ = pairs_;
     baseSize_ = lastSize_;
-    distance = TouchedSinceBase();
   }
-  const bool all = distance > 2;
+  const bool all = !baseValid_ || baseDistance_ > 2;
+  for (int c = 1; c <= k; ++c) touched_[c] = all || Touched(c);
   GatherMaxima(all);
   double sum = 0.0;
   for (int r = 1; r <= k; ++r) {
     for (int c = r; c <= k; ++c) {
       PairResult& p = pairs_[Block(r, c)];
-      if (all || touched_[r] || touched_[c]) {
-        p = EvaluatePair(s_, r, c, StatsOf(r, c), StatsOf(c, r));
+      if (touched_[r] || touched_[c]) {
+        p = EvaluatePairFast(r, c);
       } else {
         p = basePairs_[Block(r, c)];
       }
@@ -281,12 +461,7 @@ double IncrementalCriterion::TotalError() {
       sum = AddErrors(sum, p.error);
     }
   }
-  if (all) {
-    baseCluster_.assign(cluster_.begin(), cluster_.end());
-    basePairs_ = pairs_;
-    baseSize_ = s_.ClusterSize;
-    baseValid_ = true;
-  }
+  if (all) ResetBase();
   lastSize_ = s_.ClusterSize;
   s_.ConstraintPenalty = ConstraintPenaltyFor(s_);
   return AddErrors(sum, s_.ConstraintPenalty);

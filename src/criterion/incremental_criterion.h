@@ -1,19 +1,21 @@
 // The criterion of Clustering, kept up to date from one call to the next: the same contract and
-// the same results, to the bit, as Criterion::TotalError, at a cost proportional to the units
-// whose cluster changed since the last call (one or two in a trial of the search).
+// the same results, to the bit, as Criterion::TotalError, at a cost proportional to what changed
+// since the last call (one or two units in a trial of the search).
 //
 // It keeps, for the clustering it evaluated last, every unit's tie totals toward every cluster
-// (and its ties both ways), each block's ties and mutual cells, and each block pair's result. A
-// call compares Clustering with that clustering and moves the changed units one by one, which
-// touches only the totals of the units tied to them (O(n) each). It then evaluates again the
-// block pairs of the clusters that units left or joined since a base clustering (the one the
-// trials are made from), taking the greatest totals and the numbers of positive totals from one
-// pass over the units per such block (O(n)); the other pairs keep the base's results. All pair
-// errors are then summed again in loop order. It starts afresh when many units changed or the
-// number of units or clusters changed. The model and the parameters (types, weights, priorities,
-// error type, minimal size, densities, allowed types and penalties of the blocks 1..k, cluster
-// sizes) are compared on every call, so changing them needs nothing else. Under TraceCriterion or
-// ComputeValues the call is made by the direct evaluator, so trace lines and values are its own.
+// (and its ties both ways), each block's ties and mutual cells, the numbers of positive row and
+// column totals of each block (only while some block allows a type that reads them), and each
+// block pair's result. A call finds the units whose cluster differs from that clustering and
+// moves them one by one, which touches only the totals of the units tied to them. It then
+// evaluates again the block pairs of the clusters that units left or joined since a base
+// clustering (the one the trials are made from), and only the types each block allows; the
+// greatest totals are gathered by a pass over the units only for the blocks that allow a dominant
+// type. The other pairs keep the base's results, and all pair errors are summed again in loop
+// order. It starts afresh when many units changed or the number of units or clusters changed.
+// The model and the parameters (types, weights, priorities, error type, minimal size, densities,
+// allowed types and penalties of the blocks 1..k, cluster sizes) are compared on every call with
+// a few block copies, so changing them needs nothing else. Under TraceCriterion or ComputeValues
+// the call is made by the direct evaluator, so trace lines and values are its own.
 //
 // Invalidate() must be called by whoever changes NetworkMatrix or TieMatrix while the object
 // lives. Only a matrix of another size or in other storage is noticed on its own: a Load of a
@@ -40,26 +42,38 @@ class IncrementalCriterion {
   void Invalidate() { valid_ = false; }
 
  private:
+  // The parameters the pair results were formed with; blocks [r * K + s].
   struct Parameters {
     int32_t errorType = 0, minimalSize = 0, lastTypeIndex = 0;
     double diaDensity = 0.0, outDensity = 0.0;
     std::array<double, TypeSlots> weight{};
     std::array<int32_t, TypeSlots + 1> sequence{};
-    std::vector<uint16_t> allowed;  // [r * K + s]
-    std::vector<int32_t> penalty;   // [r * K + s]
-    bool operator==(const Parameters&) const = default;
+    std::vector<uint16_t> allowed;
+    std::vector<int32_t> penalty;
   };
 
   void Rebuild();
+  template <bool TrackPositive>
   void Move(int u, int from, int to);
+  void CountPositive();
   void GatherMaxima(bool all);
-  int TouchedSinceBase();  // marks touched_; returns the number of units that differ
-  void TakeParameters(Parameters& p) const;
+  // The pair (r, s), r <= s, as EvaluatePair forms it, working out only the types of each
+  // block's plan (and "symmetric" where the symmetric rule may need it).
+  PairResult EvaluatePairFast(int r, int c) const;
+  struct Choice {
+    double best = NoTypeError;
+    int32_t type = -1, count = -1;
+  };
+  Choice ChooseAlongPlan(int r, int c, const BlockStats& st) const;
+  double SymmetricError(int r, int c, const BlockStats& st) const;
+  bool TakeParameters();  // true when they differ from the kept ones (which it then replaces)
+  void ResetBase();       // the clustering evaluated last becomes the base
   BlockStats StatsOf(int r, int c) const;
 
   size_t Block(int r, int c) const { return static_cast<size_t>(r) * K_ + c; }
   // Per-unit tables by cluster are stored cluster by cluster: [cluster * (n + 1) + unit].
   size_t At(int unit, int c) const { return static_cast<size_t>(c) * (n_ + 1) + unit; }
+  bool Touched(int c) const { return touchCount_[c] != 0 || s_.ClusterSize[c] != baseSize_[c]; }
 
   AnalysisState& s_;
   Criterion direct_;
@@ -70,7 +84,7 @@ class IncrementalCriterion {
 
   std::vector<uint16_t> neighbours_;      // units with a tie to or from each unit, in runs
   std::vector<uint32_t> neighbourStart_;  // [u * 3 + run]: start of the run; the next one ends it
-  std::vector<uint8_t> cluster_;      // [unit]: the clustering evaluated last
+  ByteArray cluster_{};               // [unit]: the clustering evaluated last
   std::vector<int32_t> size_;         // [cluster]: its units, counted
   std::vector<int32_t> loops_;        // [cluster]: its units with a loop
   // Totals fit a byte: there are at most 255 units.
@@ -79,20 +93,29 @@ class IncrementalCriterion {
   std::vector<int32_t> ties_;         // [block]: T
   std::vector<int32_t> mutual_;       // [At(unit, cluster)]: other units tied both ways
   std::vector<int32_t> mutualCells_;  // [block]: cells (i, j), i != j, with ties both ways
-  // Per block, gathered before the touched pairs are evaluated: mr, pr, mc, pc.
-  std::vector<int32_t> maxRow_, positiveRows_, maxCol_, positiveCols_;
+  // Per block: rows and columns with a positive total (kept by the moves while trackPositive_),
+  // and the greatest totals (gathered before the touched pairs are evaluated, where needed).
+  std::vector<int32_t> positiveRows_, positiveCols_, maxRow_, maxCol_;
+  bool trackPositive_ = false;        // some block allows a regular or function type
+  std::vector<uint8_t> needMaxRow_, needMaxCol_;  // [block]: allows row- / col-dominant
+  // [block]: the allowed types in the order of TypeSequence, the only ones that can be chosen.
+  static constexpr int PlanSlots = TypeSlots - 1;
+  std::vector<std::array<uint8_t, PlanSlots>> plan_;
+  std::vector<uint8_t> planLength_;
   std::vector<PairResult> pairs_;     // [block (r, s), r <= s]
   // The base: a clustering evaluated earlier with every pair's result, from which the current
   // one differs in few units; pairs of clusters untouched since are taken from it.
   bool baseValid_ = false;
-  std::vector<uint8_t> baseCluster_;
+  ByteArray baseCluster_{};
   ByteArray baseSize_{};
   std::vector<PairResult> basePairs_;
-  std::vector<uint8_t> previous_;     // the clustering of the last call
+  int baseDistance_ = 0;              // units whose cluster differs from the base
+  std::vector<int32_t> touchCount_;   // [cluster]: such units that left or joined it
+  std::vector<uint8_t> touched_;      // [cluster]: its pairs are evaluated in this call
   ByteArray lastSize_{};              // ClusterSize at the last call
-  std::vector<uint8_t> touched_;      // [cluster]: left or joined by a unit since the base
   std::vector<int> changed_;          // units whose cluster changed (reused)
-  Parameters parameters_, current_;
+  std::vector<uint8_t> changedFrom_;  // and the clusters they left
+  Parameters parameters_;
 };
 
 }  // namespace karvelt

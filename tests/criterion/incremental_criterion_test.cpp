@@ -51,18 +51,38 @@ class Differential {
       for (int t = 0; t <= 12; ++t) s.TypePriority[t] = static_cast<uint8_t>(Draw(0, 13));
     }
     Criterion(s).RebuildSequence();
-    for (int r = 1; r <= MaxClusters; ++r) {
-      for (int c = 1; c <= MaxClusters; ++c) {
-        s.AllowedTypes[r][c] = RandomAllowedSet();
-        s.BlockPenalty[r][c] = Draw(-1, 4);
-      }
-    }
+    RandomModel(s);
     s.ConstraintCount = Draw(0, 6);
     for (int i = 1; i <= s.ConstraintCount; ++i) {
       s.ConstraintKind[i] = static_cast<uint8_t>(Draw(0, 9));
       s.ConstraintFirst[i] = static_cast<uint8_t>(Draw(0, s.UnitCount + 1));
       s.ConstraintSecond[i] = static_cast<uint8_t>(Draw(0, 9));
       s.ConstraintWeight[i] = Draw(-20, 20);
+    }
+  }
+
+  // The allowed sets of every block: drawn block by block, or one of the models that need no
+  // greatest totals or positive counts anywhere, or them in a few blocks only, so that what is
+  // worked out for some blocks and not for others is exercised both ways.
+  void RandomModel(AnalysisState& s) {
+    constexpr uint16_t structural = 1u << TypeNull | 1u << TypeComplete;
+    constexpr uint16_t regular = 1u << TypeNull | 1u << TypeRegular;
+    constexpr std::array<uint16_t, 7> mixed = {
+        1u << TypeRowDominant | 1u << TypeNull,  1u << TypeColDominant,
+        1u << TypeRowFunction | 1u << TypeComplete, 1u << TypeColFunction | 1u << TypeNull,
+        1u << TypeDensity | 1u << TypeNull,      1u << TypeSymmetric | 1u << TypeNull,
+        1u << TypeRowRegular | 1u << TypeColRegular};
+    const int family = Draw(0, 4);
+    for (int r = 1; r <= MaxClusters; ++r) {
+      for (int c = 1; c <= MaxClusters; ++c) {
+        uint16_t set = RandomAllowedSet();
+        if (family == 1) set = structural;
+        if (family == 2) set = regular;
+        if (family == 3) set = Chance(0.1) ? mixed[Draw(0, 6)] : structural;
+        if (family == 4) set = mixed[Draw(0, 6)];
+        s.AllowedTypes[r][c] = set;
+        s.BlockPenalty[r][c] = family == 0 ? Draw(-1, 4) : 1;
+      }
     }
   }
 
@@ -122,6 +142,7 @@ TEST(IncrementalCriterion, AgreesWithTheDirectEvaluatorToTheBit) {
   Differential d(7);
   for (int problem = 0; problem < 160; ++problem) {
     AnalysisState s;
+    ASSERT_TRUE(s.LstFile.OpenRewrite("/dev/null"));  // for the traced trials
     const int n = problem % 8 == 0 ? d.Draw(40, 70) : d.Draw(1, 24);
     d.RandomProblem(s, n);
     // Now and then many clusters, up to all 50 (most of them small or empty).
@@ -154,7 +175,7 @@ TEST(IncrementalCriterion, AgreesWithTheDirectEvaluatorToTheBit) {
         d.RandomClustering(s, k);
       } else if (action < 96) {
         // a parameter changed between two calls
-        switch (d.Draw(0, 8)) {
+        switch (d.Draw(0, 9)) {
           case 0: s.TypeWeight[d.Draw(0, 12)] = d.Draw(0, 30) / 7.0; break;
           case 1: s.ErrorType = 3 - s.ErrorType; break;
           case 2: s.MinimalSize = d.Draw(1, 3); break;
@@ -179,6 +200,7 @@ TEST(IncrementalCriterion, AgreesWithTheDirectEvaluatorToTheBit) {
             s.ConstraintWeight[i] = d.Draw(-20, 20);
             break;
           }
+          case 9: d.RandomModel(s); break;  // another model altogether
         }
       } else if (action < 98) {
         // the network changed in place: the owner says so
@@ -186,11 +208,15 @@ TEST(IncrementalCriterion, AgreesWithTheDirectEvaluatorToTheBit) {
         s.NetworkMatrix[p] = s.NetworkMatrix[p] > 0 ? 0 : 2;
         s.TieMatrix[p] = s.NetworkMatrix[p] > 0;
         fast.Invalidate();
-      } else {
+      } else if (action < 99) {
         s.ComputeValues = true;  // evaluated with values, as before a print
+      } else {
+        s.TraceCriterion = true;  // one traced trial between untraced ones
       }
+      // What lies past the last unit is no unit's cluster.
+      if (n < UnitSlots && d.Chance(0.2)) s.Clustering[n + 1] = static_cast<uint8_t>(d.Draw(0, 9));
       ASSERT_NO_FATAL_FAILURE(Differential::Compare(s, fast, where));
-      s.ComputeValues = false;
+      s.ComputeValues = s.TraceCriterion = false;
       if (d.Chance(0.3)) {
         s.CurrentClustering = s.Clustering;
         s.CurrentClusterSize = s.ClusterSize;

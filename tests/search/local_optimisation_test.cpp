@@ -361,7 +361,13 @@ TEST(DescentEvaluators, EveryTrialHasTheDirectError) {
     Criterion(s).RebuildSequence();
     for (int r = 1; r <= MaxClusters; ++r) {
       for (int c = 1; c <= MaxClusters; ++c) {
+        // two types drawn per block, or null with complete or regular everywhere but in a block
+        // or two that allow a dominant, functional or density type
         s.AllowedTypes[r][c] = static_cast<uint16_t>(1u << draw(0, 12) | 1u << draw(0, 12));
+        if (problem % 3 != 0 && draw(0, 9) != 0) {
+          s.AllowedTypes[r][c] = static_cast<uint16_t>(
+              1u << TypeNull | 1u << (problem % 3 == 1 ? TypeComplete : TypeRegular));
+        }
         s.BlockPenalty[r][c] = draw(-1, 3);
       }
     }
