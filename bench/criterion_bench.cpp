@@ -11,7 +11,7 @@ void TotalErrorOnce(benchmark::State& state) {
   bench::PlantedNetwork p;
   p.units = static_cast<int>(state.range(0));
   p.clusters = static_cast<int>(state.range(1));
-  p.model = state.range(2) ? bench::PlantedModel::Regular : bench::PlantedModel::Structural;
+  p.model = static_cast<bench::PlantedModel>(state.range(2));
   AnalysisState s;
   bench::GeneratePlanted(s, p);
   Criterion criterion(s);
@@ -22,11 +22,12 @@ void TotalErrorOnce(benchmark::State& state) {
 }
 
 BENCHMARK(TotalErrorOnce)
-    ->ArgNames({"n", "k", "regular"})
+    ->ArgNames({"n", "k", "model"})
     ->Args({250, 5, 0})
     ->Args({250, 3, 0})
     ->Args({250, 5, 1})
     ->Args({250, 3, 1})
+    ->Args({250, 5, 2})
     ->Args({100, 5, 0})
     ->Args({30, 3, 0});
 

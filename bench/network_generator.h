@@ -1,6 +1,6 @@
 // Deterministic test networks with a planted block structure, and the problem around them: the
-// model ({null, complete} or {null, regular} in every block), the default parameters and a
-// clustering. The same seed gives the same network on every platform.
+// model ({null, complete} or {null, regular} in every block, or a mixed one), the default
+// parameters and a clustering. The same seed gives the same network on every platform.
 #pragma once
 
 #include <algorithm>
@@ -13,7 +13,9 @@
 
 namespace karvelt::bench {
 
-enum class PlantedModel { Structural, Regular };
+// Mixed: {complete, row-dominant} on the diagonal, {regular, row-function} in the planted
+// complete blocks off it, and {null, density} or {null, col-dominant} in the others.
+enum class PlantedModel { Structural, Regular, Mixed };
 
 struct PlantedNetwork {
   int units = 250;
@@ -104,12 +106,20 @@ inline void GeneratePlanted(AnalysisState& s, const PlantedNetwork& p) {
   s.ModelClusterCount = k;
   for (auto& row : s.AllowedTypes) row.fill(0);
   for (auto& row : s.BlockPenalty) row.fill(0);
-  const uint16_t types = p.model == PlantedModel::Structural
-                             ? static_cast<uint16_t>(1u << TypeNull | 1u << TypeComplete)
-                             : static_cast<uint16_t>(1u << TypeNull | 1u << TypeRegular);
   for (int r = 1; r <= k; ++r) {
     for (int c = 1; c <= k; ++c) {
-      s.AllowedTypes[r][c] = types;
+      unsigned types = 1u << TypeNull | 1u << TypeComplete;
+      if (p.model == PlantedModel::Regular) types = 1u << TypeNull | 1u << TypeRegular;
+      if (p.model == PlantedModel::Mixed) {
+        if (r == c) {
+          types = 1u << TypeComplete | 1u << TypeRowDominant;
+        } else if (c == r % k + 1) {
+          types = 1u << TypeRegular | 1u << TypeRowFunction;
+        } else {
+          types = 1u << TypeNull | 1u << ((r + c) % 2 ? TypeColDominant : TypeDensity);
+        }
+      }
+      s.AllowedTypes[r][c] = static_cast<uint16_t>(types);
       s.BlockPenalty[r][c] = 1;
     }
   }

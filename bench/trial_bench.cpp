@@ -37,7 +37,7 @@ void OneTrial(benchmark::State& state) {
   bench::PlantedNetwork p;
   p.units = static_cast<int>(state.range(0));
   p.clusters = static_cast<int>(state.range(1));
-  p.model = state.range(2) ? bench::PlantedModel::Regular : bench::PlantedModel::Structural;
+  p.model = static_cast<bench::PlantedModel>(state.range(2));
   AnalysisState s;
   bench::GeneratePlanted(s, p);
   const std::vector<Trial> trials = Trials(s);
@@ -61,11 +61,12 @@ void OneTrial(benchmark::State& state) {
   }
 }
 
+// Models 0 structural, 1 regular, 2 mixed.
 void Sizes(benchmark::internal::Benchmark* b) {
-  b->ArgNames({"n", "k", "regular"});
-  for (int regular : {0, 1}) {
+  b->ArgNames({"n", "k", "model"});
+  for (int model : {0, 1, 2}) {
     for (int n : {30, 100, 250}) {
-      for (int k : {3, 5}) b->Args({n, k, regular});
+      for (int k : {3, 5, 8}) b->Args({n, k, model});
     }
   }
 }
