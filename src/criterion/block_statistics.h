@@ -14,22 +14,22 @@ struct AnalysisState;
 
 // What the error counts of block (r, s) are made of.
 struct BlockStats {
-  int32_t nr = 0, ns = 0;          // units in the row and column cluster, counted
-  int32_t c = 0;                   // cells: ClusterSize[r] * ClusterSize[s]
-  int32_t T = 0;                   // ties
-  int32_t pr = 0, pc = 0;          // rows and columns with a positive total
-  int32_t mr = 0, mc = 0;          // greatest row and column total
+  int32_t nr = 0, ns = 0;              // units in the row and column cluster, counted
+  int32_t c = 0;                       // cells: ClusterSize[r] * ClusterSize[s]
+  int32_t T = 0;                       // ties
+  int32_t pr = 0, pc = 0;              // rows and columns with a positive total
+  int32_t mr = 0, mc = 0;              // greatest row and column total
   int32_t minRow = 999, minCol = 999;  // least totals, shown by the trace only
-  int32_t D = 0;                   // loops inside the block (0 off the diagonal)
-  int32_t A = 0;                   // asymmetric cells, already halved on the diagonal
+  int32_t D = 0;                       // loops inside the block (0 off the diagonal)
+  int32_t A = 0;                       // asymmetric cells, already halved on the diagonal
 };
 
 // What the value of block (r, s) is made of.
 struct ValueStats {
   int32_t nr = 0, ns = 0;
-  int64_t V = 0;     // sum of the network values (kept exact, no 32-bit wrap)
-  int32_t P = 0;     // cells with a positive value
-  bool loop = false; // a positive value on the diagonal of a diagonal block
+  int64_t V = 0;      // sum of the network values (kept exact, no 32-bit wrap)
+  int32_t P = 0;      // cells with a positive value
+  bool loop = false;  // a positive value on the diagonal of a diagonal block
 };
 
 // The recorded outcome of the pair (r, s), r <= s: its error and, per orientation, the type
@@ -154,8 +154,7 @@ int32_t ChooseType(const AnalysisState& s, const BlockErrors& errors, double& be
 
 // Pair (r, s), r <= s, with the symmetric rule and the " error[ " trace lines; `rs` and `sr` are
 // the statistics of (r, s) and (s, r) (`sr` is not read when r = s). Writes no matrix.
-PairResult EvaluatePair(AnalysisState& s, int r, int c, const BlockStats& rs,
-                        const BlockStats& sr);
+PairResult EvaluatePair(AnalysisState& s, int r, int c, const BlockStats& rs, const BlockStats& sr);
 
 // The value of block (r, s) under chosen type t with the averaging rule's formulas.
 double BlockValueOf(const AnalysisState& s, int r, int c, int t, const ValueStats& v);

@@ -2,10 +2,48 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 
 namespace karvelt {
+
+namespace {
+
+// The factor w * p that the count of a type is multiplied by, when that product in double
+// precision is the same as the extended one: an integer weight and a product small enough
+// that e * w * p is exact in both (|e| < 2^31, so below 2^52). NaN otherwise, and under the size
+// error type, whose division rounds.
+double ExactFactor(double weight, int32_t penalty, bool sizeError) {
+  constexpr double limit = 0x1p21;
+  const double product = weight * penalty;
+  if (sizeError || !std::isfinite(weight) || weight != std::trunc(weight) ||
+      std::fabs(weight) > limit || std::fabs(product) > limit) {
+    return std::numeric_limits<double>::quiet_NaN();
+  }
+  return product;
+}
+
+// Sixteen bytes at a time (the compiler's vector extension: SSE2 or its like where there is
+// one, plain code elsewhere).
+using Bytes16 = uint8_t __attribute__((vector_size(16)));
+
+inline Bytes16 Load16(const uint8_t* p) {
+  Bytes16 x;
+  std::memcpy(&x, p, 16);
+  return x;
+}
+
+inline void Store16(uint8_t* p, Bytes16 x) { std::memcpy(p, &x, 16); }
+
+inline bool Any(Bytes16 x) {
+  uint64_t half[2];
+  std::memcpy(half, &x, 16);
+  return (half[0] | half[1]) != 0;
+}
+
+}  // namespace
 
 bool IncrementalCriterion::TakeParameters() {
   Parameters& p = parameters_;
@@ -19,10 +57,9 @@ bool IncrementalCriterion::TakeParameters() {
                    same(p.diaDensity, s_.DiaDensity) && same(p.outDensity, s_.OutDensity) &&
                    same(p.weight, s_.TypeWeight) && same(p.sequence, s_.TypeSequence);
   for (int r = 1; unchanged && r <= k; ++r) {
-    unchanged = std::memcmp(&p.allowed[Block(r, 1)], &s_.AllowedTypes[r][1],
-                            k * sizeof(uint16_t)) == 0 &&
-                std::memcmp(&p.penalty[Block(r, 1)], &s_.BlockPenalty[r][1],
-                            k * sizeof(int32_t)) == 0;
+    unchanged =
+        std::memcmp(&p.allowed[Block(r, 1)], &s_.AllowedTypes[r][1], k * sizeof(uint16_t)) == 0 &&
+        std::memcmp(&p.penalty[Block(r, 1)], &s_.BlockPenalty[r][1], k * sizeof(int32_t)) == 0;
   }
   if (unchanged) return false;
   p.errorType = s_.ErrorType;
@@ -38,6 +75,7 @@ bool IncrementalCriterion::TakeParameters() {
   needMaxCol_.assign(blocks, 0);
   plan_.assign(blocks, {});
   planLength_.assign(blocks, 0);
+  factor_.assign(blocks, {});
   const int last = std::min(s_.LastTypeIndex, static_cast<int32_t>(TypeSymmetric));
   constexpr unsigned positive = 1u << TypeRegular | 1u << TypeRowRegular | 1u << TypeColRegular |
                                 1u << TypeRowFunction | 1u << TypeColFunction;
@@ -51,6 +89,9 @@ bool IncrementalCriterion::TakeParameters() {
       needMaxRow_[b] = (allowed >> TypeRowDominant) & 1u;
       needMaxCol_[b] = (allowed >> TypeColDominant) & 1u;
       trackPositive_ |= (allowed & positive) != 0;
+      for (int t = 0; t <= TypeSymmetric; ++t) {
+        factor_[b][t] = ExactFactor(s_.TypeWeight[t], s_.BlockPenalty[r][c], s_.ErrorType == 2);
+      }
       for (int slot = 1; slot <= last + 1; ++slot) {
         const int32_t u = s_.TypeSequence[slot];
         if (u < 0 || u > TypeSymmetric || !((allowed >> u) & 1u)) continue;
@@ -67,9 +108,10 @@ void IncrementalCriterion::Rebuild() {
   cluster_.fill(0);
   size_.assign(K, 0);
   loops_.assign(K, 0);
-  rowTotal_.assign(static_cast<size_t>(n + 1) * K, 0);
-  colTotal_.assign(static_cast<size_t>(n + 1) * K, 0);
-  mutual_.assign(static_cast<size_t>(n + 1) * K, 0);
+  stride_ = (static_cast<size_t>(n) + 16) & ~size_t{15};
+  rowTotal_.assign(stride_ * K, 0);
+  colTotal_.assign(stride_ * K, 0);
+  mutual_.assign(stride_ * K, 0);
   ties_.assign(blocks, 0);
   mutualCells_.assign(blocks, 0);
   pairs_.assign(blocks, PairResult{});
@@ -92,8 +134,7 @@ void IncrementalCriterion::Rebuild() {
   neighbourStart_.assign(static_cast<size_t>(n + 1) * 3 + 1, 0);
   for (int u = 1; u <= n; ++u) {
     for (int run = 0; run < 3; ++run) {
-      neighbourStart_[static_cast<size_t>(u) * 3 + run] =
-          static_cast<uint32_t>(neighbours_.size());
+      neighbourStart_[static_cast<size_t>(u) * 3 + run] = static_cast<uint32_t>(neighbours_.size());
       for (int i = 1; i <= n; ++i) {
         if (i == u) continue;
         const bool toU = tie[static_cast<size_t>(i - 1) * n + u];
@@ -106,6 +147,27 @@ void IncrementalCriterion::Rebuild() {
     }
   }
   neighbourStart_[static_cast<size_t>(n + 1) * 3] = static_cast<uint32_t>(neighbours_.size());
+  // Word-wide passes cost about n / 8 steps against a step per neighbour.
+  dense_.assign(n + 1, 0);
+  bool anyDense = false;
+  for (int u = 1; u <= n; ++u) {
+    const uint32_t ties = neighbourStart_[static_cast<size_t>(u + 1) * 3] -
+                          neighbourStart_[static_cast<size_t>(u) * 3];
+    dense_[u] = ties * 6 > static_cast<uint32_t>(n);
+    anyDense |= dense_[u] != 0;
+  }
+  for (auto* v : {&tieTo_, &tieFrom_, &tieBoth_}) v->assign(anyDense ? (n + 1) * stride_ : 0, 0);
+  if (anyDense) {
+    for (int u = 1; u <= n; ++u) {
+      for (int i = 1; i <= n; ++i) {
+        const uint8_t to = tie[static_cast<size_t>(i - 1) * n + u];
+        const uint8_t from = tie[static_cast<size_t>(u - 1) * n + i];
+        tieTo_[u * stride_ + i] = to;
+        tieFrom_[u * stride_ + i] = from;
+        tieBoth_[u * stride_ + i] = i != u && to && from;
+      }
+    }
+  }
   for (int i = 1; i <= n; ++i) {
     const int ci = cluster_[i];
     const uint8_t* row = tie + static_cast<size_t>(i - 1) * n;
@@ -114,7 +176,7 @@ void IncrementalCriterion::Rebuild() {
       rowTotal_[At(i, cj)] += row[j];
       colTotal_[At(j, ci)] += row[j];
       ties_[Block(ci, cj)] += row[j];
-      const int32_t both = i != j && row[j] && tie[static_cast<size_t>(j - 1) * n + i];
+      const uint8_t both = i != j && row[j] && tie[static_cast<size_t>(j - 1) * n + i];
       mutualCells_[Block(ci, cj)] += both;
       mutual_[At(i, cj)] += both;
     }
@@ -133,6 +195,52 @@ void IncrementalCriterion::CountPositive() {
     for (int c = 1; c <= k; ++c) {
       positiveRows_[Block(ci, c)] += rowTotal_[At(i, c)] > 0;
       positiveCols_[Block(c, ci)] += colTotal_[At(i, c)] > 0;
+    }
+  }
+}
+
+// The totals of a move of u sixteen units at a time: every total stays in 0..255 and a tie is 0
+// or 1. The positive counts change only at the rare bytes where a total fell to 0 or rose to 1;
+// u's own bytes are left to the caller.
+template <bool TrackPositive>
+void IncrementalCriterion::PassDense(int u, int from, int to) {
+  const size_t K = K_;
+  uint8_t* rowFrom = rowTotal_.data() + At(0, from);
+  uint8_t* rowTo = rowTotal_.data() + At(0, to);
+  uint8_t* colFrom = colTotal_.data() + At(0, from);
+  uint8_t* colTo = colTotal_.data() + At(0, to);
+  uint8_t* mutualFrom = mutual_.data() + At(0, from);
+  uint8_t* mutualTo = mutual_.data() + At(0, to);
+  const uint8_t* tieTo = tieTo_.data() + u * stride_;
+  const uint8_t* tieFrom = tieFrom_.data() + u * stride_;
+  const uint8_t* tieBoth = tieBoth_.data() + u * stride_;
+  for (size_t w = 0; w < stride_; w += 16) {
+    const Bytes16 in = Load16(tieTo + w), out = Load16(tieFrom + w), both = Load16(tieBoth + w);
+    const Bytes16 rf = Load16(rowFrom + w) - in, rt = Load16(rowTo + w) + in;
+    const Bytes16 cf = Load16(colFrom + w) - out, ct = Load16(colTo + w) + out;
+    Store16(rowFrom + w, rf);
+    Store16(rowTo + w, rt);
+    Store16(colFrom + w, cf);
+    Store16(colTo + w, ct);
+    Store16(mutualFrom + w, Load16(mutualFrom + w) - both);
+    Store16(mutualTo + w, Load16(mutualTo + w) + both);
+    if constexpr (TrackPositive) {
+      // A byte of a comparison is all ones where it holds; a tie's byte is 1.
+      const Bytes16 rowFell = reinterpret_cast<Bytes16>(rf == 0) & in;
+      const Bytes16 rowRose = reinterpret_cast<Bytes16>(rt == 1) & in;
+      const Bytes16 colFell = reinterpret_cast<Bytes16>(cf == 0) & out;
+      const Bytes16 colRose = reinterpret_cast<Bytes16>(ct == 1) & out;
+      if (!Any(rowFell | rowRose | colFell | colRose)) continue;
+      const size_t end = std::min(stride_, w + 16);
+      for (size_t i = w; i < end; ++i) {
+        const size_t x = i - w;
+        if (i == static_cast<size_t>(u)) continue;
+        const size_t ci = cluster_[i];
+        positiveRows_[ci * K + from] -= rowFell[x];
+        positiveRows_[ci * K + to] += rowRose[x];
+        positiveCols_[from * K + ci] -= colFell[x];
+        positiveCols_[to * K + ci] += colRose[x];
+      }
     }
   }
 }
@@ -173,55 +281,59 @@ void IncrementalCriterion::Move(int u, int from, int to) {
   uint8_t* rowTo = rowTotal_.data() + At(0, to);
   uint8_t* colFrom = colTotal_.data() + At(0, from);
   uint8_t* colTo = colTotal_.data() + At(0, to);
-  int32_t* mutualFrom = mutual_.data() + At(0, from);
-  int32_t* mutualTo = mutual_.data() + At(0, to);
+  uint8_t* mutualFrom = mutual_.data() + At(0, from);
+  uint8_t* mutualTo = mutual_.data() + At(0, to);
   const uint8_t* cluster = cluster_.data();
-  const uint16_t* list = neighbours_.data();
-  const uint32_t* run = neighbourStart_.data() + static_cast<size_t>(u) * 3;
-  for (uint32_t x = run[0]; x < run[1]; ++x) {  // ties both ways
-    const size_t i = list[x];
-    --rowFrom[i];
-    ++rowTo[i];
-    --colFrom[i];
-    ++colTo[i];
-    --mutualFrom[i];
-    ++mutualTo[i];
-    if constexpr (TrackPositive) {
-      const size_t ci = cluster[i];
-      positiveRows[ci * K + from] -= rowFrom[i] == 0;
-      positiveRows[ci * K + to] += rowTo[i] == 1;
-      positiveCols[from * K + ci] -= colFrom[i] == 0;
-      positiveCols[to * K + ci] += colTo[i] == 1;
+  if (dense_[u]) {
+    PassDense<TrackPositive>(u, from, to);
+  } else {
+    const uint16_t* list = neighbours_.data();
+    const uint32_t* run = neighbourStart_.data() + static_cast<size_t>(u) * 3;
+    for (uint32_t x = run[0]; x < run[1]; ++x) {  // ties both ways
+      const size_t i = list[x];
+      --rowFrom[i];
+      ++rowTo[i];
+      --colFrom[i];
+      ++colTo[i];
+      --mutualFrom[i];
+      ++mutualTo[i];
+      if constexpr (TrackPositive) {
+        const size_t ci = cluster[i];
+        positiveRows[ci * K + from] -= rowFrom[i] == 0;
+        positiveRows[ci * K + to] += rowTo[i] == 1;
+        positiveCols[from * K + ci] -= colFrom[i] == 0;
+        positiveCols[to * K + ci] += colTo[i] == 1;
+      }
+    }
+    for (uint32_t x = run[1]; x < run[2]; ++x) {  // a tie to u only
+      const size_t i = list[x];
+      --rowFrom[i];
+      ++rowTo[i];
+      if constexpr (TrackPositive) {
+        const size_t ci = cluster[i];
+        positiveRows[ci * K + from] -= rowFrom[i] == 0;
+        positiveRows[ci * K + to] += rowTo[i] == 1;
+      }
+    }
+    for (uint32_t x = run[2]; x < run[3]; ++x) {  // a tie from u only
+      const size_t i = list[x];
+      --colFrom[i];
+      ++colTo[i];
+      if constexpr (TrackPositive) {
+        const size_t ci = cluster[i];
+        positiveCols[from * K + ci] -= colFrom[i] == 0;
+        positiveCols[to * K + ci] += colTo[i] == 1;
+      }
+    }
+    if (loop) {
+      --rowFrom[u];
+      ++rowTo[u];
+      --colFrom[u];
+      ++colTo[u];
     }
   }
-  for (uint32_t x = run[1]; x < run[2]; ++x) {  // a tie to u only
-    const size_t i = list[x];
-    --rowFrom[i];
-    ++rowTo[i];
-    if constexpr (TrackPositive) {
-      const size_t ci = cluster[i];
-      positiveRows[ci * K + from] -= rowFrom[i] == 0;
-      positiveRows[ci * K + to] += rowTo[i] == 1;
-    }
-  }
-  for (uint32_t x = run[2]; x < run[3]; ++x) {  // a tie from u only
-    const size_t i = list[x];
-    --colFrom[i];
-    ++colTo[i];
-    if constexpr (TrackPositive) {
-      const size_t ci = cluster[i];
-      positiveCols[from * K + ci] -= colFrom[i] == 0;
-      positiveCols[to * K + ci] += colTo[i] == 1;
-    }
-  }
-  if (loop) {
-    --rowFrom[u];
-    ++rowTo[u];
-    --colFrom[u];
-    ++colTo[u];
-    --loops_[from];
-    ++loops_[to];
-  }
+  loops_[from] -= loop;
+  loops_[to] += loop;
   --size_[from];
   ++size_[to];
   cluster_[u] = static_cast<uint8_t>(to);
@@ -289,14 +401,13 @@ BlockStats IncrementalCriterion::StatsOf(int r, int c) const {
   return st;
 }
 
-IncrementalCriterion::Choice IncrementalCriterion::ChooseAlongPlan(int r, int c,
-                                                                   const BlockStats& st) const {
+void IncrementalCriterion::ChooseAlongPlan(int r, int c, const BlockStats& st,
+                                           Choice& choice) const {
   const size_t b = Block(r, c);
   const bool diagonal = r == c;
   const double density = diagonal ? s_.DiaDensity : s_.OutDensity;
   const int32_t penalty = s_.BlockPenalty[r][c];
   const bool sizeError = s_.ErrorType == 2;
-  Choice choice;
   for (int x = 0; x < planLength_[b]; ++x) {
     const int t = plan_[b][x];
     if (!FitsMinimalSize(t, st.nr, st.ns, s_.MinimalSize)) continue;
@@ -304,7 +415,9 @@ IncrementalCriterion::Choice IncrementalCriterion::ChooseAlongPlan(int r, int c,
     double error = 0.0;
     if (t != TypeDoNotCare) {
       e = TypeCount(t, st, diagonal, density);
-      error = WeightedError(e, s_.TypeWeight[t], penalty, st.c, sizeError);
+      const double factor = factor_[b][t];
+      error = factor == factor ? static_cast<double>(e) * factor
+                               : WeightedError(e, s_.TypeWeight[t], penalty, st.c, sizeError);
     }
     if (error < choice.best) {
       choice.best = error;
@@ -312,33 +425,39 @@ IncrementalCriterion::Choice IncrementalCriterion::ChooseAlongPlan(int r, int c,
       choice.count = e;
     }
   }
-  return choice;
 }
 
 double IncrementalCriterion::SymmetricError(int r, int c, const BlockStats& st) const {
   if (!((s_.AllowedTypes[r][c] >> TypeSymmetric) & 1u)) return NotAllowed;
+  const double factor = factor_[Block(r, c)][TypeSymmetric];
+  if (factor == factor) return static_cast<double>(st.A) * factor;
   return WeightedError(st.A, s_.TypeWeight[TypeSymmetric], s_.BlockPenalty[r][c], st.c,
                        s_.ErrorType == 2);
 }
 
-PairResult IncrementalCriterion::EvaluatePairFast(int r, int c) const {
+void IncrementalCriterion::EvaluatePairFast(int r, int c, PairResult& p) const {
   const BlockStats rs = StatsOf(r, c);
-  const Choice one = ChooseAlongPlan(r, c, rs);
-  PairResult p;
+  Choice one;
+  ChooseAlongPlan(r, c, rs, one);
   p.type1 = one.type;
   p.count1 = one.count;
   if (r == c) {
     p.error = one.best;
-    return p;
+    p.type2 = p.count2 = -1;
+    return;
   }
   const BlockStats sr = StatsOf(c, r);
-  const Choice two = ChooseAlongPlan(c, r, sr);
+  Choice two;
+  ChooseAlongPlan(c, r, sr, two);
   p.type2 = two.type;
   p.count2 = two.count;
   double final1 = one.best, final2 = two.best;
-  // "symmetric" in (r, s) takes both orientations when twice its error beats the pair's.
-  const double symmetric = SymmetricError(r, c, rs);
-  if (2.0L * symmetric < static_cast<long double>(one.best) + static_cast<long double>(two.best)) {
+  // "symmetric" in (r, s) takes both orientations when twice its error beats the pair's; where
+  // it is not allowed its error is 999999.0, which never does.
+  const bool symmetricAllowed = (s_.AllowedTypes[r][c] >> TypeSymmetric) & 1u;
+  const double symmetric = symmetricAllowed ? SymmetricError(r, c, rs) : NotAllowed;
+  if (symmetricAllowed &&
+      2.0L * symmetric < static_cast<long double>(one.best) + static_cast<long double>(two.best)) {
     p.type1 = p.type2 = TypeSymmetric;
     final1 = symmetric;
     p.count1 = rs.A;
@@ -347,7 +466,6 @@ PairResult IncrementalCriterion::EvaluatePairFast(int r, int c) const {
     p.count2 = (s_.AllowedTypes[c][r] >> TypeSymmetric) & 1u ? sr.A : 0;
   }
   p.error = AddErrors(final1, final2);
-  return p;
 }
 
 void IncrementalCriterion::ResetBase() {
@@ -448,7 +566,7 @@ double IncrementalCriterion::TotalError() {
     for (int c = r; c <= k; ++c) {
       PairResult& p = pairs_[Block(r, c)];
       if (touched_[r] || touched_[c]) {
-        p = EvaluatePairFast(r, c);
+        EvaluatePairFast(r, c, p);
       } else {
         p = basePairs_[Block(r, c)];
       }

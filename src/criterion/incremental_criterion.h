@@ -55,54 +55,64 @@ class IncrementalCriterion {
   void Rebuild();
   template <bool TrackPositive>
   void Move(int u, int from, int to);
+  template <bool TrackPositive>
+  void PassDense(int u, int from, int to);
   void CountPositive();
   void GatherMaxima(bool all);
   // The pair (r, s), r <= s, as EvaluatePair forms it, working out only the types of each
   // block's plan (and "symmetric" where the symmetric rule may need it).
-  PairResult EvaluatePairFast(int r, int c) const;
+  void EvaluatePairFast(int r, int c, PairResult& p) const;
   struct Choice {
     double best = NoTypeError;
     int32_t type = -1, count = -1;
   };
-  Choice ChooseAlongPlan(int r, int c, const BlockStats& st) const;
+  void ChooseAlongPlan(int r, int c, const BlockStats& st, Choice& choice) const;
   double SymmetricError(int r, int c, const BlockStats& st) const;
   bool TakeParameters();  // true when they differ from the kept ones (which it then replaces)
   void ResetBase();       // the clustering evaluated last becomes the base
   BlockStats StatsOf(int r, int c) const;
 
   size_t Block(int r, int c) const { return static_cast<size_t>(r) * K_ + c; }
-  // Per-unit tables by cluster are stored cluster by cluster: [cluster * (n + 1) + unit].
-  size_t At(int unit, int c) const { return static_cast<size_t>(c) * (n_ + 1) + unit; }
+  // Per-unit tables by cluster are stored cluster by cluster, [cluster * stride + unit], each
+  // cluster's run padded with zeros to whole sixteen-byte words.
+  size_t At(int unit, int c) const { return static_cast<size_t>(c) * stride_ + unit; }
   bool Touched(int c) const { return touchCount_[c] != 0 || s_.ClusterSize[c] != baseSize_[c]; }
 
   AnalysisState& s_;
   Criterion direct_;
   bool valid_ = false;
   int n_ = 0, k_ = 0, K_ = 1;
+  size_t stride_ = 16;  // n + 1 rounded up to a multiple of 16
   const uint8_t* tieData_ = nullptr;
   size_t tieSize_ = 0;
 
   std::vector<uint16_t> neighbours_;      // units with a tie to or from each unit, in runs
   std::vector<uint32_t> neighbourStart_;  // [u * 3 + run]: start of the run; the next one ends it
-  ByteArray cluster_{};               // [unit]: the clustering evaluated last
-  std::vector<int32_t> size_;         // [cluster]: its units, counted
-  std::vector<int32_t> loops_;        // [cluster]: its units with a loop
+  // A unit with many ties is moved by word-wide passes over its rows instead: [u * stride + i]
+  // the tie from i to u, from u to i, and both ways (i != u).
+  std::vector<uint8_t> dense_;  // [u]: moved by the passes
+  std::vector<uint8_t> tieTo_, tieFrom_, tieBoth_;
+  ByteArray cluster_{};         // [unit]: the clustering evaluated last
+  std::vector<int32_t> size_;   // [cluster]: its units, counted
+  std::vector<int32_t> loops_;  // [cluster]: its units with a loop
   // Totals fit a byte: there are at most 255 units.
   std::vector<uint8_t> rowTotal_;     // [At(unit, cluster)]: ties from the unit to the cluster
   std::vector<uint8_t> colTotal_;     // [At(unit, cluster)]: ties from the cluster to the unit
   std::vector<int32_t> ties_;         // [block]: T
-  std::vector<int32_t> mutual_;       // [At(unit, cluster)]: other units tied both ways
+  std::vector<uint8_t> mutual_;       // [At(unit, cluster)]: other units tied both ways
   std::vector<int32_t> mutualCells_;  // [block]: cells (i, j), i != j, with ties both ways
   // Per block: rows and columns with a positive total (kept by the moves while trackPositive_),
   // and the greatest totals (gathered before the touched pairs are evaluated, where needed).
   std::vector<int32_t> positiveRows_, positiveCols_, maxRow_, maxCol_;
-  bool trackPositive_ = false;        // some block allows a regular or function type
+  bool trackPositive_ = false;                    // some block allows a regular or function type
   std::vector<uint8_t> needMaxRow_, needMaxCol_;  // [block]: allows row- / col-dominant
   // [block]: the allowed types in the order of TypeSequence, the only ones that can be chosen.
   static constexpr int PlanSlots = TypeSlots - 1;
   std::vector<std::array<uint8_t, PlanSlots>> plan_;
   std::vector<uint8_t> planLength_;
-  std::vector<PairResult> pairs_;     // [block (r, s), r <= s]
+  // [block][type]: w * p where a count times it is the weighted error exactly, else NaN.
+  std::vector<std::array<double, TypeSymmetric + 1>> factor_;
+  std::vector<PairResult> pairs_;  // [block (r, s), r <= s]
   // The base: a clustering evaluated earlier with every pair's result, from which the current
   // one differs in few units; pairs of clusters untouched since are taken from it.
   bool baseValid_ = false;
