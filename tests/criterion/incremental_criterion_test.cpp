@@ -41,9 +41,7 @@ class Differential {
     s.AveragingRule = Draw(0, 1);
     s.DiaDensity = Draw(1, 100000) / 100000.0;
     s.OutDensity = Draw(1, 100000) / 100000.0;
-    for (int t = 0; t <= 12; ++t) {
-      s.TypeWeight[t] = Chance(0.1) ? 0.0 : Draw(1, 4000) / 1000.0;
-    }
+    for (int t = 0; t <= 12; ++t) s.TypeWeight[t] = RandomWeight();
     if (Chance(0.5)) {
       for (int t = 0; t <= 12; ++t) s.TypePriority[t] = static_cast<uint8_t>(t + 1);
     } else {
@@ -59,6 +57,17 @@ class Differential {
       s.ConstraintSecond[i] = static_cast<uint8_t>(Draw(0, 9));
       s.ConstraintWeight[i] = Draw(-20, 20);
     }
+  }
+
+  // Fractions, small integers (whose products are exact in double precision), zeros of both
+  // signs, negative and very large integers.
+  double RandomWeight() {
+    const int form = Draw(0, 9);
+    if (form < 4) return Draw(1, 4000) / 1000.0;
+    if (form < 7) return Draw(1, 5);
+    if (form == 7) return Chance(0.5) ? 0.0 : -0.0;
+    if (form == 8) return -Draw(1, 3);
+    return 0x1p40 * Draw(1, 3);
   }
 
   // The allowed sets of every block: drawn block by block, or one of the models that need no
@@ -176,7 +185,7 @@ TEST(IncrementalCriterion, AgreesWithTheDirectEvaluatorToTheBit) {
       } else if (action < 96) {
         // a parameter changed between two calls
         switch (d.Draw(0, 9)) {
-          case 0: s.TypeWeight[d.Draw(0, 12)] = d.Draw(0, 30) / 7.0; break;
+          case 0: s.TypeWeight[d.Draw(0, 12)] = d.RandomWeight(); break;
           case 1: s.ErrorType = 3 - s.ErrorType; break;
           case 2: s.MinimalSize = d.Draw(1, 3); break;
           case 3: s.OutDensity = d.Draw(1, 100) / 100.0; break;
