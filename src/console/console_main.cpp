@@ -3,4 +3,13 @@
 // karvelt-console merge A.json B.json ... [--json OUT]
 #include "pipeline/run_pipeline.h"
 
-int main(int argc, char** argv) { return karvelt::ConsoleMain(argc, argv); }
+#ifdef KARVELT_WITH_PICTURE
+#include "picture/picture_file.h"
+#endif
+
+int main(int argc, char** argv) {
+#ifdef KARVELT_WITH_PICTURE
+  karvelt::SetPictureWriter(karvelt::WritePictureFile);
+#endif
+  return karvelt::ConsoleMain(argc, argv);
+}

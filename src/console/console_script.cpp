@@ -40,6 +40,11 @@ std::string RestAfterWords(const std::string& line, int skip) {
   return line.substr(i);
 }
 
+PictureWriter& RegisteredPictureWriter() {
+  static PictureWriter writer;
+  return writer;
+}
+
 int IndexOf(const std::string& word, std::initializer_list<const char*> choices) {
   int i = 0;
   for (const char* c : choices) {
@@ -62,6 +67,7 @@ class Session {
     SetInterruptTarget(&s_.Stop);
     s_.TieThreshold = options.tieThreshold;
     if (options.hooks.started) options.hooks.started(s_);
+    writePicture_ = RegisteredPictureWriter();
   }
   ~Session() { SetInterruptTarget(nullptr); }
   Session(const Session&) = delete;
@@ -149,6 +155,8 @@ class Session {
         ListItem(w, c == "weight" ? ListKind::Weights : ListKind::Priorities, line);
       } else if (c == "grid") {
         GridCell(w, line);
+      } else if (c == "picture") {
+        Picture(line);
       } else if (c == "show") {
         Choice(w, {"analysis", "result", "settings"}, [&](int i) {
           if (i == 0) ui_.PrintAnalysis();
@@ -212,15 +220,33 @@ class Session {
     commands_.StringGrid1SetEditText(1, row, text);
   }
 
+  void Picture(const std::string& line) {
+    const std::string path = RestAfterWords(line, 1);
+    if (path.empty()) return Bad("\"picture\" needs a file name ending in .png or .svg");
+    if (!writePicture_) {
+      return ui_.ShowMessage(
+          "This karvelt-console was built without Qt 6 Gui and Svg: it cannot draw pictures.");
+    }
+    if (!s_.ProblemLoaded) {
+      return ui_.ShowMessage("No problem is loaded: load one with Files, Load first.");
+    }
+    std::string error;
+    if (!writePicture_(s_, path, error)) return ui_.ShowMessage(error);
+    out_ << "Picture written to " << path << "\n";
+  }
+
   AnalysisState s_;
   ScriptLines lines_;
   std::ostream& out_;
   ConsoleUi ui_;
   MainCommands commands_;
+  PictureWriter writePicture_;
   bool badLine_ = false;
 };
 
 }  // namespace
+
+void SetPictureWriter(PictureWriter writer) { RegisteredPictureWriter() = std::move(writer); }
 
 bool ParseConsoleArguments(int argc, const char* const* argv, ConsoleOptions& options,
                            std::string& error) {

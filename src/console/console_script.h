@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <optional>
 #include <ostream>
@@ -10,6 +11,15 @@
 #include "console/console_ui.h"
 
 namespace karvelt {
+
+struct AnalysisState;
+
+// Writes the picture of the state to a file; false with a message in the last argument.
+using PictureWriter =
+    std::function<bool(const AnalysisState&, const std::string& path, std::string& error)>;
+// The writer of the "picture" command in the sessions started from here on. Without one (a
+// program built without pictures) the command says that it cannot draw.
+void SetPictureWriter(PictureWriter writer);
 
 struct ConsoleOptions {
   std::optional<uint64_t> seed;  // fixes the random generator's seed at every Load

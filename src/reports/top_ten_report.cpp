@@ -14,17 +14,18 @@ namespace karvelt {
 
 namespace {
 
-// Lists the clusters of the best clustering five units a line, fills Order with them and gives
-// each listed unit its cluster in CurrentClustering.
-void ListBestClusters(AnalysisState& s) {
+// With `list`, the clusters are listed five units a line while they are arranged.
+void ArrangeClusters(AnalysisState& s, bool list) {
   TextFile& out = s.LstFile;
   const int n = std::clamp(s.UnitCount, 0, static_cast<int32_t>(MaxUnits));
   const int k = std::clamp(s.CurrentClusterCount, 0, static_cast<int32_t>(MaxClusters));
   s.ClusterSets = s.TopTen[1].Sets;
   s.OrderPos = 0;
   for (int c = 1; c <= k; ++c) {
-    CheckPage(s, 1);
-    out.WriteLn("CLUSTER " + std::to_string(c));
+    if (list) {
+      CheckPage(s, 1);
+      out.WriteLn("CLUSTER " + std::to_string(c));
+    }
     s.CurrentClusterSize[c] = 0;
     s.LineUnits = 0;
     for (int u = 1; u <= n; ++u) {
@@ -33,6 +34,7 @@ void ListBestClusters(AnalysisState& s) {
       if (s.OrderPos < UnitSlots) s.Order[++s.OrderPos] = static_cast<uint8_t>(u);
       s.CurrentClustering[u] = static_cast<uint8_t>(c);
       ++s.LineUnits;
+      if (!list) continue;
       out.Write(IntW(u, 5) + " " + s.UnitName[u]);
       if (s.LineUnits % 5 == 0) {
         // Called mid-line: a page header joins this line and the line end follows it.
@@ -40,15 +42,19 @@ void ListBestClusters(AnalysisState& s) {
         out.WriteLn();
       }
     }
-    if (s.LineUnits % 5 != 0) {
+    if (list && s.LineUnits % 5 != 0) {
       CheckPage(s, 1);
       out.WriteLn();
     }
   }
   for (int u = 1; u <= n; ++u) ++s.CurrentClusterSize[s.CurrentClustering[u]];
+  s.Clustering = s.CurrentClustering;
+  s.ClusterSize = s.CurrentClusterSize;
 }
 
 }  // namespace
+
+void ArrangeByBestClustering(AnalysisState& s) { ArrangeClusters(s, false); }
 
 void ReportRun(AnalysisState& s) {
   CheckPage(s, -5);
@@ -78,9 +84,7 @@ void ReportTopTen(AnalysisState& s) {
   }
   out.WriteLn();
 
-  ListBestClusters(s);
-  s.Clustering = s.CurrentClustering;
-  s.ClusterSize = s.CurrentClusterSize;
+  ArrangeClusters(s, true);
   PrintNetwork(s);
 
   s.ComputeValues = true;

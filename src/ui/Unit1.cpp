@@ -132,6 +132,9 @@ void TForm1::BuildMenu() {
   Run1->setObjectName(QStringLiteral("Run1"));
   About1 = menuBar()->addAction(QStringLiteral("About"));
   About1->setObjectName(QStringLiteral("About1"));
+  // Opens the Picture window, which the program's start connects; no command of its own.
+  Picture1 = menuBar()->addAction(QStringLiteral("Picture"));
+  Picture1->setObjectName(QStringLiteral("Picture1"));
   connect(Load1, &QAction::triggered, this, [this] { Handle([this] { commands_.Load1Click(); }); });
   connect(Run1, &QAction::triggered, this, [this] { Handle([this] { commands_.Run1Click(); }); });
   connect(About1, &QAction::triggered, this,

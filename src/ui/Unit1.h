@@ -78,6 +78,7 @@ class TForm1 : public QMainWindow {
   QAction* Load1;
   QAction* Run1;
   QAction* About1;
+  QAction* Picture1;
   QLineEdit* title1;
   QListWidget* ListBox1;
   QLabel* Priorities;

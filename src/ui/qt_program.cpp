@@ -10,6 +10,7 @@
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
+#include "ui/Unit4.h"
 #include "ui/qt_ui.h"
 
 namespace karvelt {
@@ -54,6 +55,18 @@ DesktopProgram::DesktopProgram(QtDialogs* dialogs) : commands_(state_) {
   modalDialogs_.SetParent(form1_.get());
   ui_ = std::make_unique<QtUi>(*form1_, *form2_, *form3_, dialogs ? *dialogs : modalDialogs_);
   state_.SetUi(ui_.get());
+  // The Picture window opens from the menu; it is drawn anew after each Load and Run (these
+  // connections come after the commands' own, so they run once a command is done) and when a
+  // result takes first place during a Run.
+  form4_ = std::make_unique<TForm4>(state_);
+  form4_->setFont(font);
+  QObject::connect(form1_->Picture1, &QAction::triggered, form4_.get(), [this] {
+    form4_->show();
+    form4_->raise();
+  });
+  for (QAction* command : {form1_->Load1, form1_->Run1})
+    QObject::connect(command, &QAction::triggered, form4_.get(), [this] { form4_->Refresh(); });
+  ui_->SetNewBestHandler([this] { form4_->RefreshSoon(); });
 }
 
 DesktopProgram::~DesktopProgram() { state_.SetUi(nullptr); }

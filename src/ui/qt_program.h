@@ -16,6 +16,7 @@ class QtUi;
 class TForm1;
 class TForm2;
 class TForm3;
+class TForm4;
 
 // The window font: a 13-pixel proportional sans-serif in which two blanks are as wide as one
 // digit, so the numbers that the lists, the grid and the Result window pad with two blanks per
@@ -42,6 +43,7 @@ class DesktopProgram {
   TForm1& Form1() { return *form1_; }
   TForm2& Form2() { return *form2_; }
   TForm3& Form3() { return *form3_; }
+  TForm4& Form4() { return *form4_; }
   QtUi& Ui() { return *ui_; }
 
  private:
@@ -51,6 +53,7 @@ class DesktopProgram {
   std::unique_ptr<TForm1> form1_;
   std::unique_ptr<TForm2> form2_;
   std::unique_ptr<TForm3> form3_;
+  std::unique_ptr<TForm4> form4_;
   std::unique_ptr<QtUi> ui_;
 };
 

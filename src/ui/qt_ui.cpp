@@ -34,6 +34,7 @@ void QtUi::AddAnalysisLine(const std::string& text) {
 
 void QtUi::SetResultLine(int line, const std::string& text) {
   form3_.SetLine(line, ToQt(text));
+  if (line == 0 && newBest_ && text != " ") newBest_();
   KeepPainted();
 }
 

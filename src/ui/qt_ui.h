@@ -1,6 +1,8 @@
 // The user-interface operations on the three windows.
 #pragma once
 
+#include <functional>
+
 #include <QElapsedTimer>
 
 #include "environment/ui_operations.h"
@@ -39,6 +41,8 @@ class QtUi : public UiOperations {
 
   // The windows are repainted at most this often while a command runs.
   void SetRepaintInterval(int milliseconds) { repaintInterval_ = milliseconds; }
+  // Called when a result takes the first place of the best ten.
+  void SetNewBestHandler(std::function<void()> handler) { newBest_ = std::move(handler); }
 
  private:
   // Lets the windows paint what changed, without taking any user input: no command can start
@@ -52,6 +56,7 @@ class QtUi : public UiOperations {
   QElapsedTimer sincePaint_;
   int repaintInterval_ = 40;
   int raisedForCommand_ = -1;
+  std::function<void()> newBest_;
 };
 
 }  // namespace karvelt

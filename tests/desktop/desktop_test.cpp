@@ -37,6 +37,8 @@
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
+#include "ui/Unit4.h"
+#include "picture/picture_painter.h"
 #include "ui/qt_dialogs.h"
 #include "ui/qt_program.h"
 #include "ui/qt_ui.h"
@@ -187,6 +189,8 @@ class DesktopTest : public QObject {
   void FileBoxStartsAtTheNameAndTakesANewOne();
   void FileFilters_data();
   void FileFilters();
+  void PictureWindowFollowsLoadAndRun();
+  void PictureWindowSavesPngAndSvg();
   void PicturesOfTheWindows();
 };
 
@@ -196,7 +200,7 @@ void DesktopTest::ControlsAndStartTexts() {
   QCOMPARE(f.windowTitle(), QStringLiteral("Karvelt"));
   QStringList menus;
   for (QAction* a : f.menuBar()->actions()) menus << a->text();
-  QCOMPARE(menus, (QStringList{"Files", "Run", "About"}));
+  QCOMPARE(menus, (QStringList{"Files", "Run", "About", "Picture"}));
   QCOMPARE(f.Load1->text(), QStringLiteral("Load"));
   QVERIFY(f.menuBar()->actions()[0]->menu()->actions() == QList<QAction*>{f.Load1});
   QVERIFY(f.title1->isReadOnly());
@@ -689,10 +693,81 @@ void DesktopTest::FileFilters() {
   QCOMPARE(QtFileFilter(filter.toStdString()), qt);
 }
 
+void DesktopTest::PictureWindowFollowsLoadAndRun() {
+  WorkFolder folder;
+  folder.WriteProblem();
+  Program p;
+  TForm4& picture = p.program.Form4();
+  QVERIFY(!picture.isVisible());
+  p.form.Picture1->trigger();
+  QVERIFY(QTest::qWaitForWindowExposed(&picture));
+  QCOMPARE(picture.windowTitle(), QStringLiteral("Picture"));
+  QCOMPARE(picture.Layout().units, 0);
+
+  // Loaded: the network in file order, without clusters.
+  p.Load();
+  QCOMPARE(picture.Layout().units, 4);
+  QCOMPARE(picture.Layout().clusters, 0);
+  QCOMPARE(picture.Layout().order, (std::vector<int>{1, 2, 3, 4}));
+
+  // After the Run: the best clustering, as the layout of the state draws it.
+  p.form.Run1->trigger();
+  QVERIFY(p.dialogs.messages.empty());
+  const PictureLayout expected = LayoutOfBestClustering(p.s);
+  QCOMPARE(picture.Layout().clusters, 2);
+  QCOMPARE(picture.Layout().order, expected.order);
+  QCOMPARE(picture.Layout().start, expected.start);
+  QCOMPARE(picture.Layout().caption, expected.caption);
+
+  // A new first place is drawn at once when the last drawing is old enough, and a burst of
+  // them is drawn once more when the interval has passed.
+  QTest::qWait(TForm4::RefreshInterval + 50);
+  const int before = picture.Refreshes();
+  p.program.Ui().SetResultLine(0, "    1    0.000");
+  QCOMPARE(picture.Refreshes(), before + 1);
+  for (int i = 0; i < 50; ++i) p.program.Ui().SetResultLine(0, "    1    0.000");
+  QCOMPARE(picture.Refreshes(), before + 1);
+  QTRY_COMPARE_WITH_TIMEOUT(picture.Refreshes(), before + 2, 5000);
+}
+
+void DesktopTest::PictureWindowSavesPngAndSvg() {
+  WorkFolder folder;
+  folder.WriteProblem();
+  Program p;
+  p.Load();
+  p.form.Run1->trigger();
+  TForm4& picture = p.program.Form4();
+  p.form.Picture1->trigger();
+  QVERIFY(QTest::qWaitForWindowExposed(&picture));
+  QCOMPARE(picture.SavePicture1->text(), QStringLiteral("Save picture..."));
+
+  QString asked;
+  picture.SetAskName([&asked] { return asked; });
+  asked = QDir::current().filePath("best.png");
+  picture.SavePicture1->trigger();
+  const QImage png(asked);
+  QCOMPARE(png.size(), PicturePainter(picture.Layout()).Size());
+  asked = QDir::current().filePath("best.SVG");
+  picture.SavePicture1->trigger();
+  const QByteArray svg = ReadFile(asked);
+  QVERIFY(svg.startsWith("<?xml"));
+  QVERIFY(svg.contains("<svg"));
+
+  // A name without a picture's extension or in a folder that does not exist writes nothing.
+  for (const QString& bad : {QDir::current().filePath("best.bmp"),
+                             QDir::current().filePath("missing/best.png")}) {
+    QString error;
+    QVERIFY(!picture.SavePicture(bad, error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(!QFile::exists(bad));
+  }
+}
+
 void DesktopTest::PicturesOfTheWindows() {
   WorkFolder folder;
   folder.WriteProblem();
   Program p;
+  p.form.Picture1->trigger();
   p.Load();
   p.form.CheckBox1->setChecked(true);
   p.form.Run1->trigger();
@@ -702,7 +777,8 @@ void DesktopTest::PicturesOfTheWindows() {
   p.form.ListBox1->setCurrentRow(9);
   const std::pair<QWidget*, const char*> windows[] = {{&p.form, "desktop_main_window.png"},
                                                       {&p.program.Form2(), "desktop_analysis.png"},
-                                                      {&p.program.Form3(), "desktop_result.png"}};
+                                                      {&p.program.Form3(), "desktop_result.png"},
+                                                      {&p.program.Form4(), "desktop_picture.png"}};
   for (const auto& [window, file] : windows) {
     const QString path = QDir(KARVELT_BINARY_DIR).filePath(file);
     QVERIFY(window->grab().save(path));

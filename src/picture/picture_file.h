@@ -1,0 +1,15 @@
+// The picture of the best clustering written from a program that has no window system of its own
+// (the console): Qt's offscreen platform is used unless another one is set.
+#pragma once
+
+#include <string>
+
+namespace karvelt {
+
+struct AnalysisState;
+
+// Writes the picture of the state's best clustering (the network as loaded without a series) as
+// PNG or SVG by the extension of `path`. False with a message in `error`.
+bool WritePictureFile(const AnalysisState& s, const std::string& path, std::string& error);
+
+}  // namespace karvelt

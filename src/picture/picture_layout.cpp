@@ -1,0 +1,137 @@
+#include "picture/picture_layout.h"
+
+#include <algorithm>
+
+#include "criterion/block_error.h"
+#include "criterion/criterion.h"
+#include "environment/format.h"
+#include "reports/top_ten_report.h"
+#include "state/decl.h"
+
+namespace karvelt {
+
+namespace {
+
+std::string Trimmed(const std::string& text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// Cells of a null or complete block that its type does not have. On the diagonal the criterion
+// counts the smaller of the loops present and missing (the present ones when they are as many),
+// whichever of the two types the block has, so those loops are the misfits.
+void MarkMisfits(const AnalysisState& s, PictureLayout& p, int r, int c, int type) {
+  const int n = p.units;
+  auto tie = [&](int a, int b) {
+    return s.TieMatrix[static_cast<size_t>(p.order[a] - 1) * n + p.order[b]] != 0;
+  };
+  const int rowFirst = p.start[r - 1], rowEnd = p.start[r];
+  const int colFirst = p.start[c - 1], colEnd = p.start[c];
+  bool loopsMisfit = true;
+  if (r == c) {
+    int loops = 0;
+    for (int a = rowFirst; a < rowEnd; ++a) loops += tie(a, a);
+    loopsMisfit = 2 * loops <= rowEnd - rowFirst;
+  }
+  for (int a = rowFirst; a < rowEnd; ++a) {
+    for (int b = colFirst; b < colEnd; ++b) {
+      const bool present = tie(a, b);
+      const bool misfit = a == b ? present == loopsMisfit : present == (type == TypeNull);
+      p.misfits[static_cast<size_t>(a) * n + b] = misfit;
+    }
+  }
+}
+
+std::string ClusterCountText(int k) {
+  return IntText(k) + (k == 1 ? " cluster" : " clusters");
+}
+
+}  // namespace
+
+PictureLayout LayoutOfState(const AnalysisState& s, bool clustered) {
+  PictureLayout p;
+  const int n = std::clamp(s.UnitCount, 0, static_cast<int32_t>(MaxUnits));
+  const bool matrices = s.NetworkMatrix.size() >= static_cast<size_t>(n) * n + 1 &&
+                        s.TieMatrix.size() >= static_cast<size_t>(n) * n + 1;
+  p.units = matrices ? n : 0;
+  p.showNames = p.units <= PictureLayout::NameLimit;
+  for (int q = 1; q <= p.units; ++q) {
+    const int u = clustered ? s.Order[q] : q;
+    p.order.push_back(u >= 1 && u <= p.units ? u : q);
+    p.names.push_back(Trimmed(s.UnitName[p.order.back()]));
+  }
+  const size_t cells = static_cast<size_t>(p.units) * p.units;
+  p.values.resize(cells);
+  p.misfits.assign(cells, 0);
+  for (int a = 0; a < p.units; ++a) {
+    for (int b = 0; b < p.units; ++b) {
+      const int32_t v = s.NetworkMatrix[static_cast<size_t>(p.order[a] - 1) * n + p.order[b]];
+      p.values[static_cast<size_t>(a) * p.units + b] = v;
+      p.largest = std::max(p.largest, v);
+      p.smallest = std::min(p.smallest, v);
+    }
+  }
+
+  p.caption.push_back("Network: " + s.NetFileName);
+  p.caption.push_back("Title: " + s.MatrixTitle);
+  p.start.push_back(0);
+  if (!clustered) {
+    p.start.push_back(p.units);
+    p.caption.push_back(IntText(p.units) + " units in the order of the network file, " +
+                        "no clustering yet");
+    return p;
+  }
+
+  // Order holds the clusters in turn, so each cluster's span ends where the next one's begins.
+  p.clusters = std::clamp(s.ClusterCount, 0, static_cast<int32_t>(MaxClusters));
+  std::vector<int> size(static_cast<size_t>(p.clusters) + 1, 0);
+  for (int a = 0; a < p.units; ++a) {
+    const int c = s.Clustering[p.order[a]];
+    if (c >= 1 && c <= p.clusters) ++size[c];
+  }
+  for (int c = 1; c <= p.clusters; ++c) p.start.push_back(p.start.back() + size[c]);
+
+  for (int r = 1; r <= p.clusters; ++r) {
+    for (int c = 1; c <= p.clusters; ++c) {
+      PictureBlock b;
+      b.row = r;
+      b.col = c;
+      b.type = s.BlockTypeMatrix[r][c];
+      b.error = s.BlockErrorMatrix[r][c];
+      if (b.type < 0 || b.type >= TypeSlots) {
+        b.type = -1;
+        b.marked = true;
+      } else {
+        b.code = Trimmed(Cut(s.TypeCode[b.type], 3));
+        if (b.type == TypeNull || b.type == TypeComplete) {
+          MarkMisfits(s, p, r, c, b.type);
+        } else {
+          b.marked = b.error > 0;
+        }
+      }
+      p.blocks.push_back(b);
+    }
+  }
+  p.caption.push_back(ClusterCountText(p.clusters) + ", error type " +
+                      (s.ErrorType == 2 ? "size" : "constant") + ", total error " +
+                      Trimmed(RealW(s.Error, 0, 3)));
+  return p;
+}
+
+bool HasBestClustering(const AnalysisState& s) {
+  return s.ReportDue && s.ClusterCount >= 1 && s.TopTen[1].Error < EmptyLimit;
+}
+
+PictureLayout LayoutOfBestClustering(const AnalysisState& s) {
+  if (!HasBestClustering(s)) return LayoutOfState(s, false);
+  AnalysisState copy = s.SearchCopy();
+  // The copy has no list file to trace into.
+  copy.TraceCriterion = false;
+  copy.ComputeValues = false;
+  ArrangeByBestClustering(copy);
+  copy.Error = Criterion(copy).TotalError();
+  return LayoutOfState(copy, true);
+}
+
+}  // namespace karvelt

@@ -1,0 +1,82 @@
+// The Picture window: the best clustering of the current series drawn as a blockmodel (before
+// any Run, the network as loaded), scaled with the window, and saved as PNG or SVG.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QMainWindow>
+#include <QString>
+#include <QTimer>
+
+#include "picture/picture_layout.h"
+
+class QAction;
+
+namespace karvelt {
+
+struct AnalysisState;
+class PicturePainter;
+
+// Draws the picture as large as it fits, cells kept square, centred on a white ground.
+class PictureView : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit PictureView(QWidget* parent = nullptr);
+  ~PictureView() override;
+  void SetLayout(const PictureLayout& layout);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  PictureLayout layout_;
+  std::unique_ptr<PicturePainter> painter_;
+  QImage drawn_;  // the picture at the view's size, redrawn when either changes
+};
+
+class TForm4 : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // The refresh while a Run goes on waits at least this long after the previous one.
+  static constexpr int RefreshInterval = 300;
+
+  explicit TForm4(const AnalysisState& state, QWidget* parent = nullptr);
+
+  // Draws the state as it stands now (when the window is shown; otherwise when it next is).
+  void Refresh();
+  // A new best clustering during a Run: drawn at once, or after RefreshInterval since the last
+  // drawing when that was too recent.
+  void RefreshSoon();
+  // Writes the picture shown (PNG or SVG by the extension); false with the message in `error`.
+  bool SavePicture(const QString& path, QString& error) const;
+  // The "Save picture..." command: asks for a file name (by `askName` when one is set) and
+  // writes the picture, showing a failure in a message box.
+  void SavePictureCommand();
+  void SetAskName(std::function<QString()> askName) { askName_ = std::move(askName); }
+
+  const PictureLayout& Layout() const { return layout_; }
+  int Refreshes() const { return refreshes_; }
+
+  QAction* SavePicture1;
+  PictureView* View;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  const AnalysisState& s_;
+  PictureLayout layout_;
+  bool stale_ = true;
+  int refreshes_ = 0;
+  QElapsedTimer sinceRefresh_;
+  QTimer pending_;
+  std::function<QString()> askName_;
+};
+
+}  // namespace karvelt
