@@ -43,11 +43,20 @@ QColor Shade(int32_t value, int32_t largest, int32_t smallest) {
 }
 
 // Centres of labels of the given width, moved apart where they would overlap (the spans of empty
-// or small clusters), kept in order.
-std::vector<double> Spread(std::vector<double> centres, double width) {
-  for (size_t i = 1; i < centres.size(); ++i)
-    centres[i] = std::max(centres[i], centres[i - 1] + width);
+// or small clusters), kept in order and within 0..limit, which must hold them all.
+std::vector<double> Spread(std::vector<double> centres, double width, double limit) {
+  for (size_t i = 0; i < centres.size(); ++i)
+    centres[i] = std::max(centres[i], i == 0 ? width / 2 : centres[i - 1] + width);
+  for (size_t i = centres.size(); i-- > 0;)
+    centres[i] = std::min(centres[i], i + 1 == centres.size() ? limit - width / 2
+                                                               : centres[i + 1] - width);
   return centres;
+}
+
+// The room of the cluster numbers along the top and down the left side.
+constexpr int ClusterNumberGap = 4;
+int ClusterNumberWidth(const QFontMetrics& fm) {
+  return fm.horizontalAdvance(QStringLiteral("00")) + ClusterNumberGap;
 }
 
 }  // namespace
@@ -87,11 +96,14 @@ PicturePainter::PicturePainter(const PictureLayout& layout) : p_(layout) {
   captionHeight_ += 10;
   left_ = Margin + clusterBand_ + labelWidth_;
   top_ = Margin + captionHeight_ + clusterBand_ + labelWidth_;
-  legendTop_ = top_ + n * cell_ + 14;
+  // More clusters than their numbers have room for beside the matrix widen the bands.
+  acrossLimit_ = std::max(n * cell_, p_.clusters * ClusterNumberWidth(cluster));
+  downLimit_ = std::max(n * cell_, p_.clusters * cluster.height());
+  legendTop_ = top_ + downLimit_ + 14;
   const QFontMetrics legend(PictureFont(12));
   int legendWidth = 0;
   for (const QString& text : LegendTexts()) legendWidth += 22 + legend.horizontalAdvance(text) + 16;
-  width = std::max({width, left_ - Margin + n * cell_, legendWidth});
+  width = std::max({width, left_ - Margin + acrossLimit_, legendWidth});
   size_ = QSize(width + 2 * Margin, legendTop_ + legend.height() + Margin);
 }
 
@@ -228,8 +240,8 @@ void PicturePainter::PaintClusters(QPainter& painter) const {
     std::vector<double> centres;
     for (int c = 1; c <= p_.clusters; ++c)
       centres.push_back((p_.start[c - 1] + p_.start[c]) * cell_ / 2.0);
-    const std::vector<double> across = Spread(centres, fm.horizontalAdvance("00") + 4);
-    const std::vector<double> down = Spread(centres, fm.height());
+    const std::vector<double> across = Spread(centres, ClusterNumberWidth(fm), acrossLimit_);
+    const std::vector<double> down = Spread(centres, fm.height(), downLimit_);
     const int bandLeft = left_ - labelWidth_ - clusterBand_;
     const int bandTop = top_ - labelWidth_ - clusterBand_;
     for (int c = 1; c <= p_.clusters; ++c) {
