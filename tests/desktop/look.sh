@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Check by eye: runs the desktop program on a virtual display with a window manager, loads the
-# shipped example through the file boxes, runs it and closes the window, taking screenshots of
-# each step into the given folder (default: look in the build folder). KARVELT names the
-# program. Needs xvfb, openbox, xdotool and imagemagick (scripts/install-deps).
+# shipped example through the file boxes, opens the Picture window, runs it and closes the window,
+# taking screenshots of each step into the given folder (default: look in the build folder).
+# KARVELT names the program. Needs xvfb, openbox, xdotool and imagemagick (scripts/install-deps).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 program=${KARVELT:-$root/build/src/ui/karvelt}
@@ -12,6 +12,8 @@ out=$(mkdir -p "${1:-$build/look}" && cd "${1:-$build/look}" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$root/examples/baker.net" "$root/examples/example.mdl" "$work/"
+# Where the Picture menu item stands on the menu bar.
+PICTURE_X=${PICTURE_X:-150}
 
 cat >"$work/drive.sh" <<SCRIPT
 set -euo pipefail
@@ -40,6 +42,13 @@ ly=\$(printf '%.0f' "\$(echo "22 + 516 * \$scale" | bc -l)")
 xdotool mousemove --window \$w \$lx \$ly click 1; sleep 1
 shot 05_repetitions_box
 xdotool key ctrl+a; xdotool type "100000"; xdotool key Return; sleep 0.5
+# The Picture menu item (after About) opens the Picture window with the network as loaded; it
+# stands to the right, where the Run's new best clusterings are drawn in it.
+xdotool mousemove --window \$w $PICTURE_X 10 click 1; sleep 1
+pw=\$(xdotool search --onlyvisible --name '^Picture\$' | head -1)
+xdotool windowsize \$pw 640 760 windowmove \$pw 958 120; sleep 0.5
+shot 05_picture_loaded
+xdotool windowactivate --sync \$w
 xdotool mousemove --window \$w 65 10 click 1
 for i in 1 2 3; do sleep 0.7; shot 06_running_\$i; done
 # A close asked for while the Run goes on is refused: ask again until the program has ended.
@@ -47,7 +56,11 @@ set +e
 for i in \$(seq 1 120); do
   kill -0 \$pid 2>/dev/null || break
   [ \$i -eq 1 ] || sleep 1
-  [ \$i -eq 2 ] && shot 07_before_close
+  if [ \$i -eq 2 ]; then
+    shot 07_before_close
+    xdotool windowactivate --sync \$pw; sleep 0.3
+    import -window \$pw "$out/07_picture_window.png"
+  fi
   xdotool windowactivate --sync \$w key alt+F4 2>/dev/null
 done
 wait \$pid; echo "exit status \$?" >"$out/exit_status.txt"

@@ -1,0 +1,101 @@
+// The console's picture command: the picture of the best clustering after a Run (the network as
+// loaded before it), the messages for a bad name, for no problem and for a build without Qt.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "console/console_script.h"
+#include "test_files.h"
+#ifdef KARVELT_WITH_PICTURE
+#include "picture/picture_file.h"
+#endif
+
+namespace karvelt {
+namespace {
+
+const char* const LoadExample =
+    "load\nexample.env\nexample.lst\nbaker.net\nexample.mdl\nexample.clu\nexample.ana\n";
+
+struct Outcome {
+  int status;
+  std::string out;
+};
+
+Outcome RunExample(const std::string& script, bool pictures) {
+  std::filesystem::copy(KARVELT_EXAMPLES "/baker.net", "baker.net");
+  std::filesystem::copy(KARVELT_EXAMPLES "/example.mdl", "example.mdl");
+  ConsoleOptions options;
+  options.seed = 1;
+#ifdef KARVELT_WITH_PICTURE
+  SetPictureWriter(pictures ? PictureWriter(WritePictureFile) : PictureWriter());
+#else
+  (void)pictures;
+#endif
+  std::istringstream in(script);
+  std::ostringstream out;
+  const int status = RunConsole(in, out, options);
+  return {status, out.str()};
+}
+
+bool Has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+#ifdef KARVELT_WITH_PICTURE
+TEST(ConsolePicture, LoadedNetworkThenTheBestClusteringOfTheRun) {
+  test::TempDir dir(true);
+  const Outcome o = RunExample(std::string(LoadExample) +
+                            "picture loaded.svg\nclusters\n3\nrepetitions\n5\nrun\n"
+                            "picture best with blanks.svg\npicture best.PNG\npicture best.gif\n"
+                            "close\n",
+                        true);
+  EXPECT_EQ(o.status, 0) << o.out;
+  for (const char* name : {"loaded.svg", "best with blanks.svg", "best.PNG"})
+    EXPECT_TRUE(Has(o.out, std::string("Picture written to ") + name)) << o.out;
+  EXPECT_TRUE(Has(o.out, "must end in .png or .svg")) << o.out;
+  EXPECT_FALSE(std::filesystem::exists("best.gif"));
+  EXPECT_EQ(test::ReadBytes("best.PNG").rfind("\x89PNG", 0), 0u);
+
+  EXPECT_TRUE(Has(test::ReadBytes("loaded.svg"), "no clustering yet"));
+  // The caption of the picture after the Run has the final error of the listing.
+  const std::string listing = test::ReadBytes("example.lst");
+  const size_t at = listing.rfind("final error =");
+  ASSERT_NE(at, std::string::npos);
+  std::istringstream final(listing.substr(at + 13, 20));
+  std::string error;
+  final >> error;
+  EXPECT_TRUE(Has(test::ReadBytes("best with blanks.svg"),
+                  "3 clusters, error type constant, total error " + error));
+}
+#endif
+
+TEST(ConsolePicture, RefusalsWriteNothing) {
+  struct Case {
+    const char* name;
+    std::string script;
+    bool pictures;
+    int status;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"no file name", std::string(LoadExample) + "picture\nclose\n", true, 2,
+       "needs a file name"},
+      {"no problem loaded", "picture p.png\nclose\n", true, 0, "No problem is loaded"},
+      {"built without pictures", std::string(LoadExample) + "picture p.png\nclose\n", false, 0,
+       "built without Qt 6 Gui and Svg"},
+  };
+  for (const Case& c : cases) {
+#ifndef KARVELT_WITH_PICTURE
+    if (c.pictures) continue;
+#endif
+    test::TempDir dir(true);
+    const Outcome o = RunExample(c.script, c.pictures);
+    EXPECT_EQ(o.status, c.status) << c.name << "\n" << o.out;
+    EXPECT_TRUE(Has(o.out, c.message)) << c.name << "\n" << o.out;
+    EXPECT_FALSE(std::filesystem::exists("p.png")) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace karvelt
