@@ -31,8 +31,7 @@ ConsoleUi::ConsoleUi(ScriptLines& lines, std::ostream& out, std::ostream* progre
   for (int t = 0; t <= 12; ++t) priorities_.push_back((t < 9 ? "  " : "") + IntText(t + 1));
 }
 
-bool ConsoleUi::Answer(const std::string& caption, const std::string& prompt,
-                       std::string& line) {
+bool ConsoleUi::Answer(const std::string& caption, const std::string& prompt, std::string& line) {
   out_.flush();
   if (hooks_.dialog) hooks_.dialog(caption, prompt);
   return lines_.Next(line);

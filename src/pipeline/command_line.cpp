@@ -14,9 +14,9 @@ namespace karvelt {
 
 namespace {
 
-const char* const TypeNames[] = {"null",         "complete",     "row-dominant", "col-dominant",
-                                 "regular",      "row-regular",  "col-regular",  "row-function",
-                                 "col-function", "density",      "do-not-care",  "non-null",
+const char* const TypeNames[] = {"null",         "complete",    "row-dominant", "col-dominant",
+                                 "regular",      "row-regular", "col-regular",  "row-function",
+                                 "col-function", "density",     "do-not-care",  "non-null",
                                  "symmetric"};
 const char* const TypeCodes[] = {"-",   "com", "rdo", "cdo", "reg", "rre", "cre",
                                  "rfn", "cfn", "den", "dnc", "one", "sym"};
@@ -74,8 +74,10 @@ std::pair<int, std::string> TypeValue(const std::string& option, const std::stri
   const size_t eq = text.find('=');
   const int type = eq == std::string::npos ? -1 : BlockTypeNumber(text.substr(0, eq));
   if (type < 0) {
-    throw UsageError(option + " needs TYPE=VALUE with a block type by number (0 to 12), name or "
-                     "code, not \"" + text + "\"");
+    throw UsageError(option +
+                     " needs TYPE=VALUE with a block type by number (0 to 12), name or "
+                     "code, not \"" +
+                     text + "\"");
   }
   return {type, text.substr(eq + 1)};
 }
@@ -96,9 +98,9 @@ struct Parser {
   bool version = false;
   std::string script, seed, threads, tieThreshold;
   struct {
-    std::string network, model, clusters, repetitions, errorType, values, minimalSize, debug,
-        save, diaDensity, outDensity, startPartition, startAnalysis, tieThreshold, out = ".",
-        json, scriptOut, seed, threads;
+    std::string network, model, clusters, repetitions, errorType, values, minimalSize, debug, save,
+        diaDensity, outDensity, startPartition, startAnalysis, tieThreshold,
+        out = ".", json, scriptOut, seed, threads;
     std::vector<std::string> weights, priorities;
     bool trace = false, verbose = false;
   } r;
@@ -112,16 +114,16 @@ struct Parser {
     app.add_option("SCRIPT", script,
                    "Script of console commands (standard input when missing or -); run in the "
                    "folder of the problem");
-    app.add_option("--seed", seed, "Fix the random generator's seed at every Load")
-        ->type_name("N");
+    app.add_option("--seed", seed, "Fix the random generator's seed at every Load")->type_name("N");
     app.add_option("--threads", threads, "Worker threads of a random series (default: all)")
         ->type_name("N");
     app.add_option("--tie-threshold", tieThreshold,
                    "A value of at least T is a tie (default 1: every positive value)")
         ->type_name("T");
 
-    run = app.add_subcommand("run", "Load NETWORK and MODEL, run one series per number of "
-                                    "clusters, close; the same as the equivalent script");
+    run = app.add_subcommand("run",
+                             "Load NETWORK and MODEL, run one series per number of "
+                             "clusters, close; the same as the equivalent script");
     run->add_option("NETWORK", r.network, "Network file (.net)")->required();
     run->add_option("MODEL", r.model, "Model file (.mdl)")->required();
     run->add_option("--clusters", r.clusters,
@@ -129,8 +131,7 @@ struct Parser {
         ->type_name("LIST");
     run->add_option("--repetitions", r.repetitions, "Repetitions of each series (default 50)")
         ->type_name("N");
-    run->add_option("--error-type", r.errorType, "constant (default) or size")
-        ->type_name("TYPE");
+    run->add_option("--error-type", r.errorType, "constant (default) or size")->type_name("TYPE");
     run->add_option("--values", r.values, "without (default) or averages")->type_name("RULE");
     run->add_option("--minimal-size", r.minimalSize, "Minimal dom/fun/reg size (default 1)")
         ->type_name("N");
@@ -171,15 +172,17 @@ struct Parser {
     run->add_option("--script-out", r.scriptOut,
                     "Write the console script equivalent to this run to FILE")
         ->type_name("FILE");
-    run->add_option("--seed", r.seed, "Seed of the random generator (default: drawn, and "
-                                      "written to the JSON)")
+    run->add_option("--seed", r.seed,
+                    "Seed of the random generator (default: drawn, and "
+                    "written to the JSON)")
         ->type_name("N");
     run->add_option("--threads", r.threads, "Worker threads of a random series (default: all)")
         ->type_name("N");
     run->add_flag("-v,--verbose", r.verbose, "Show the session's dialogs on standard error");
 
-    merge = app.add_subcommand("merge", "Combine the JSON results of runs of one problem into "
-                                        "the best ten over all");
+    merge = app.add_subcommand("merge",
+                               "Combine the JSON results of runs of one problem into "
+                               "the best ten over all");
     merge->add_option("INPUT", mergeInputs, "JSON documents written by run --json (or merge)")
         ->required();
     merge->add_option("--json", mergeJson, "Write the merged document to FILE (default -)")
@@ -201,8 +204,10 @@ struct Parser {
       o.model = PathOption("MODEL", r.model);
       if (!r.clusters.empty()) {
         if (!ParseClusterList(r.clusters, o.clusters)) {
-          throw UsageError("--clusters needs N, A-B or a comma-separated list of them, with "
-                           "numbers from 1 to 50, not \"" + r.clusters + "\"");
+          throw UsageError(
+              "--clusters needs N, A-B or a comma-separated list of them, with "
+              "numbers from 1 to 50, not \"" +
+              r.clusters + "\"");
         }
         o.clustersGiven = true;
       } else {
@@ -211,7 +216,8 @@ struct Parser {
       if (!r.repetitions.empty()) {
         o.repetitions = Whole<int32_t>("--repetitions", r.repetitions, 1, 2147483646);
       }
-      if (!r.errorType.empty()) o.errorType = Choice("--error-type", r.errorType, {"constant", "size"});
+      if (!r.errorType.empty())
+        o.errorType = Choice("--error-type", r.errorType, {"constant", "size"});
       if (!r.values.empty()) o.values = Choice("--values", r.values, {"without", "averages"});
       if (!r.minimalSize.empty()) {
         o.minimalSize = Whole<int32_t>("--minimal-size", r.minimalSize, 1, MaxUnits);
@@ -230,8 +236,10 @@ struct Parser {
         auto [type, value] = TypeValue("--priority", p);
         o.priorities.emplace_back(type, Whole<int32_t>("--priority", value, 0, DefinedTypes));
       }
-      if (!r.diaDensity.empty()) o.diaDensity = Real("--dia-density", r.diaDensity, 0.00001, 1, "0.00001 to 1");
-      if (!r.outDensity.empty()) o.outDensity = Real("--out-density", r.outDensity, 0.00001, 1, "0.00001 to 1");
+      if (!r.diaDensity.empty())
+        o.diaDensity = Real("--dia-density", r.diaDensity, 0.00001, 1, "0.00001 to 1");
+      if (!r.outDensity.empty())
+        o.outDensity = Real("--out-density", r.outDensity, 0.00001, 1, "0.00001 to 1");
       if (!r.startPartition.empty()) {
         o.startPartition = PathOption("--start-partition", r.startPartition);
       }
@@ -242,13 +250,13 @@ struct Parser {
         throw UsageError("--clusters and --start-partition: the partition gives the clusters");
       }
       if (!o.startAnalysis.empty() && o.clusters.size() > 1) {
-        throw UsageError("--start-analysis takes one number of clusters (for an analysis file "
-                         "without records), not a list");
+        throw UsageError(
+            "--start-analysis takes one number of clusters (for an analysis file "
+            "without records), not a list");
       }
-      o.tieThreshold = r.tieThreshold.empty()
-                           ? 1
-                           : Whole<int32_t>("--tie-threshold", r.tieThreshold, INT32_MIN,
-                                            INT32_MAX);
+      o.tieThreshold = r.tieThreshold.empty() ? 1
+                                              : Whole<int32_t>("--tie-threshold", r.tieThreshold,
+                                                               INT32_MIN, INT32_MAX);
       o.outDir = PathOption("--out", r.out);
       o.json = r.json;
       o.scriptOut = r.scriptOut;

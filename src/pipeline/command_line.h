@@ -29,15 +29,15 @@ struct RunOptions {
   std::optional<int32_t> debug;
   int save = 0;  // the Save choice: 0 no, 2 opt, 3 all
   bool trace = false;
-  std::vector<std::pair<int, std::string>> weights;     // block type, weight as typed
-  std::vector<std::pair<int, int32_t>> priorities;       // block type, priority
-  std::optional<std::string> diaDensity, outDensity;      // as typed
+  std::vector<std::pair<int, std::string>> weights;   // block type, weight as typed
+  std::vector<std::pair<int, int32_t>> priorities;    // block type, priority
+  std::optional<std::string> diaDensity, outDensity;  // as typed
   std::string startPartition;  // a partition file giving the starting clustering
   std::string startAnalysis;   // an analysis file whose clustering records are optimised
   int32_t tieThreshold = 1;
   std::string outDir = ".";
-  std::string json;          // empty: none; "-": standard output
-  std::string scriptOut;     // where the lines fed to the session are written, when given
+  std::string json;       // empty: none; "-": standard output
+  std::string scriptOut;  // where the lines fed to the session are written, when given
   std::optional<uint64_t> seed;
   int32_t threads = 0;
   bool verbose = false;  // the dialogs of the session to standard error

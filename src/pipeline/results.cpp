@@ -163,7 +163,8 @@ json ProblemSettingsJson(const AnalysisState& s) {
 
 json NetworkJson(const AnalysisState& s, const std::string& file) {
   json names = json::array();
-  for (int u = 1; u <= s.UnitCount && u <= UnitSlots; ++u) names.push_back(TrimRight(s.UnitName[u]));
+  for (int u = 1; u <= s.UnitCount && u <= UnitSlots; ++u)
+    names.push_back(TrimRight(s.UnitName[u]));
   return {{"file", file}, {"units", s.UnitCount}, {"names", names}};
 }
 

@@ -61,7 +61,7 @@ class NullBuffer : public std::streambuf {
 struct Step {
   std::string text;
   bool answer = false;
-  std::string what;              // what the line stands for, in the user's terms
+  std::string what;             // what the line stands for, in the user's terms
   std::function<bool()> check;  // run just before the line is given; false stops the run
 };
 
@@ -98,11 +98,11 @@ class Pipeline {
     RunOutcome outcome;
     const uint64_t seed = o_.seed ? *o_.seed : DrawSeed();
     const std::string stem = fs::path(o_.network).stem().string();
-    files_ = {{"list", Join(o_.outDir, stem + ".lst")},
-              {"analysis", o_.startAnalysis.empty() ? Join(o_.outDir, stem + ".ana")
-                                                    : o_.startAnalysis},
-              {"environment", Join(o_.outDir, stem + ".env")},
-              {"partitions", json::array()}};
+    files_ = {
+        {"list", Join(o_.outDir, stem + ".lst")},
+        {"analysis", o_.startAnalysis.empty() ? Join(o_.outDir, stem + ".ana") : o_.startAnalysis},
+        {"environment", Join(o_.outDir, stem + ".env")},
+        {"partitions", json::array()}};
     try {
       if (!o_.startPartition.empty()) partition_ = ReadPartition(o_.startPartition);
       std::error_code ec;
@@ -132,8 +132,9 @@ class Pipeline {
     h.repetitionFiled = [&](const AnalysisState& s) { collector_.RepetitionFiled(s); };
     h.seriesReported = [&](const AnalysisState& s) {
       const bool random = s.StartLabel.rfind("RANDOM", 0) == 0;
-      series_.push_back(collector_.SeriesReported(
-          s, random ? "random" : o_.startPartition.empty() ? "analysis" : "partition"));
+      series_.push_back(collector_.SeriesReported(s, random                      ? "random"
+                                                     : o_.startPartition.empty() ? "analysis"
+                                                                                 : "partition"));
       criterion_ = ProblemSettingsJson(s);
       network_ = NetworkJson(s, o_.network);
       modelClusters_ = s.ModelClusterCount;
@@ -164,11 +165,10 @@ class Pipeline {
                      {"trace", o_.trace},
                      {"threads", o_.threads},
                      {"out", o_.outDir}};
-    settings["start"] = !o_.startPartition.empty()  ? json{{"kind", "partition"},
-                                                           {"file", o_.startPartition}}
-                        : !o_.startAnalysis.empty() ? json{{"kind", "analysis"},
-                                                           {"file", o_.startAnalysis}}
-                                                    : json{{"kind", "random"}};
+    settings["start"] =
+        !o_.startPartition.empty()  ? json{{"kind", "partition"}, {"file", o_.startPartition}}
+        : !o_.startAnalysis.empty() ? json{{"kind", "analysis"}, {"file", o_.startAnalysis}}
+                                    : json{{"kind", "random"}};
     outcome.results = {{"program", "karvelt-console"},
                        {"version", KARVELT_VERSION},
                        {"command_line", commandLine},

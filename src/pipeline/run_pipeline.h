@@ -13,8 +13,8 @@ namespace karvelt {
 
 struct RunOutcome {
   int status = ExitOk;
-  nlohmann::json results;            // the JSON document of the run
-  std::vector<std::string> script;   // the lines fed to the session, dialog answers included
+  nlohmann::json results;           // the JSON document of the run
+  std::vector<std::string> script;  // the lines fed to the session, dialog answers included
 };
 
 // Runs the options' problem. Messages go to `messages`; the session's dialogs too when

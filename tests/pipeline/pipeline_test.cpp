@@ -121,10 +121,13 @@ TEST(PipelineCommandLine, OptionsValuesAndRanges) {
       {{"run", "a.net", "b.mdl", "--priority", "null=14"}, 2, "--priority", {}},
       {{"run", "a.net", "b.mdl", "--dia-density", "0"}, 2, "--dia-density", {}},
       {{"run", "a.net", "b.mdl", "--out-density", "1.5"}, 2, "--out-density", {}},
-      {{"run", "a.net", "b.mdl", "--start-partition", "s.clu"}, {}, "", runIs([](const RunOptions& r) {
-         EXPECT_EQ(r.startPartition, "s.clu");
-       })},
-      {{"run", "a.net", "b.mdl", "--start-partition", "s.clu", "--clusters", "3"}, 2, "--clusters",
+      {{"run", "a.net", "b.mdl", "--start-partition", "s.clu"},
+       {},
+       "",
+       runIs([](const RunOptions& r) { EXPECT_EQ(r.startPartition, "s.clu"); })},
+      {{"run", "a.net", "b.mdl", "--start-partition", "s.clu", "--clusters", "3"},
+       2,
+       "--clusters",
        {}},
       {{"run", "a.net", "b.mdl", "--start-partition", "s.clu", "--start-analysis", "s.ana"},
        2,
@@ -150,7 +153,10 @@ TEST(PipelineCommandLine, OptionsValuesAndRanges) {
       {{"run", "a.net", "b.mdl", "--threads", "0"}, 2, "--threads", {}},
       {{"run", "a.net", "b.mdl", "--frobnicate"}, 2, "--frobnicate", {}},
       {{"run", "a.net"}, 2, "MODEL", {}},
-      {{"--seed", "3", "--tie-threshold", "2", "a.script"}, {}, "", [](const CommandLine& l) {
+      {{"--seed", "3", "--tie-threshold", "2", "a.script"},
+       {},
+       "",
+       [](const CommandLine& l) {
          EXPECT_EQ(l.kind, CommandKind::Script);
          EXPECT_EQ(l.console.seed, 3u);
          EXPECT_EQ(l.console.tieThreshold, 2);
@@ -158,7 +164,13 @@ TEST(PipelineCommandLine, OptionsValuesAndRanges) {
        }},
       {{"-"}, {}, "", [](const CommandLine& l) { EXPECT_EQ(l.console.script, "-"); }},
       {{"a.script", "b.script"}, 2, "b.script", {}},
-      {{"merge", "a.json", "b.json", "--json", "m.json"}, {}, "", [](const CommandLine& l) {
+      {{"--seed", "-1", "a.script"}, 2, "--seed", {}},
+      {{"--threads", "0", "a.script"}, 2, "--threads", {}},
+      {{"--tie-threshold", "x"}, 2, "--tie-threshold", {}},
+      {{"merge", "a.json", "b.json", "--json", "m.json"},
+       {},
+       "",
+       [](const CommandLine& l) {
          EXPECT_EQ(l.kind, CommandKind::Merge);
          EXPECT_EQ(l.merge.inputs, (std::vector<std::string>{"a.json", "b.json"}));
          EXPECT_EQ(l.merge.json, "m.json");
@@ -184,9 +196,8 @@ TEST(PipelineCommandLine, OptionsValuesAndRanges) {
 }
 
 TEST(PipelineCommandLine, HelpAndVersionGoToStandardOutput) {
-  for (std::vector<const char*> argv : {std::vector<const char*>{"k", "--help"},
-                                        {"k", "run", "--help"},
-                                        {"k", "--version"}}) {
+  for (std::vector<const char*> argv :
+       {std::vector<const char*>{"k", "--help"}, {"k", "run", "--help"}, {"k", "--version"}}) {
     CommandLine line;
     std::ostringstream out, err;
     EXPECT_EQ(ParseCommandLine(static_cast<int>(argv.size()), argv.data(), line, out, err), 0);
@@ -229,10 +240,10 @@ TEST(PipelineRun, WritesTheBytesOfTheEquivalentScript) {
   test::TempDir dir(true);
   PutProblem();
   const RunOutcome outcome =
-      RunWith({"p.net", "p.mdl", "--clusters", "2-3", "--repetitions", "15", "--error-type",
-               "size", "--values", "averages", "--minimal-size", "2", "--save", "all", "--weight",
-               "density=2", "--dia-density", "0.3", "--priority", "complete=5", "--out", "res",
-               "--seed", "7"});
+      RunWith({"p.net",        "p.mdl",      "--clusters", "2-3",       "--repetitions",  "15",
+               "--error-type", "size",       "--values",   "averages",  "--minimal-size", "2",
+               "--save",       "all",        "--weight",   "density=2", "--dia-density",  "0.3",
+               "--priority",   "complete=5", "--out",      "res",       "--seed",         "7"});
   ASSERT_EQ(outcome.status, 0);
   for (const std::string& f : files) fromRun.push_back(ReadBytes(f));
   std::filesystem::remove_all("res");
@@ -310,10 +321,9 @@ std::string Fixed3(double x) {
 TEST(PipelineRun, JsonHoldsTheListedBestTenAndTheWrittenPartitions) {
   test::TempDir dir(true);
   WriteBytes("baker.net", ReadBytes(std::string(KARVELT_SOURCE_DIR) + "/examples/baker.net"));
-  WriteBytes("example.mdl",
-             ReadBytes(std::string(KARVELT_SOURCE_DIR) + "/examples/example.mdl"));
+  WriteBytes("example.mdl", ReadBytes(std::string(KARVELT_SOURCE_DIR) + "/examples/example.mdl"));
   const RunOutcome outcome = RunWith({"baker.net", "example.mdl", "--clusters", "2-4",
-                                  "--repetitions", "40", "--out", "results", "--seed", "3"});
+                                      "--repetitions", "40", "--out", "results", "--seed", "3"});
   ASSERT_EQ(outcome.status, 0);
   const json& doc = outcome.results;
   const int n = doc.at("network").at("units");
@@ -377,7 +387,8 @@ TEST(PipelineRun, StartsFromAPartitionOrFromTheRecordsOfAnAnalysisFile) {
   test::TempDir dir(true);
   PutProblem();
   WriteBytes("start.clu", "*Vertices 5\r\n   1\r\n   1\r\n   2\r\n   2\r\n   3\r\n");
-  RunOutcome outcome = RunWith({"p.net", "p.mdl", "--start-partition", "start.clu", "--save", "all"});
+  RunOutcome outcome =
+      RunWith({"p.net", "p.mdl", "--start-partition", "start.clu", "--save", "all"});
   ASSERT_EQ(outcome.status, 0);
   ASSERT_EQ(outcome.results.at("series").size(), 1u);
   EXPECT_EQ(outcome.results.at("series")[0].at("start"), "partition");
@@ -433,13 +444,11 @@ TEST(PipelineMerge, BestTenOverAllWithEquivalentOptimaWithinTheZero) {
   const Case cases[] = {
       {5.0, 5.0, 3 + 2, 0},        // equal: both count, the earlier run's clustering is kept
       {5.0, 5.0000005, 3 + 2, 0},  // within the zero
-      {5.0000005, 5.0, 3 + 2, 1},
-      {5.0, 5.000002, 3, 0},  // beyond it
+      {5.0000005, 5.0, 3 + 2, 1}, {5.0, 5.000002, 3, 0},  // beyond it
       {7.0, 5.0, 2, 1},
   };
   for (const Case& c : cases) {
-    const json merged =
-        MergeRuns({Doc({{c.a, 3}}, 1), Doc({{c.b, 2}}, 2)}, {"a.json", "b.json"});
+    const json merged = MergeRuns({Doc({{c.a, 3}}, 1), Doc({{c.b, 2}}, 2)}, {"a.json", "b.json"});
     ASSERT_EQ(merged.at("series").size(), 1u);
     const json& s = merged.at("series")[0];
     EXPECT_EQ(s.at("equivalent_optima"), c.equivalent) << c.a << " " << c.b;
@@ -474,12 +483,11 @@ TEST(PipelineMerge, BestTenOverAllWithEquivalentOptimaWithinTheZero) {
 TEST(PipelineMerge, TwoSeedsOfOneProblem) {
   test::TempDir dir(true);
   WriteBytes("baker.net", ReadBytes(std::string(KARVELT_SOURCE_DIR) + "/examples/baker.net"));
-  WriteBytes("example.mdl",
-             ReadBytes(std::string(KARVELT_SOURCE_DIR) + "/examples/example.mdl"));
+  WriteBytes("example.mdl", ReadBytes(std::string(KARVELT_SOURCE_DIR) + "/examples/example.mdl"));
   std::vector<json> runs;
   for (const char* seed : {"1", "2"}) {
     const RunOutcome outcome = RunWith({"baker.net", "example.mdl", "--clusters", "4",
-                                    "--repetitions", "6", "--out", seed, "--seed", seed});
+                                        "--repetitions", "6", "--out", seed, "--seed", seed});
     ASSERT_EQ(outcome.status, 0);
     runs.push_back(outcome.results);
   }
@@ -524,7 +532,7 @@ TEST(PipelineRun, TieThresholdDecidesWhichValuesAreTies) {
     WriteBytes("v.net", network);
     WriteBytes("v.mdl", ThreeClusters);
     const RunOutcome outcome = RunWith({"v.net", "v.mdl", "--clusters", "2", "--repetitions", "20",
-                                    "--seed", "1", "--tie-threshold", c.threshold});
+                                        "--seed", "1", "--tie-threshold", c.threshold});
     ASSERT_EQ(outcome.status, 0);
     const json& best = outcome.results.at("series")[0].at("best");
     EXPECT_EQ(best.at("error") == 0.0, c.exact) << c.threshold << ": " << best.dump();
@@ -554,9 +562,10 @@ TEST(PipelineProgram, StreamsAndExitStatuses) {
   WriteBytes(dir.File("example.mdl"),
              ReadBytes(std::string(KARVELT_SOURCE_DIR) + "/examples/example.mdl"));
 
-  Ran r = Program("run baker.net example.mdl --clusters 2-4 --repetitions 20 --json out.json "
-                  "--out results --seed 5",
-                  d);
+  Ran r = Program(
+      "run baker.net example.mdl --clusters 2-4 --repetitions 20 --json out.json "
+      "--out results --seed 5",
+      d);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(Has(r.out, "clusters 4: 20 repetitions, best error")) << r.out;
   EXPECT_TRUE(r.err.empty()) << r.err;  // no terminal: no progress
