@@ -19,7 +19,6 @@ namespace karvelt {
 
 namespace {
 
-constexpr const char* InfoFileName = "PELMA.INF";
 constexpr const char* Signature = "*Pelma/PC ";
 constexpr const char* EnvironmentFilter = "Environment files (*.env)|*.env";
 
@@ -39,8 +38,38 @@ std::string EnvField(int64_t x, int w) {
 
 std::string SystemReason(int err) { return err ? std::strerror(err) : "unknown error"; }
 
+bool WriteAll(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<size_t>(w);
+  }
+  return true;
+}
+
+// Writes `bytes` over the file itself and cuts it to their length. Only for a file whose folder
+// takes no new file: the whole new content is in memory before the first byte is written.
+// False (errno set) when the file cannot be opened or written.
+bool RewriteInPlace(const std::string& path, const std::string& bytes) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = WriteAll(fd, bytes) && ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 &&
+            (::fsync(fd) == 0 || errno == EINVAL || errno == EROFS);
+  int err = errno;
+  ok = ::close(fd) == 0 && ok;
+  if (!ok && err) errno = err;
+  return ok;
+}
+
 // Replaces the file by `bytes` through a temporary file in the same folder and a rename, so the
-// old content stays whole until the new one is complete on disk.
+// old content stays whole until the new one is complete on disk. Where the folder takes no
+// temporary file (it is not writable) but the file is, the file is rewritten in place.
 void ReplaceFile(const std::string& path, const std::string& bytes) {
   namespace fs = std::filesystem;
   fs::path target(path);
@@ -49,7 +78,11 @@ void ReplaceFile(const std::string& path, const std::string& bytes) {
       ((folder.empty() ? fs::path(".") : folder) / (target.filename().string() + ".XXXXXX"))
           .string();
   int fd = mkstemp(pattern.data());
-  if (fd < 0) throw OutputError(path, SystemReason(errno));
+  if (fd < 0) {
+    const int err = errno;
+    if ((err == EACCES || err == EPERM) && RewriteInPlace(path, bytes)) return;
+    throw OutputError(path, SystemReason(err));
+  }
   auto fail = [&](int err) {
     ::close(fd);
     ::unlink(pattern.c_str());
@@ -66,15 +99,7 @@ void ReplaceFile(const std::string& path, const std::string& bytes) {
     mode = 0666 & ~mask;
   }
   if (::fchmod(fd, mode) != 0) fail(errno);
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      fail(errno);
-    }
-    done += static_cast<size_t>(w);
-  }
+  if (!WriteAll(fd, bytes)) fail(errno);
   if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) fail(errno);
   if (::close(fd) != 0) {
     int err = errno;
@@ -95,10 +120,10 @@ bool CreateIfMissing(const std::string& path) {
   return ::close(fd) == 0;
 }
 
-bool OpenInMode(TextFile& file, OpenMode mode, const std::string& name) {
+bool OpenInMode(TextFile& file, OpenMode mode, const std::string& name, TextKind kind) {
   switch (mode) {
     case OpenMode::Read:
-      return file.OpenRead(name);
+      return file.OpenRead(name, kind);
     case OpenMode::Append:
       return file.OpenAppend(name);
     case OpenMode::Rewrite:
@@ -216,7 +241,7 @@ void SetEnvironmentDefaults(AnalysisState& s) {
 
 void ReadEnvironment(AnalysisState& s) {
   SetEnvironmentDefaults(s);
-  if (!s.InfoFile.OpenRead(InfoFileName)) {
+  if (!s.InfoFile.OpenRead(InfoFileName, TextKind::Information)) {
     // First use in this folder: the user is asked once for the environment file. The
     // information file is written only once the environment file exists, so a first use that
     // fails leaves no empty information file behind (which would stop every later start).
@@ -233,10 +258,10 @@ void ReadEnvironment(AnalysisState& s) {
     s.InfoFile.CloseQuietly();
     s.Ui().ChooseFile(s.EnvFileName, EnvironmentFilter);
   }
-  if (!s.EnvFile.OpenRead(s.EnvFileName) || s.EnvFile.Eof()) {
+  if (!s.EnvFile.OpenRead(s.EnvFileName, TextKind::Environment) || s.EnvFile.Eof()) {
     s.EnvFile.CloseQuietly();
     if (!CreateIfMissing(s.EnvFileName)) throw OutputError(s.EnvFileName, SystemReason(errno));
-    if (!s.EnvFile.OpenRead(s.EnvFileName)) {
+    if (!s.EnvFile.OpenRead(s.EnvFileName, TextKind::Environment)) {
       throw FileError(s.EnvFileName,
                       "Cannot read file " + s.EnvFileName + ": " + SystemReason(errno));
     }
@@ -252,20 +277,29 @@ void WriteEnvironment(AnalysisState& s) {
   ReplaceFile(InfoFileName, s.EnvFileName + "\r\n");
 }
 
-void OpenDataFile(AnalysisState& s, TextFile& file, OpenMode mode, std::string& name,
-                  const std::string& filter, bool& createMissing) {
+void ChooseDataFile(AnalysisState& s, std::string& name, const std::string& filter) {
   if (s.FileDialogMode > 0) s.Ui().ChooseFile(name, filter);
+}
+
+void OpenChosenDataFile(AnalysisState& s, TextFile& file, OpenMode mode, const std::string& name,
+                        bool& createMissing, TextKind kind) {
   if (mode == OpenMode::Rewrite) {
     if (!file.OpenRewrite(name)) throw OutputError(name, SystemReason(errno));
     return;
   }
-  if (!OpenInMode(file, mode, name)) {
+  if (!OpenInMode(file, mode, name, kind)) {
     if (!createMissing) FatalError(s, 1);
     // Only a missing file is created: an existing one that cannot be opened keeps its bytes.
     if (!CreateIfMissing(name)) FatalError(s, 1);
-    if (!OpenInMode(file, mode, name)) FatalError(s, 1);
+    if (!OpenInMode(file, mode, name, kind)) FatalError(s, 1);
   }
   createMissing = true;
+}
+
+void OpenDataFile(AnalysisState& s, TextFile& file, OpenMode mode, std::string& name,
+                  const std::string& filter, bool& createMissing, TextKind kind) {
+  ChooseDataFile(s, name, filter);
+  OpenChosenDataFile(s, file, mode, name, createMissing, kind);
 }
 
 }  // namespace karvelt

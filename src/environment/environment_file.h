@@ -7,13 +7,22 @@
 
 namespace karvelt {
 
+// The information file, in the current directory.
+inline constexpr const char* InfoFileName = "PELMA.INF";
+
 void SetEnvironmentDefaults(AnalysisState& s);
 void ReadEnvironment(AnalysisState& s);
 void WriteEnvironment(AnalysisState& s);
 // Lets the user choose (FileDialogMode above 0) and opens the file in the mode; a missing file
-// is created when createMissing is set, otherwise FatalError 1.
+// is created when createMissing is set, otherwise FatalError 1. A file read is bounded and
+// checked as a file of `kind`.
 void OpenDataFile(AnalysisState& s, TextFile& file, OpenMode mode, std::string& name,
-                  const std::string& filter, bool& createMissing);
+                  const std::string& filter, bool& createMissing,
+                  TextKind kind = TextKind::Text);
+// The two halves of OpenDataFile: the choice (FileDialogMode above 0), and the opening.
+void ChooseDataFile(AnalysisState& s, std::string& name, const std::string& filter);
+void OpenChosenDataFile(AnalysisState& s, TextFile& file, OpenMode mode, const std::string& name,
+                        bool& createMissing, TextKind kind = TextKind::Text);
 // RunDate and RunTime: now, or SOURCE_DATE_EPOCH when it is set.
 void TakeRunClock(AnalysisState& s);
 

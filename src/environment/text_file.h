@@ -38,6 +38,23 @@ class OutputError : public FileError {
   OutputError(const std::string& file, const std::string& reason);
 };
 
+// What a file that is read serves as: the kind names it in messages and bounds how much of it
+// is read, so that a wrong file (an endless device, a huge file) is refused at once.
+enum class TextKind { Text, Information, Environment, Network, Model, Analysis };
+
+// "network file" and so on; "file" for Text.
+const char* KindName(TextKind kind);
+// The most bytes a file of the kind may hold.
+size_t ReadBound(TextKind kind);
+// A device or a pipe cannot tell its size: it is read up to its kind's bound, but never beyond
+// this, so that memory stays small.
+constexpr size_t StreamBound = size_t(8) << 20;
+
+// The encoding that the first bytes of a text point to when it is UTF-16 or UTF-32, by its
+// byte-order mark or by the pattern of its NUL bytes ("UTF-16 LE" and so on); empty otherwise.
+// `marked` tells whether a mark was found.
+std::string ForeignEncoding(std::string_view text, bool& marked);
+
 class TextFile {
  public:
   enum class State { Closed, Reading, Writing };
@@ -49,12 +66,16 @@ class TextFile {
   TextFile& operator=(TextFile&& other) noexcept;
   ~TextFile();
 
-  // Each returns false when the file cannot be opened; nothing is thrown.
-  bool OpenRead(const std::string& path);
+  // Each returns false when the file cannot be opened. OpenRead throws FileError for a file
+  // that opens but is no text of its kind: larger than the kind's bound, or in UTF-16 or
+  // UTF-32. A UTF-8 byte-order mark at the start is skipped.
+  bool OpenRead(const std::string& path, TextKind kind = TextKind::Text);
   bool OpenRewrite(const std::string& path);
   bool OpenAppend(const std::string& path);
-  // Reads from a text held in memory (tests, fuzzing); `name` is used in messages.
-  void OpenText(std::string text, const std::string& name = "text");
+  // Reads from a text held in memory (tests, fuzzing); `name` is used in messages. The same
+  // checks as OpenRead, with the same FileError.
+  void OpenText(std::string text, const std::string& name = "text",
+                TextKind kind = TextKind::Text);
   // Flushes a written file; an error while flushing throws OutputError.
   void Close();
   // Closes without flushing checks (used while unwinding from an error).
@@ -96,6 +117,7 @@ class TextFile {
 
  private:
   void Fail(const char* what);
+  void Accept(std::string text, const std::string& name, TextKind kind);
   void LineAndColumn(size_t at, int& line, int& column) const;
 
   State state_ = State::Closed;

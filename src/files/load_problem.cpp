@@ -1,14 +1,19 @@
 #include "files/load_problem.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <exception>
 
 #include "criterion/model_defaults.h"
 #include "environment/environment_file.h"
 #include "environment/list_paging.h"
 #include "environment/ui_operations.h"
 #include "files/clustering_files.h"
+#include "files/file_roles.h"
 #include "files/model_file.h"
 #include "files/network_file.h"
 #include "reports/printers.h"
@@ -20,18 +25,50 @@ namespace karvelt {
 
 namespace {
 
+// The five files are chosen and opened in turn, each compared with the environment file and
+// those chosen before it; nothing is written before the last one is chosen: a list file opened
+// for appending has nothing appended yet, and the partition file is only tried for writing
+// at its turn and emptied at the end. A Load abandoned on the way removes the files it created.
 void OpenProblemFiles(AnalysisState& s) {
-  OpenDataFile(s, s.LstFile, OpenMode::Append, s.LstFileName, "List files (*.lst)|*.lst",
-               s.CreateMissing);
-  OpenDataFile(s, s.NetFile, OpenMode::Read, s.NetFileName, "Network data files (*.net)|*.net",
-               s.CreateMissing);
-  OpenDataFile(s, s.MdlFile, OpenMode::Read, s.MdlFileName, "Model data files (*.mdl)|*.mdl",
-               s.CreateMissing);
-  OpenDataFile(s, s.CluFile, OpenMode::Rewrite, s.CluFileName, "Zolta partition (*.clu)|*.clu",
-               s.CreateMissing);
-  s.AnaInput = true;
-  OpenDataFile(s, s.AnaFile, OpenMode::Read, s.AnaFileName, "Analysis files (*.ana)|*.ana",
-               s.AnaInput);
+  ProblemFiles files;
+  files.Add("information file", InfoFileName, true);
+  files.Add("environment file", s.EnvFileName, true);
+  auto take = [&](const char* role, TextFile& file, OpenMode mode, std::string& name,
+                  const char* filter, bool& createMissing, TextKind kind, bool writes) {
+    ChooseDataFile(s, name, filter);
+    files.Add(role, name, writes);
+    if (mode != OpenMode::Rewrite) {
+      OpenChosenDataFile(s, file, mode, name, createMissing, kind);
+      return;
+    }
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      const int err = errno;
+      throw OutputError(name, std::strerror(err));
+    }
+    ::close(fd);
+  };
+  try {
+    take("list file", s.LstFile, OpenMode::Append, s.LstFileName, "List files (*.lst)|*.lst",
+         s.CreateMissing, TextKind::Text, true);
+    take("network file", s.NetFile, OpenMode::Read, s.NetFileName,
+         "Network data files (*.net)|*.net", s.CreateMissing, TextKind::Network, false);
+    take("model file", s.MdlFile, OpenMode::Read, s.MdlFileName,
+         "Model data files (*.mdl)|*.mdl", s.CreateMissing, TextKind::Model, false);
+    take("partition file", s.CluFile, OpenMode::Rewrite, s.CluFileName,
+         "Zolta partition (*.clu)|*.clu", s.CreateMissing, TextKind::Text, true);
+    s.AnaInput = true;
+    take("analysis file", s.AnaFile, OpenMode::Read, s.AnaFileName,
+         "Analysis files (*.ana)|*.ana", s.AnaInput, TextKind::Analysis, true);
+    files.Recheck();
+    OpenChosenDataFile(s, s.CluFile, OpenMode::Rewrite, s.CluFileName, s.CreateMissing);
+  } catch (const std::exception&) {
+    for (TextFile* f : {&s.LstFile, &s.NetFile, &s.MdlFile, &s.CluFile, &s.AnaFile}) {
+      f->CloseQuietly();
+    }
+    files.RemoveCreated();
+    throw;
+  }
 }
 
 void EchoFileNames(AnalysisState& s) {
