@@ -17,8 +17,7 @@ void WriteEnvironment(AnalysisState& s);
 // is created when createMissing is set, otherwise FatalError 1. A file read is bounded and
 // checked as a file of `kind`.
 void OpenDataFile(AnalysisState& s, TextFile& file, OpenMode mode, std::string& name,
-                  const std::string& filter, bool& createMissing,
-                  TextKind kind = TextKind::Text);
+                  const std::string& filter, bool& createMissing, TextKind kind = TextKind::Text);
 // The two halves of OpenDataFile: the choice (FileDialogMode above 0), and the opening.
 void ChooseDataFile(AnalysisState& s, std::string& name, const std::string& filter);
 void OpenChosenDataFile(AnalysisState& s, TextFile& file, OpenMode mode, const std::string& name,

@@ -43,8 +43,8 @@ FileError TooLarge(const std::string& name, TextKind kind, bool stream = false) 
       stream && StreamBound < ReadBound(kind)
           ? SizeText(StreamBound) + ", the most that is read from a device or a pipe"
           : SizeText(ReadBound(kind)) + ", the most that a " + what + " may hold";
-  return FileError(name, "The " + what + " " + name + " is larger than " + most +
-                             "; it is not read.");
+  return FileError(name,
+                   "The " + what + " " + name + " is larger than " + most + "; it is not read.");
 }
 
 void CheckEncoding(std::string_view head, const std::string& name, TextKind kind) {
@@ -53,8 +53,7 @@ void CheckEncoding(std::string_view head, const std::string& name, TextKind kind
   if (encoding.empty()) return;
   const std::string why = marked ? "it begins with the byte-order mark of " + encoding
                                  : "by the NUL bytes at its start, it is " + encoding;
-  throw FileError(name, "The " + std::string(KindName(kind)) + " " + name +
-                            " is not read: " + why +
+  throw FileError(name, "The " + std::string(KindName(kind)) + " " + name + " is not read: " + why +
                             " text. Save it as ASCII or UTF-8 text and choose it again.");
 }
 
@@ -83,12 +82,18 @@ constexpr std::string_view Utf8Mark = "\xEF\xBB\xBF";
 
 const char* KindName(TextKind kind) {
   switch (kind) {
-    case TextKind::Information: return "information file";
-    case TextKind::Environment: return "environment file";
-    case TextKind::Network: return "network file";
-    case TextKind::Model: return "model file";
-    case TextKind::Analysis: return "analysis file";
-    case TextKind::Text: break;
+    case TextKind::Information:
+      return "information file";
+    case TextKind::Environment:
+      return "environment file";
+    case TextKind::Network:
+      return "network file";
+    case TextKind::Model:
+      return "model file";
+    case TextKind::Analysis:
+      return "analysis file";
+    case TextKind::Text:
+      break;
   }
   return "file";
 }
@@ -97,16 +102,22 @@ size_t ReadBound(TextKind kind) {
   constexpr size_t KiB = size_t(1) << 10, MiB = size_t(1) << 20;
   switch (kind) {
     // One line naming the environment file.
-    case TextKind::Information: return 64 * KiB;
+    case TextKind::Information:
+      return 64 * KiB;
     // 23 short lines.
-    case TextKind::Environment: return 1 * MiB;
+    case TextKind::Environment:
+      return 1 * MiB;
     // 250 units: names and 62500 ties, as a matrix or as lists, stay near 1 MiB.
-    case TextKind::Network: return 8 * MiB;
+    case TextKind::Network:
+      return 8 * MiB;
     // At most 50 clusters and 50 constraints.
-    case TextKind::Model: return 1 * MiB;
+    case TextKind::Model:
+      return 1 * MiB;
     // Records pile up, one per saved clustering of every Run.
-    case TextKind::Analysis: return 256 * MiB;
-    case TextKind::Text: break;
+    case TextKind::Analysis:
+      return 256 * MiB;
+    case TextKind::Text:
+      break;
   }
   return 256 * MiB;
 }

@@ -74,8 +74,7 @@ class TextFile {
   bool OpenAppend(const std::string& path);
   // Reads from a text held in memory (tests, fuzzing); `name` is used in messages. The same
   // checks as OpenRead, with the same FileError.
-  void OpenText(std::string text, const std::string& name = "text",
-                TextKind kind = TextKind::Text);
+  void OpenText(std::string text, const std::string& name = "text", TextKind kind = TextKind::Text);
   // Flushes a written file; an error while flushing throws OutputError.
   void Close();
   // Closes without flushing checks (used while unwinding from an error).

@@ -59,18 +59,19 @@ bool ProblemFiles::Same(const Entry& a, const Entry& b) {
 }
 
 void ProblemFiles::Refuse(const Entry& first, const Entry& second) {
-  throw FileError(second.name, "The " + first.role + " " + first.name + " and the " +
-                                   second.role + " " + second.name +
+  throw FileError(second.name, "The " + first.role + " " + first.name + " and the " + second.role +
+                                   " " + second.name +
                                    " are one file: choose another file for one of them. The "
                                    "Load is abandoned.");
 }
 
+// Each file is identified anew: one that was missing may have been created since by its role.
 void ProblemFiles::Add(const std::string& role, const std::string& name, bool writes) {
-  Entry e = Identify(role, name, writes);
+  const Entry e = Identify(role, name, writes);
   for (const Entry& before : entries_) {
-    if (Same(before, e)) Refuse(before, e);
+    if (Same(Identify(before.role, before.name, before.writes), e)) Refuse(before, e);
   }
-  entries_.push_back(std::move(e));
+  entries_.push_back(e);
 }
 
 void ProblemFiles::Recheck() const {

@@ -16,7 +16,7 @@ class ProblemFiles {
   // file when it is the file of a role added before and one of the two writes it.
   void Add(const std::string& role, const std::string& name, bool writes);
   // Compares every pair again by the files themselves, now that the missing ones are created
-  // (until then they were known by their folder and name only).
+  // (until then a missing file was known by its folder and name only).
   void Recheck() const;
   // Removes the files that were missing when they were added and are there now, still empty:
   // created since, by the opening of a Load that is abandoned.

@@ -53,13 +53,13 @@ void OpenProblemFiles(AnalysisState& s) {
          s.CreateMissing, TextKind::Text, true);
     take("network file", s.NetFile, OpenMode::Read, s.NetFileName,
          "Network data files (*.net)|*.net", s.CreateMissing, TextKind::Network, false);
-    take("model file", s.MdlFile, OpenMode::Read, s.MdlFileName,
-         "Model data files (*.mdl)|*.mdl", s.CreateMissing, TextKind::Model, false);
+    take("model file", s.MdlFile, OpenMode::Read, s.MdlFileName, "Model data files (*.mdl)|*.mdl",
+         s.CreateMissing, TextKind::Model, false);
     take("partition file", s.CluFile, OpenMode::Rewrite, s.CluFileName,
          "Zolta partition (*.clu)|*.clu", s.CreateMissing, TextKind::Text, true);
     s.AnaInput = true;
-    take("analysis file", s.AnaFile, OpenMode::Read, s.AnaFileName,
-         "Analysis files (*.ana)|*.ana", s.AnaInput, TextKind::Analysis, true);
+    take("analysis file", s.AnaFile, OpenMode::Read, s.AnaFileName, "Analysis files (*.ana)|*.ana",
+         s.AnaInput, TextKind::Analysis, true);
     files.Recheck();
     OpenChosenDataFile(s, s.CluFile, OpenMode::Rewrite, s.CluFileName, s.CreateMissing);
   } catch (const std::exception&) {

@@ -26,8 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   s.AnaInput = true;
   // Reopened for appending when the records are done: nowhere.
   s.AnaFileName = "/dev/null";
-  s.AnaFile.OpenText(std::string(reinterpret_cast<const char*>(data) + 2, size - 2), "fuzz.ana");
   try {
+    s.AnaFile.OpenText(std::string(reinterpret_cast<const char*>(data) + 2, size - 2), "fuzz.ana",
+                       TextKind::Analysis);
     for (int call = 0; call < 20 && s.AnaInput; ++call) {
       NextAnalysisRecord(s);
       // A record taken for optimisation gives every unit a cluster the search can hold.

@@ -18,8 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::AnsweringUi ui;
   fuzz::Prepare(s, ui);
   s.MdlFileName = "fuzz.mdl";
-  s.MdlFile.OpenText(std::string(reinterpret_cast<const char*>(data), size), s.MdlFileName);
   try {
+    s.MdlFile.OpenText(std::string(reinterpret_cast<const char*>(data), size), s.MdlFileName,
+                       TextKind::Model);
     ReadModel(s);
   } catch (const ProgramExit&) {
     return 0;

@@ -13,8 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::AnsweringUi ui;
   fuzz::Prepare(s, ui);
   s.NetFileName = "fuzz.net";
-  s.NetFile.OpenText(std::string(reinterpret_cast<const char*>(data), size), s.NetFileName);
   try {
+    s.NetFile.OpenText(std::string(reinterpret_cast<const char*>(data), size), s.NetFileName,
+                       TextKind::Network);
     ReadNetworkHeader(s);
     ReadNames(s);
     AllocateNetwork(s);

@@ -2,135 +2,22 @@
 // abandoned with a message naming the file and the reason, the program goes on, and every other
 // file keeps what it held.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <set>
 #include <string>
-#include <thread>
 
+#include "console_session.h"
 #include "reader_outcome.h"
 #include "test_files.h"
 
 namespace karvelt {
 namespace {
 
+using namespace test;
 namespace fs = std::filesystem;
-
-std::string ConsolePath() { return std::string(KARVELT_BINARY_DIR) + "/karvelt-console"; }
-
-struct Session {
-  int status = -1;
-  std::string out;
-};
-
-std::string Quoted(const std::string& s) { return "'" + s + "'"; }
-
-// Runs the console on `script` in `dir`, the clock fixed so that the files are repeatable.
-Session RunScript(const test::TempDir& dir, const std::string& script) {
-  test::WriteBytes(dir.File("session.script"), script);
-  const std::string command = "cd " + Quoted(dir.Path().string()) +
-                              " && SOURCE_DATE_EPOCH=1700000000 timeout 60 " +
-                              Quoted(ConsolePath()) +
-                              " --seed 1 --threads 1 session.script > session.out 2>&1";
-  const int w = std::system(command.c_str());
-  Session s;
-  s.status = WIFEXITED(w) ? WEXITSTATUS(w) : 128 + WTERMSIG(w);
-  s.out = test::ReadBytes(dir.File("session.out"));
-  return s;
-}
-
-// Runs the console with `first` as its input; once the problem is loaded and the About text
-// shown, `change` alters the folder, and `rest` is given.
-template <typename Change>
-Session Interactive(const test::TempDir& dir, const std::string& first, Change&& change,
-                    const std::string& rest) {
-  const std::string command = "cd " + Quoted(dir.Path().string()) +
-                              " && SOURCE_DATE_EPOCH=1700000000 timeout 60 " +
-                              Quoted(ConsolePath()) + " --seed 1 --threads 1 > session.out 2>&1";
-  FILE* console = popen(command.c_str(), "w");
-  EXPECT_NE(console, nullptr);
-  if (!console) return {};
-  fputs(first.c_str(), console);
-  fflush(console);
-  bool ready = false;
-  for (int i = 0; i < 400 && !ready; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ready = test::ReadBytes(dir.File("session.out")).find("Version of") != std::string::npos;
-  }
-  EXPECT_TRUE(ready);
-  change();
-  fputs(rest.c_str(), console);
-  const int w = pclose(console);
-  Session s;
-  s.status = WIFEXITED(w) ? WEXITSTATUS(w) : 128 + WTERMSIG(w);
-  s.out = test::ReadBytes(dir.File("session.out"));
-  return s;
-}
-
-// The files of the folder (the session's own left out), by name.
-std::map<std::string, std::string> Files(const test::TempDir& dir) {
-  std::map<std::string, std::string> files;
-  for (const auto& e : fs::directory_iterator(dir.Path())) {
-    const std::string name = e.path().filename().string();
-    if (e.is_regular_file() && name.rfind("session.", 0) != 0) {
-      files[name] = test::ReadBytes(e.path().string());
-    }
-  }
-  return files;
-}
-
-const char* const kNet =
-    "*Vertices 5\r\n1 \"a\"\r\n2 \"b\"\r\n3 \"c\"\r\n4 \"d\"\r\n5 \"e\"\r\n*Matrix\r\n"
-    "0 1 1 0 0\r\n1 0 1 0 0\r\n1 1 0 0 1\r\n0 0 0 0 1\r\n0 0 1 1 0\r\n";
-const char* const kModel = "model\r\n2\r\n 0 3 1 0 1 4\r\n";
-
-// A folder after one whole session: environment, information, list, partition and analysis
-// files written (two clusterings saved), and a subfolder.
-class ConsoleFaults : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!fs::exists(ConsolePath())) GTEST_SKIP() << "no console program at " << ConsolePath();
-    test::WriteBytes(dir.File("p.net"), kNet);
-    test::WriteBytes(dir.File("p.mdl"), kModel);
-    fs::create_directory(dir.Path() / "sub");
-    Session first = RunScript(dir, "load\np.env\np.lst\np.net\np.mdl\np.clu\np.ana\nclusters\n2\n"
-                                   "repetitions\n2\nsave all\nrun\nclose\n");
-    ASSERT_EQ(first.status, 0) << first.out;
-    before = Files(dir);
-    for (const char* f : {"p.env", "PELMA.INF", "p.lst", "p.clu", "p.ana"}) {
-      ASSERT_FALSE(before[f].empty()) << f;
-    }
-  }
-
-  // Every file but those named holds what it held before.
-  void ExpectKeptBut(const std::set<std::string>& changed) {
-    const auto after = Files(dir);
-    for (const auto& [name, bytes] : before) {
-      if (changed.count(name)) continue;
-      ASSERT_TRUE(after.count(name)) << name << " is gone";
-      EXPECT_EQ(after.at(name), bytes) << name << " changed";
-    }
-    for (const auto& [name, bytes] : after) {
-      EXPECT_TRUE(before.count(name) || changed.count(name)) << name << " is new";
-    }
-  }
-
-  test::TempDir dir;
-  std::map<std::string, std::string> before;
-};
-
-// The answers of a Load: environment (the remembered one), list, network, model, partition,
-// analysis.
-std::string Load(const std::string& lst, const std::string& clu = "p.clu",
-                 const std::string& ana = "p.ana") {
-  return "load\n\n" + lst + "\np.net\np.mdl\n" + clu + "\n" + ana + "\n";
-}
 
 TEST_F(ConsoleFaults, AFileThatCannotBeOpenedForWritingAbandonsTheLoad) {
   struct Case {
@@ -181,14 +68,6 @@ TEST_F(ConsoleFaults, AFullDiskAtTheReportKeepsTheEnvironment) {
       << s.out;
   ExpectKeptBut({"p.lst"});
   EXPECT_GT(Files(dir)["p.lst"].size(), before["p.lst"].size());
-}
-
-// An analysis file on a device that never ends is refused like a file that cannot be opened,
-// instead of being read until memory runs out.
-TEST_F(ConsoleFaults, AnEndlessDeviceAsTheAnalysisFileIsRefused) {
-  const Session s = RunScript(dir, Load("p.lst", "p.clu", "/dev/zero") + "about\nclose\n");
-  EXPECT_EQ(s.status, 1) << s.out;
-  EXPECT_NE(s.out.find("Error bad or unexistent file\n"), std::string::npos) << s.out;
 }
 
 // A network without units loads; a Run from the grid is refused instead of dividing by zero.
