@@ -1,6 +1,7 @@
 #include "pipeline/results.h"
 
 #include <algorithm>
+#include <iterator>
 #include <stdexcept>
 
 #include "state/decl.h"
@@ -54,8 +55,16 @@ std::vector<int> CanonicalClustering(const std::vector<int>& clustering) {
   return c;
 }
 
+SeriesCollector::SeriesCollector() : least_(EmptyError) {}
+
 void SeriesCollector::RepetitionFiled(const AnalysisState& s) {
-  errors_.push_back(s.Error);
+  if (s.Error < least_) {
+    least_ = s.Error;
+    while (!nearLeast_.empty() && !Equivalent(nearLeast_.rbegin()->first, least_)) {
+      nearLeast_.erase(std::prev(nearLeast_.end()));
+    }
+  }
+  if (Equivalent(s.Error, least_)) ++nearLeast_[s.Error];
   // A clustering worse than the tenth best now can never be among the final best ten.
   const double limit = s.TopTen[10].Error;
   if (!(s.Error <= limit)) return;
@@ -110,7 +119,7 @@ json SeriesCollector::SeriesReported(const AnalysisState& s, const std::string& 
   int64_t equivalent = 0;
   if (!bestTen.empty()) {
     const double best = s.TopTen[1].Error;
-    for (double e : errors_) equivalent += Equivalent(e, best) ? 1 : 0;
+    for (auto [e, count] : nearLeast_) equivalent += Equivalent(e, best) ? count : 0;
   }
   series["best_ten"] = bestTen;
   series["equivalent_optima"] = equivalent;
@@ -139,7 +148,8 @@ json SeriesCollector::SeriesReported(const AnalysisState& s, const std::string& 
                       {"block_errors", errors},
                       {"block_values", s.AveragingRule == 1 ? values : json(nullptr)}};
   }
-  errors_.clear();
+  nearLeast_.clear();
+  least_ = EmptyError;
   found_.clear();
   foundError_.clear();
   return series;

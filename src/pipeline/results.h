@@ -19,13 +19,17 @@ std::vector<int> CanonicalClustering(const std::vector<int>& clustering);
 // Follows the repetitions of a session and turns each reported series into its JSON object.
 class SeriesCollector {
  public:
+  SeriesCollector();
   // A repetition has been filed (the state holds its result).
   void RepetitionFiled(const AnalysisState& s);
   // The series has been reported; returns its JSON object and starts the next series.
   nlohmann::json SeriesReported(const AnalysisState& s, const std::string& start);
 
  private:
-  std::vector<double> errors_;  // every repetition's error, for the equivalent optima
+  // The errors within the program's zero of the least so far, with how many repetitions ended
+  // at each: the equivalent optima, in room that does not grow with the repetitions.
+  std::map<double, int64_t> nearLeast_;
+  double least_;
   // How often each clustering that could still be among the best ten was found.
   std::map<std::vector<int>, int64_t> found_;
   std::map<std::vector<int>, double> foundError_;

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -256,6 +258,39 @@ TEST(PipelineRun, WritesTheBytesOfTheEquivalentScript) {
   ASSERT_EQ(RunConsole(in, out, options), 0) << out.str();
   for (const std::string& f : files) fromScript.push_back(ReadBytes(f));
   for (size_t i = 0; i < files.size(); ++i) EXPECT_EQ(fromRun[i], fromScript[i]) << files[i];
+  // Under save all every repetition is a record of the analysis file with its error: those equal
+  // to the series' best within the zero are its equivalent optima, and each distinct clustering
+  // of the best ten is found as often as it was recorded.
+  std::map<int, std::vector<double>> recorded;
+  std::map<int, std::vector<std::vector<int>>> recordedClusterings;
+  std::istringstream ana(fromRun[3]);
+  for (std::string line; std::getline(ana, line);) {
+    if (line.rfind("*CLUSTERING", 0) != 0) continue;
+    std::getline(ana, line);  // the title
+    std::getline(ana, line);
+    std::istringstream fields(line.substr(20));
+    int units = 0, k = 0, zero1 = 0, zero2 = 0;
+    double error = 0;
+    fields >> units >> k >> zero1 >> zero2 >> error;
+    recorded[k].push_back(error);
+    std::getline(ana, line);
+    std::istringstream numbers(line);
+    std::vector<int> clustering(static_cast<size_t>(units));
+    for (int& c : clustering) numbers >> c;
+    recordedClusterings[k].push_back(CanonicalClustering(clustering));
+  }
+  for (const json& s : outcome.results.at("series")) {
+    const double best = s.at("best").at("error");
+    const std::vector<double>& errors = recorded[s.at("clusters").get<int>()];
+    EXPECT_EQ(errors.size(), 15u);
+    EXPECT_EQ(s.at("equivalent_optima"), std::count_if(errors.begin(), errors.end(),
+                                                       [&](double e) { return e <= best + 1e-6; }));
+    const auto& clusterings = recordedClusterings[s.at("clusters").get<int>()];
+    for (const json& d : s.at("distinct")) {
+      const auto c = d.at("clustering").get<std::vector<int>>();
+      EXPECT_EQ(d.at("found"), std::count(clusterings.begin(), clusterings.end(), c));
+    }
+  }
   std::string fed;
   for (const std::string& l : outcome.script) fed += l + "\n";
   EXPECT_EQ(fed, EquivalentScript());
@@ -536,6 +571,19 @@ TEST(PipelineRun, TieThresholdDecidesWhichValuesAreTies) {
     ASSERT_EQ(outcome.status, 0);
     const json& best = outcome.results.at("series")[0].at("best");
     EXPECT_EQ(best.at("error") == 0.0, c.exact) << c.threshold << ": " << best.dump();
+    if (c.exact) {
+      // Every exact fit is listed among the equivalences of the list file.
+      std::istringstream list(ReadBytes("v.lst"));
+      int64_t listed = 0;
+      bool inside = false;
+      for (std::string line; std::getline(list, line);) {
+        if (Has(line, " E Q U I V A L E N C E S")) inside = true;
+        if (Has(line, " NUMBER OF UNITS")) inside = false;
+        if (inside && Has(line, ": {") && !Has(line, "P =")) ++listed;
+      }
+      EXPECT_GT(listed, 0);
+      EXPECT_EQ(outcome.results.at("series")[0].at("equivalent_optima"), listed) << c.threshold;
+    }
     EXPECT_EQ(outcome.results.at("criterion").at("tie_threshold"), std::stoi(c.threshold));
   }
 }
