@@ -66,7 +66,8 @@ inline bool FitsMinimalSize(int t, int32_t nr, int32_t ns, int32_t minimal) {
 
 // The density count's threshold q; the product and the half are formed in extended precision
 // and rounded to the nearest integer, exact halves to the even neighbour.
-inline int32_t DensityQuota(int32_t cells, double density) {
+// Kept out of line: it is rare, and the library call it makes costs registers wherever it is.
+[[gnu::noinline]] inline int32_t DensityQuota(int32_t cells, double density) {
   return static_cast<int32_t>(
       std::nearbyint(static_cast<long double>(cells) * static_cast<long double>(density) + 0.5L));
 }

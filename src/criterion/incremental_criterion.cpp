@@ -25,6 +25,11 @@ double ExactFactor(double weight, int32_t penalty, bool sizeError) {
   return product;
 }
 
+[[gnu::noinline]] double ExtendedError(int32_t e, double weight, int32_t penalty, int32_t cells,
+                                       bool sizeError) {
+  return WeightedError(e, weight, penalty, cells, sizeError);
+}
+
 // Sixteen bytes at a time (the compiler's vector extension: SSE2 or its like where there is
 // one, plain code elsewhere).
 using Bytes16 = uint8_t __attribute__((vector_size(16)));
@@ -52,16 +57,19 @@ bool IncrementalCriterion::TakeParameters() {
   auto same = [](const auto& kept, const auto& now) {
     return std::memcmp(&kept, &now, sizeof kept) == 0;
   };
-  bool unchanged = p.allowed.size() == blocks && p.errorType == s_.ErrorType &&
-                   p.minimalSize == s_.MinimalSize && p.lastTypeIndex == s_.LastTypeIndex &&
-                   same(p.diaDensity, s_.DiaDensity) && same(p.outDensity, s_.OutDensity) &&
-                   same(p.weight, s_.TypeWeight) && same(p.sequence, s_.TypeSequence);
-  for (int r = 1; unchanged && r <= k; ++r) {
-    unchanged =
-        std::memcmp(&p.allowed[Block(r, 1)], &s_.AllowedTypes[r][1], k * sizeof(uint16_t)) == 0 &&
-        std::memcmp(&p.penalty[Block(r, 1)], &s_.BlockPenalty[r][1], k * sizeof(int32_t)) == 0;
-  }
+  // The rows 1..k of a block matrix, from (1, 1) to (k, k), lie in one run.
+  const size_t run = k > 0 ? static_cast<size_t>(k - 1) * (MaxClusters + 1) + k : 0;
+  const bool unchanged =
+      p.clusters == k && p.errorType == s_.ErrorType && p.minimalSize == s_.MinimalSize &&
+      p.lastTypeIndex == s_.LastTypeIndex && same(p.diaDensity, s_.DiaDensity) &&
+      same(p.outDensity, s_.OutDensity) && same(p.weight, s_.TypeWeight) &&
+      same(p.sequence, s_.TypeSequence) &&
+      std::memcmp(&p.allowed[1][1], &s_.AllowedTypes[1][1], run * sizeof(uint16_t)) == 0 &&
+      std::memcmp(&p.penalty[1][1], &s_.BlockPenalty[1][1], run * sizeof(int32_t)) == 0;
   if (unchanged) return false;
+  p.clusters = k;
+  p.allowed = s_.AllowedTypes;
+  p.penalty = s_.BlockPenalty;
   p.errorType = s_.ErrorType;
   p.minimalSize = s_.MinimalSize;
   p.lastTypeIndex = s_.LastTypeIndex;
@@ -69,33 +77,36 @@ bool IncrementalCriterion::TakeParameters() {
   p.outDensity = s_.OutDensity;
   p.weight = s_.TypeWeight;
   p.sequence = s_.TypeSequence;
-  p.allowed.assign(blocks, 0);
-  p.penalty.assign(blocks, 0);
   needMaxRow_.assign(blocks, 0);
   needMaxCol_.assign(blocks, 0);
-  plan_.assign(blocks, {});
-  planLength_.assign(blocks, 0);
-  factor_.assign(blocks, {});
+  plans_.assign(blocks, Plan{});
   const int last = std::min(s_.LastTypeIndex, static_cast<int32_t>(TypeSymmetric));
   constexpr unsigned positive = 1u << TypeRegular | 1u << TypeRowRegular | 1u << TypeColRegular |
                                 1u << TypeRowFunction | 1u << TypeColFunction;
-  trackPositive_ = false;
+  trackPositive_ = anyMaxima_ = false;
   for (int r = 1; r <= k; ++r) {
     for (int c = 1; c <= k; ++c) {
       const size_t b = Block(r, c);
       const unsigned allowed = s_.AllowedTypes[r][c];
-      p.allowed[b] = static_cast<uint16_t>(allowed);
-      p.penalty[b] = s_.BlockPenalty[r][c];
       needMaxRow_[b] = (allowed >> TypeRowDominant) & 1u;
       needMaxCol_[b] = (allowed >> TypeColDominant) & 1u;
+      anyMaxima_ |= needMaxRow_[b] || needMaxCol_[b];
       trackPositive_ |= (allowed & positive) != 0;
-      for (int t = 0; t <= TypeSymmetric; ++t) {
-        factor_[b][t] = ExactFactor(s_.TypeWeight[t], s_.BlockPenalty[r][c], s_.ErrorType == 2);
-      }
+      Plan& plan = plans_[b];
+      plan.penalty = s_.BlockPenalty[r][c];
+      plan.density = r == c ? s_.DiaDensity : s_.OutDensity;
+      const bool sizeError = s_.ErrorType == 2;
+      plan.symmetricFactor = ExactFactor(s_.TypeWeight[TypeSymmetric], plan.penalty, sizeError);
       for (int slot = 1; slot <= last + 1; ++slot) {
         const int32_t u = s_.TypeSequence[slot];
         if (u < 0 || u > TypeSymmetric || !((allowed >> u) & 1u)) continue;
-        plan_[b][planLength_[b]++] = static_cast<uint8_t>(u);
+        PlanStep& step = plan.steps[plan.length++];
+        step.type = static_cast<uint8_t>(u);
+        // Which of the row and column counts its minimal-size test reads, if any.
+        step.sizeTest = !FitsMinimalSize(u, 1, 0, 1) ? 2 : !FitsMinimalSize(u, 0, 1, 1) ? 1 : 0;
+        // "do not care" has count and error 0 under either error type.
+        step.factor =
+            u == TypeDoNotCare ? 0.0 : ExactFactor(s_.TypeWeight[u], plan.penalty, sizeError);
       }
     }
   }
@@ -383,7 +394,7 @@ void IncrementalCriterion::GatherMaxima(bool all) {
   }
 }
 
-BlockStats IncrementalCriterion::StatsOf(int r, int c) const {
+inline BlockStats IncrementalCriterion::StatsOf(int r, int c) const {
   const size_t b = Block(r, c);
   BlockStats st;
   st.nr = size_[r];
@@ -401,38 +412,42 @@ BlockStats IncrementalCriterion::StatsOf(int r, int c) const {
   return st;
 }
 
-void IncrementalCriterion::ChooseAlongPlan(int r, int c, const BlockStats& st,
-                                           Choice& choice) const {
-  const size_t b = Block(r, c);
+inline void IncrementalCriterion::ChooseAlongPlan(int r, int c, const BlockStats& st,
+                                                  Choice& choice) const {
+  const Plan& plan = plans_[Block(r, c)];
   const bool diagonal = r == c;
-  const double density = diagonal ? s_.DiaDensity : s_.OutDensity;
-  const int32_t penalty = s_.BlockPenalty[r][c];
-  const bool sizeError = s_.ErrorType == 2;
-  for (int x = 0; x < planLength_[b]; ++x) {
-    const int t = plan_[b][x];
-    if (!FitsMinimalSize(t, st.nr, st.ns, s_.MinimalSize)) continue;
-    int32_t e = 0;
-    double error = 0.0;
-    if (t != TypeDoNotCare) {
-      e = TypeCount(t, st, diagonal, density);
-      const double factor = factor_[b][t];
-      error = factor == factor ? static_cast<double>(e) * factor
-                               : WeightedError(e, s_.TypeWeight[t], penalty, st.c, sizeError);
-    }
-    if (error < choice.best) {
-      choice.best = error;
-      choice.type = t;
-      choice.count = e;
+  const int32_t sizes[3] = {INT32_MAX, st.nr, st.ns};
+  const int32_t minimal = parameters_.minimalSize;
+  double best = NoTypeError;
+  int32_t type = -1, count = -1;
+  for (int x = 0; x < plan.length; ++x) {
+    const PlanStep& step = plan.steps[x];
+    if (sizes[step.sizeTest] < minimal) continue;
+    const int t = step.type;
+    const int32_t e = TypeCount(t, st, diagonal, plan.density);
+    const double error = step.factor == step.factor
+                             ? static_cast<double>(e) * step.factor
+                             : ExtendedError(e, parameters_.weight[t], plan.penalty, st.c,
+                                             parameters_.errorType == 2);
+    if (error < best) {
+      best = error;
+      type = t;
+      count = e;
     }
   }
+  choice.best = best;
+  choice.type = type;
+  choice.count = count;
 }
 
 double IncrementalCriterion::SymmetricError(int r, int c, const BlockStats& st) const {
   if (!((s_.AllowedTypes[r][c] >> TypeSymmetric) & 1u)) return NotAllowed;
-  const double factor = factor_[Block(r, c)][TypeSymmetric];
-  if (factor == factor) return static_cast<double>(st.A) * factor;
-  return WeightedError(st.A, s_.TypeWeight[TypeSymmetric], s_.BlockPenalty[r][c], st.c,
-                       s_.ErrorType == 2);
+  const Plan& plan = plans_[Block(r, c)];
+  if (plan.symmetricFactor == plan.symmetricFactor) {
+    return static_cast<double>(st.A) * plan.symmetricFactor;
+  }
+  return ExtendedError(st.A, parameters_.weight[TypeSymmetric], plan.penalty, st.c,
+                       parameters_.errorType == 2);
 }
 
 void IncrementalCriterion::EvaluatePairFast(int r, int c, PairResult& p) const {
@@ -560,7 +575,7 @@ double IncrementalCriterion::TotalError() {
   }
   const bool all = !baseValid_ || baseDistance_ > 2;
   for (int c = 1; c <= k; ++c) touched_[c] = all || Touched(c);
-  GatherMaxima(all);
+  if (anyMaxima_) GatherMaxima(all);
   double sum = 0.0;
   for (int r = 1; r <= k; ++r) {
     for (int c = r; c <= k; ++c) {
@@ -580,7 +595,7 @@ double IncrementalCriterion::TotalError() {
     }
   }
   if (all) ResetBase();
-  lastSize_ = s_.ClusterSize;
+  std::memcpy(lastSize_.data(), s_.ClusterSize.data(), static_cast<size_t>(k) + 1);
   s_.ConstraintPenalty = ConstraintPenaltyFor(s_);
   return AddErrors(sum, s_.ConstraintPenalty);
 }

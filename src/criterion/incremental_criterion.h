@@ -42,14 +42,15 @@ class IncrementalCriterion {
   void Invalidate() { valid_ = false; }
 
  private:
-  // The parameters the pair results were formed with; blocks [r * K + s].
+  // The parameters the pair results were formed with.
   struct Parameters {
     int32_t errorType = 0, minimalSize = 0, lastTypeIndex = 0;
     double diaDensity = 0.0, outDensity = 0.0;
     std::array<double, TypeSlots> weight{};
     std::array<int32_t, TypeSlots + 1> sequence{};
-    std::vector<uint16_t> allowed;
-    std::vector<int32_t> penalty;
+    int clusters = -1;  // k when they were taken
+    BlockMatrix<uint16_t> allowed{};
+    BlockMatrix<int32_t> penalty{};
   };
 
   void Rebuild();
@@ -106,12 +107,20 @@ class IncrementalCriterion {
   std::vector<int32_t> positiveRows_, positiveCols_, maxRow_, maxCol_;
   bool trackPositive_ = false;                    // some block allows a regular or function type
   std::vector<uint8_t> needMaxRow_, needMaxCol_;  // [block]: allows row- / col-dominant
-  // [block]: the allowed types in the order of TypeSequence, the only ones that can be chosen.
-  static constexpr int PlanSlots = TypeSlots - 1;
-  std::vector<std::array<uint8_t, PlanSlots>> plan_;
-  std::vector<uint8_t> planLength_;
-  // [block][type]: w * p where a count times it is the weighted error exactly, else NaN.
-  std::vector<std::array<double, TypeSymmetric + 1>> factor_;
+  bool anyMaxima_ = false;
+  // [block]: the allowed types in the order of TypeSequence, the only ones that can be chosen,
+  // each with its minimal-size test (0 none, 1 rows, 2 columns) and the factor w * p of its
+  // count when that product gives the weighted error exactly (NaN when it does not).
+  struct PlanStep {
+    uint8_t type = 0, sizeTest = 0;
+    double factor = 0.0;
+  };
+  struct Plan {
+    int32_t length = 0, penalty = 0;
+    double density = 0.0, symmetricFactor = 0.0;
+    std::array<PlanStep, TypeSlots - 1> steps{};
+  };
+  std::vector<Plan> plans_;
   std::vector<PairResult> pairs_;  // [block (r, s), r <= s]
   // The base: a clustering evaluated earlier with every pair's result, from which the current
   // one differs in few units; pairs of clusters untouched since are taken from it.
