@@ -140,58 +140,73 @@ void IncrementalCriterion::Rebuild() {
   baseCluster_ = cluster_;
   baseDistance_ = 0;
   const uint8_t* tie = s_.TieMatrix.data();
-  // The neighbours of every unit u, in three runs: ties both ways, to u only, from u only.
+  // Every unit's ties by rows of its own: to it, from it, and both ways with another unit.
+  for (auto* v : {&tieTo_, &tieFrom_, &tieBoth_}) v->assign((n + 1) * stride_, 0);
+  for (int i = 1; i <= n; ++i) {
+    const uint8_t* row = tie + static_cast<size_t>(i - 1) * n;
+    for (int j = 1; j <= n; ++j) {
+      tieFrom_[i * stride_ + j] = row[j];
+      tieTo_[j * stride_ + i] = row[j];
+    }
+  }
+  for (int u = 1; u <= n; ++u) {
+    const uint8_t* to = tieTo_.data() + u * stride_;
+    const uint8_t* from = tieFrom_.data() + u * stride_;
+    uint8_t* both = tieBoth_.data() + u * stride_;
+    for (int i = 1; i <= n; ++i) both[i] = to[i] & from[i];
+    both[u] = 0;
+  }
+  // The neighbours of every unit u, in three runs: ties both ways, to u only, from u only. Each
+  // unit is written to all three and kept by the one whose count it advances.
   neighbours_.clear();
   neighbourStart_.assign(static_cast<size_t>(n + 1) * 3 + 1, 0);
+  std::array<std::array<uint16_t, UnitSlots + 1>, 3> runs;
   for (int u = 1; u <= n; ++u) {
+    const uint8_t* to = tieTo_.data() + u * stride_;
+    const uint8_t* from = tieFrom_.data() + u * stride_;
+    int length[3] = {0, 0, 0};
+    for (int i = 1; i <= n; ++i) {
+      const int other = i != u;
+      for (int run = 0; run < 3; ++run) runs[run][length[run]] = static_cast<uint16_t>(i);
+      length[0] += other & to[i] & from[i];
+      length[1] += other & to[i] & (from[i] ^ 1);
+      length[2] += other & (to[i] ^ 1) & from[i];
+    }
     for (int run = 0; run < 3; ++run) {
       neighbourStart_[static_cast<size_t>(u) * 3 + run] = static_cast<uint32_t>(neighbours_.size());
-      for (int i = 1; i <= n; ++i) {
-        if (i == u) continue;
-        const bool toU = tie[static_cast<size_t>(i - 1) * n + u];
-        const bool fromU = tie[static_cast<size_t>(u - 1) * n + i];
-        if ((run == 0 && toU && fromU) || (run == 1 && toU && !fromU) ||
-            (run == 2 && !toU && fromU)) {
-          neighbours_.push_back(static_cast<uint16_t>(i));
-        }
-      }
+      neighbours_.insert(neighbours_.end(), runs[run].begin(), runs[run].begin() + length[run]);
     }
   }
   neighbourStart_[static_cast<size_t>(n + 1) * 3] = static_cast<uint32_t>(neighbours_.size());
-  // Word-wide passes cost about n / 8 steps against a step per neighbour.
+  // Word-wide passes cost about n / 16 steps against a step per neighbour.
   dense_.assign(n + 1, 0);
-  bool anyDense = false;
   for (int u = 1; u <= n; ++u) {
     const uint32_t ties = neighbourStart_[static_cast<size_t>(u + 1) * 3] -
                           neighbourStart_[static_cast<size_t>(u) * 3];
     dense_[u] = ties * 6 > static_cast<uint32_t>(n);
-    anyDense |= dense_[u] != 0;
   }
-  for (auto* v : {&tieTo_, &tieFrom_, &tieBoth_}) v->assign(anyDense ? (n + 1) * stride_ : 0, 0);
-  if (anyDense) {
-    for (int u = 1; u <= n; ++u) {
-      for (int i = 1; i <= n; ++i) {
-        const uint8_t to = tie[static_cast<size_t>(i - 1) * n + u];
-        const uint8_t from = tie[static_cast<size_t>(u - 1) * n + i];
-        tieTo_[u * stride_ + i] = to;
-        tieFrom_[u * stride_ + i] = from;
-        tieBoth_[u * stride_ + i] = i != u && to && from;
-      }
-    }
-  }
+  // The totals row by row: a unit's ties toward each cluster, and its row added to the
+  // column totals of its cluster.
+  const int k = k_;
   for (int i = 1; i <= n; ++i) {
     const int ci = cluster_[i];
-    const uint8_t* row = tie + static_cast<size_t>(i - 1) * n;
+    const uint8_t* from = tieFrom_.data() + i * stride_;
+    const uint8_t* both = tieBoth_.data() + i * stride_;
+    int32_t toward[MaxClusters + 1] = {}, mutual[MaxClusters + 1] = {};
     for (int j = 1; j <= n; ++j) {
-      const int cj = cluster_[j];
-      rowTotal_[At(i, cj)] += row[j];
-      colTotal_[At(j, ci)] += row[j];
-      ties_[Block(ci, cj)] += row[j];
-      const uint8_t both = i != j && row[j] && tie[static_cast<size_t>(j - 1) * n + i];
-      mutualCells_[Block(ci, cj)] += both;
-      mutual_[At(i, cj)] += both;
+      toward[cluster_[j]] += from[j];
+      mutual[cluster_[j]] += both[j];
     }
-    loops_[ci] += row[i];
+    for (int c = 1; c <= k; ++c) {
+      rowTotal_[At(i, c)] = static_cast<uint8_t>(toward[c]);
+      mutual_[At(i, c)] = static_cast<uint8_t>(mutual[c]);
+      ties_[Block(ci, c)] += toward[c];
+      mutualCells_[Block(ci, c)] += mutual[c];
+    }
+    uint8_t* column = colTotal_.data() + At(0, ci);
+    for (size_t w = 0; w < stride_; w += 16)
+      Store16(column + w, Load16(column + w) + Load16(from + w));
+    loops_[ci] += from[i];
   }
   if (trackPositive_) CountPositive();
   valid_ = true;
