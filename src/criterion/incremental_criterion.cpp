@@ -123,12 +123,8 @@ void IncrementalCriterion::Rebuild() {
   rowTotal_.assign(stride_ * K, 0);
   colTotal_.assign(stride_ * K, 0);
   mutual_.assign(stride_ * K, 0);
-  ties_.assign(blocks, 0);
-  mutualCells_.assign(blocks, 0);
+  block_.assign(blocks, Counters{});
   pairs_.assign(blocks, PairResult{});
-  for (auto* v : {&maxRow_, &positiveRows_, &maxCol_, &positiveCols_}) {
-    v->assign(blocks, 0);
-  }
   touched_.assign(K, 1);
   touchCount_.assign(K, 0);
   baseValid_ = false;
@@ -200,8 +196,8 @@ void IncrementalCriterion::Rebuild() {
     for (int c = 1; c <= k; ++c) {
       rowTotal_[At(i, c)] = static_cast<uint8_t>(toward[c]);
       mutual_[At(i, c)] = static_cast<uint8_t>(mutual[c]);
-      ties_[Block(ci, c)] += toward[c];
-      mutualCells_[Block(ci, c)] += mutual[c];
+      block_[Block(ci, c)].ties += toward[c];
+      block_[Block(ci, c)].mutualCells += mutual[c];
     }
     uint8_t* column = colTotal_.data() + At(0, ci);
     for (size_t w = 0; w < stride_; w += 16)
@@ -214,13 +210,12 @@ void IncrementalCriterion::Rebuild() {
 
 void IncrementalCriterion::CountPositive() {
   const int n = n_, k = k_;
-  std::fill(positiveRows_.begin(), positiveRows_.end(), 0);
-  std::fill(positiveCols_.begin(), positiveCols_.end(), 0);
+  for (Counters& b : block_) b.positiveRows = b.positiveCols = 0;
   for (int i = 1; i <= n; ++i) {
     const int ci = cluster_[i];
     for (int c = 1; c <= k; ++c) {
-      positiveRows_[Block(ci, c)] += rowTotal_[At(i, c)] > 0;
-      positiveCols_[Block(c, ci)] += colTotal_[At(i, c)] > 0;
+      block_[Block(ci, c)].positiveRows += rowTotal_[At(i, c)] > 0;
+      block_[Block(c, ci)].positiveCols += colTotal_[At(i, c)] > 0;
     }
   }
 }
@@ -262,10 +257,10 @@ void IncrementalCriterion::PassDense(int u, int from, int to) {
         const size_t x = i - w;
         if (i == static_cast<size_t>(u)) continue;
         const size_t ci = cluster_[i];
-        positiveRows_[ci * K + from] -= rowFell[x];
-        positiveRows_[ci * K + to] += rowRose[x];
-        positiveCols_[from * K + ci] -= colFell[x];
-        positiveCols_[to * K + ci] += colRose[x];
+        block_[ci * K + from].positiveRows -= rowFell[x];
+        block_[ci * K + to].positiveRows += rowRose[x];
+        block_[from * K + ci].positiveCols -= colFell[x];
+        block_[to * K + ci].positiveCols += colRose[x];
       }
     }
   }
@@ -281,26 +276,25 @@ void IncrementalCriterion::Move(int u, int from, int to) {
   const size_t K = K_;
   const uint8_t* tie = s_.TieMatrix.data();
   const int32_t loop = tie[static_cast<size_t>(u - 1) * n + u];
-  int32_t* positiveRows = positiveRows_.data();
-  int32_t* positiveCols = positiveCols_.data();
+  Counters* counters = block_.data();
   for (int c = 1; c <= k; ++c) {
     // u's row leaves the blocks of `from` and joins those of `to`, with the loop moved along.
     const int32_t row = rowTotal_[At(u, c)];
-    ties_[Block(from, c)] -= row;
-    ties_[Block(to, c)] += row - (c == from ? loop : 0) + (c == to ? loop : 0);
+    block_[Block(from, c)].ties -= row;
+    block_[Block(to, c)].ties += row - (c == from ? loop : 0) + (c == to ? loop : 0);
     // The ties of the other units to u, and the mutual cells with u, change block with u.
     const int32_t column = colTotal_[At(u, c)];
     const int32_t in = column - (c == from ? loop : 0);
-    ties_[Block(c, from)] -= in;
-    ties_[Block(c, to)] += in;
+    block_[Block(c, from)].ties -= in;
+    block_[Block(c, to)].ties += in;
     const int32_t m = mutual_[At(u, c)];
-    mutualCells_[Block(from, c)] -= m;
-    mutualCells_[Block(c, from)] -= m;
-    mutualCells_[Block(to, c)] += m;
-    mutualCells_[Block(c, to)] += m;
+    block_[Block(from, c)].mutualCells -= m;
+    block_[Block(c, from)].mutualCells -= m;
+    block_[Block(to, c)].mutualCells += m;
+    block_[Block(c, to)].mutualCells += m;
     if constexpr (TrackPositive) {
-      positiveRows[Block(from, c)] -= row > 0;
-      positiveCols[Block(c, from)] -= column > 0;
+      counters[Block(from, c)].positiveRows -= row > 0;
+      counters[Block(c, from)].positiveCols -= column > 0;
     }
   }
   uint8_t* rowFrom = rowTotal_.data() + At(0, from);
@@ -325,10 +319,10 @@ void IncrementalCriterion::Move(int u, int from, int to) {
       ++mutualTo[i];
       if constexpr (TrackPositive) {
         const size_t ci = cluster[i];
-        positiveRows[ci * K + from] -= rowFrom[i] == 0;
-        positiveRows[ci * K + to] += rowTo[i] == 1;
-        positiveCols[from * K + ci] -= colFrom[i] == 0;
-        positiveCols[to * K + ci] += colTo[i] == 1;
+        counters[ci * K + from].positiveRows -= rowFrom[i] == 0;
+        counters[ci * K + to].positiveRows += rowTo[i] == 1;
+        counters[from * K + ci].positiveCols -= colFrom[i] == 0;
+        counters[to * K + ci].positiveCols += colTo[i] == 1;
       }
     }
     for (uint32_t x = run[1]; x < run[2]; ++x) {  // a tie to u only
@@ -337,8 +331,8 @@ void IncrementalCriterion::Move(int u, int from, int to) {
       ++rowTo[i];
       if constexpr (TrackPositive) {
         const size_t ci = cluster[i];
-        positiveRows[ci * K + from] -= rowFrom[i] == 0;
-        positiveRows[ci * K + to] += rowTo[i] == 1;
+        counters[ci * K + from].positiveRows -= rowFrom[i] == 0;
+        counters[ci * K + to].positiveRows += rowTo[i] == 1;
       }
     }
     for (uint32_t x = run[2]; x < run[3]; ++x) {  // a tie from u only
@@ -347,8 +341,8 @@ void IncrementalCriterion::Move(int u, int from, int to) {
       ++colTo[i];
       if constexpr (TrackPositive) {
         const size_t ci = cluster[i];
-        positiveCols[from * K + ci] -= colFrom[i] == 0;
-        positiveCols[to * K + ci] += colTo[i] == 1;
+        counters[from * K + ci].positiveCols -= colFrom[i] == 0;
+        counters[to * K + ci].positiveCols += colTo[i] == 1;
       }
     }
     if (loop) {
@@ -365,8 +359,8 @@ void IncrementalCriterion::Move(int u, int from, int to) {
   cluster_[u] = static_cast<uint8_t>(to);
   if constexpr (TrackPositive) {
     for (int c = 1; c <= k; ++c) {
-      positiveRows[Block(to, c)] += rowTotal_[At(u, c)] > 0;
-      positiveCols[Block(c, to)] += colTotal_[At(u, c)] > 0;
+      counters[Block(to, c)].positiveRows += rowTotal_[At(u, c)] > 0;
+      counters[Block(c, to)].positiveCols += colTotal_[At(u, c)] > 0;
     }
   }
   // How far the kept clustering is from the base, and which clusters that touches.
@@ -403,8 +397,8 @@ void IncrementalCriterion::GatherMaxima(bool all) {
     for (int c = 1; c <= k; ++c) {
       const size_t b = Block(r, c);
       if (!all && !touched_[r] && !touched_[c]) continue;
-      if (needMaxRow_[b]) maxRow_[b] = scan(rowTotal_.data() + At(0, c), r);
-      if (needMaxCol_[b]) maxCol_[b] = scan(colTotal_.data() + At(0, r), c);
+      if (needMaxRow_[b]) block_[b].maxRow = scan(rowTotal_.data() + At(0, c), r);
+      if (needMaxCol_[b]) block_[b].maxCol = scan(colTotal_.data() + At(0, r), c);
     }
   }
 }
@@ -415,15 +409,15 @@ inline BlockStats IncrementalCriterion::StatsOf(int r, int c) const {
   st.nr = size_[r];
   st.ns = size_[c];
   st.c = static_cast<int32_t>(s_.ClusterSize[r]) * s_.ClusterSize[c];
-  st.T = ties_[b];
-  st.mr = maxRow_[b];
-  st.pr = positiveRows_[b];
-  st.mc = maxCol_[b];
-  st.pc = positiveCols_[b];
+  st.T = block_[b].ties;
+  st.mr = block_[b].maxRow;
+  st.pr = block_[b].positiveRows;
+  st.mc = block_[b].maxCol;
+  st.pc = block_[b].positiveCols;
   st.D = r == c ? loops_[r] : 0;
   // Asymmetric cells: the ties of both orientations less the mutual ones (and the loops).
-  st.A = r == c ? ties_[b] - loops_[r] - mutualCells_[b]
-                : ties_[b] + ties_[Block(c, r)] - 2 * mutualCells_[b];
+  st.A = r == c ? block_[b].ties - loops_[r] - block_[b].mutualCells
+                : block_[b].ties + block_[Block(c, r)].ties - 2 * block_[b].mutualCells;
   return st;
 }
 

@@ -97,14 +97,16 @@ class IncrementalCriterion {
   std::vector<int32_t> size_;   // [cluster]: its units, counted
   std::vector<int32_t> loops_;  // [cluster]: its units with a loop
   // Totals fit a byte: there are at most 255 units.
-  std::vector<uint8_t> rowTotal_;     // [At(unit, cluster)]: ties from the unit to the cluster
-  std::vector<uint8_t> colTotal_;     // [At(unit, cluster)]: ties from the cluster to the unit
-  std::vector<int32_t> ties_;         // [block]: T
-  std::vector<uint8_t> mutual_;       // [At(unit, cluster)]: other units tied both ways
-  std::vector<int32_t> mutualCells_;  // [block]: cells (i, j), i != j, with ties both ways
-  // Per block: rows and columns with a positive total (kept by the moves while trackPositive_),
-  // and the greatest totals (gathered before the touched pairs are evaluated, where needed).
-  std::vector<int32_t> positiveRows_, positiveCols_, maxRow_, maxCol_;
+  std::vector<uint8_t> rowTotal_;  // [At(unit, cluster)]: ties from the unit to the cluster
+  std::vector<uint8_t> colTotal_;  // [At(unit, cluster)]: ties from the cluster to the unit
+  std::vector<uint8_t> mutual_;    // [At(unit, cluster)]: other units tied both ways
+  // Per block: its ties, its cells (i, j), i != j, with ties both ways, the rows and columns
+  // with a positive total (kept by the moves while trackPositive_), and the greatest totals
+  // (gathered before the touched pairs are evaluated, where needed).
+  struct Counters {
+    int32_t ties = 0, mutualCells = 0, positiveRows = 0, positiveCols = 0, maxRow = 0, maxCol = 0;
+  };
+  std::vector<Counters> block_;
   bool trackPositive_ = false;                    // some block allows a regular or function type
   std::vector<uint8_t> needMaxRow_, needMaxCol_;  // [block]: allows row- / col-dominant
   bool anyMaxima_ = false;
