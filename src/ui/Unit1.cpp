@@ -12,6 +12,7 @@
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -20,6 +21,7 @@
 #include <QPainter>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
@@ -28,10 +30,43 @@
 #include "environment/format.h"
 #include "environment/messages.h"
 #include "state/decl.h"
+#include "ui/qt_input_guard.h"
 #include "ui/main_commands.h"
 #include "ui/qt_dialogs.h"
 
 namespace karvelt {
+
+ClickLabel::ClickLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
+  setFocusPolicy(Qt::StrongFocus);
+  // Room for the focus frame around the text.
+  setMargin(2);
+}
+
+void ClickLabel::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+      if (event->modifiers() & ~Qt::KeypadModifier) break;
+      event->accept();
+      emit clicked();
+      return;
+    default:
+      break;
+  }
+  QLabel::keyPressEvent(event);
+}
+
+void ClickLabel::paintEvent(QPaintEvent* event) {
+  QLabel::paintEvent(event);
+  if (!hasFocus()) return;
+  QPainter painter(this);
+  QPen pen(palette().color(QPalette::Highlight));
+  pen.setWidth(1);
+  pen.setStyle(Qt::DotLine);
+  painter.setPen(pen);
+  painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
 
 void ClickLabel::mousePressEvent(QMouseEvent* event) {
   pressed_ = event->button() == Qt::LeftButton;
@@ -124,21 +159,32 @@ TForm1::TForm1(MainCommands& commands, const QFont& font, const QFont& columnFon
 }
 
 void TForm1::BuildMenu() {
-  QMenu* files = menuBar()->addMenu(QStringLiteral("Files"));
+  // Alt and the underlined letter open or start each entry; F10 opens the menu.
+  QMenu* files = menuBar()->addMenu(QStringLiteral("&Files"));
   files->setObjectName(QStringLiteral("Files1"));
-  Load1 = files->addAction(QStringLiteral("Load"));
+  Load1 = files->addAction(QStringLiteral("&Load"));
   Load1->setObjectName(QStringLiteral("Load1"));
-  Run1 = menuBar()->addAction(QStringLiteral("Run"));
+  Load1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+  Run1 = menuBar()->addAction(QStringLiteral("&Run"));
   Run1->setObjectName(QStringLiteral("Run1"));
-  About1 = menuBar()->addAction(QStringLiteral("About"));
+  Run1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+  About1 = menuBar()->addAction(QStringLiteral("&About"));
   About1->setObjectName(QStringLiteral("About1"));
   // Opens the Picture window, which the program's start connects; no command of its own.
-  Picture1 = menuBar()->addAction(QStringLiteral("Picture"));
+  Picture1 = menuBar()->addAction(QStringLiteral("&Picture"));
   Picture1->setObjectName(QStringLiteral("Picture1"));
-  connect(Load1, &QAction::triggered, this, [this] { Handle([this] { commands_.Load1Click(); }); });
-  connect(Run1, &QAction::triggered, this, [this] { Handle([this] { commands_.Run1Click(); }); });
+  // The shortcuts of a top-level entry work from anywhere in the window.
+  addAction(Run1);
+  connect(Load1, &QAction::triggered, this,
+          [this] { LongCommand([this] { commands_.Load1Click(); }, false); });
+  connect(Run1, &QAction::triggered, this,
+          [this] { LongCommand([this] { commands_.Run1Click(); }, true); });
   connect(About1, &QAction::triggered, this,
           [this] { Handle([this] { commands_.About1Click(); }); });
+  auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+  connect(menuKey, &QShortcut::activated, this, [this, files] {
+    if (!busy_) menuBar()->setActiveAction(files->menuAction());
+  });
 }
 
 void TForm1::BuildControls(const QFont& columnFont) {
@@ -221,6 +267,11 @@ void TForm1::BuildControls(const QFont& columnFont) {
   CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
   // The text stands left of the box.
   CheckBox1->setLayoutDirection(Qt::RightToLeft);
+  // Tab goes through the controls row by row, as they stand.
+  setTabOrder(Label1, Label2);
+  setTabOrder(Label2, CheckBox1);
+  setTabOrder(CheckBox1, Label3);
+  setTabOrder(Label3, Label4);
 }
 
 void TForm1::Layout(const QFont& columnFont) {
@@ -330,12 +381,20 @@ void TForm1::SetTitleText(const std::string& text) {
 void TForm1::ShowClusteringGrid(int units) {
   units = std::max(units, 0);
   StringGrid1->setRowCount(units);
-  QStringList unitTexts;
+  const AnalysisState& s = commands_.State();
   for (int r = 1; r <= units; ++r) {
-    unitTexts << ToQt(WideIntText(r, 5));
-    StringGrid1->setItem(r - 1, 0, new QTableWidgetItem(ToQt(WideIntText(0, 5))));
+    // The unit's name goes with its number: the column keeps the number alone.
+    const QString name =
+        r <= UnitSlots ? ToQt(s.UnitName[static_cast<size_t>(r)]).trimmed() : QString();
+    const QString tip = QStringLiteral("Unit ") + QString::number(r) +
+                        (name.isEmpty() ? QString() : QStringLiteral(": ") + name);
+    auto* heading = new QTableWidgetItem(ToQt(WideIntText(r, 5)));
+    heading->setToolTip(tip);
+    StringGrid1->setVerticalHeaderItem(r - 1, heading);
+    auto* cell = new QTableWidgetItem(ToQt(WideIntText(0, 5)));
+    cell->setToolTip(tip);
+    StringGrid1->setItem(r - 1, 0, cell);
   }
-  StringGrid1->setVerticalHeaderLabels(unitTexts);
   StringGrid1->show();
 }
 
@@ -372,6 +431,11 @@ bool TForm1::TraceChecked() const { return CheckBox1->isChecked(); }
 
 int TForm1::SaveModeIndex() const { return std::max(RadioButtons4->checkedId(), 0); }
 
+void TForm1::SetChoice(ChoiceGroup group, int index) {
+  QButtonGroup* buttons = group == ChoiceGroup::ErrorType ? RadioButtons1 : RadioButtons2;
+  if (QAbstractButton* button = buttons->button(index)) button->setChecked(true);
+}
+
 std::string TForm1::GridEditText(int row, const std::string& cellText) {
   std::string text = cellText;
   Handle([&] { text = commands_.StringGrid1GetEditText(1, row, cellText); });
@@ -400,14 +464,38 @@ void TForm1::Handle(const std::function<void()>& handler) {
   busy_ = false;
 }
 
+void TForm1::LongCommand(const std::function<void()>& handler, bool run) {
+  if (busy_ || exitStatus_) return;
+  if (run) {
+    running_ = true;
+    emit runGoing(true);
+  }
+  Handle(handler);
+  if (run) {
+    running_ = false;
+    emit runGoing(false);
+  }
+  // Nothing clicked or typed while the command ran is acted on once it has ended.
+  if (guard_) guard_->DropPending();
+  if (closeAfterRun_) {
+    closeAfterRun_ = false;
+    close();
+  }
+}
+
 void TForm1::RequestExit(int status) {
   exitStatus_ = status;
   emit exitRequested(status);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-  // A command in progress (a Run repainting, a dialog open) finishes first.
+  // A command in progress (a Run repainting, a dialog open) finishes first; a Run is asked to
+  // stop, and the window closes once it has.
   if (busy_) {
+    if (running_) {
+      closeAfterRun_ = true;
+      emit stopRequested();
+    }
     event->ignore();
     return;
   }

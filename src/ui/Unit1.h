@@ -22,14 +22,16 @@ class QTableWidget;
 
 namespace karvelt {
 
+class InputGuard;
 class MainCommands;
 
-// A setting label that reacts to a click.
+// A setting label that reacts to a click, and from the keyboard: it takes the focus (Tab), shows
+// it with a frame, and Enter or Space act as a click.
 class ClickLabel : public QLabel {
   Q_OBJECT
 
  public:
-  using QLabel::QLabel;
+  explicit ClickLabel(const QString& text, QWidget* parent = nullptr);
 
  signals:
   void clicked();
@@ -37,6 +39,8 @@ class ClickLabel : public QLabel {
  protected:
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   bool pressed_ = false;
@@ -59,6 +63,7 @@ class TForm1 : public QMainWindow {
   int SelectedItem(ListKind list) const;
   bool TraceChecked() const;
   int SaveModeIndex() const;
+  void SetChoice(ChoiceGroup group, int index);
 
   // The grid as a two-column grid of texts: column 0 and row 0 are the fixed headings.
   QString Cell(int col, int row) const;
@@ -68,6 +73,9 @@ class TForm1 : public QMainWindow {
   // another), and a ProgramExit ends the program with its status.
   void Handle(const std::function<void()>& handler);
   bool Busy() const { return busy_; }
+  bool Running() const { return running_; }
+  // Where the input that comes while a command runs is dropped.
+  void SetInputGuard(InputGuard* guard) { guard_ = guard; }
   // Counts the handlers started, so an operation can tell one command from the next.
   int CommandSerial() const { return commandSerial_; }
   // The status the program ends with, once a handler or the closing has decided it.
@@ -99,6 +107,10 @@ class TForm1 : public QMainWindow {
  signals:
   // The program is to end with this status: the program's start ends the event loop on it.
   void exitRequested(int status);
+  // A Run begins or has ended: the Stop button is enabled only in between.
+  void runGoing(bool going);
+  // The window is closed while a Run goes on: the Run is to stop, then the window closes.
+  void stopRequested();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -113,8 +125,13 @@ class TForm1 : public QMainWindow {
   std::string GridEditText(int row, const std::string& cellText);
   void GridSetEditText(int row, const std::string& text);
   void RequestExit(int status);
+  // Load and Run: long commands, after which the input that came meanwhile is dropped.
+  void LongCommand(const std::function<void()>& handler, bool run);
 
   MainCommands& commands_;
+  InputGuard* guard_ = nullptr;
+  bool running_ = false;
+  bool closeAfterRun_ = false;
   QWidget* corner_ = nullptr;
   double scale_ = 1.0;
   bool busy_ = false;

@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QStringList>
 
 namespace karvelt {
@@ -33,6 +34,14 @@ TForm3::TForm3(const QFont& columnFont, QWidget* parent) : QWidget(parent, Qt::W
   ScrollBar1->setValue(0);
   ScrollBar1->setTextVisible(false);
 
+  Stop1 = new QPushButton(QStringLiteral("Stop"), this);
+  Stop1->setObjectName(QStringLiteral("Stop1"));
+  Stop1->setToolTip(QStringLiteral("End the Run after the repetition in progress (Esc)"));
+  Stop1->setFocusPolicy(Qt::NoFocus);
+  Stop1->setEnabled(false);
+  // Once asked for, the stop is on its way: the button says so by going grey.
+  connect(Stop1, &QPushButton::clicked, Stop1, [this] { Stop1->setEnabled(false); });
+
   // 145 x 217 at the design font; wider and taller where the font at hand needs it, so
   // that the twelve lines show whole.
   const QFontMetrics fm(columnFont);
@@ -41,7 +50,10 @@ TForm3::TForm3(const QFont& columnFont, QWidget* parent) : QWidget(parent, Qt::W
   const int memoHeight = std::max(217, fm.lineSpacing() * LineCount + frame);
   Memo1->setGeometry(0, 0, memoWidth, memoHeight);
   ScrollBar1->setGeometry(0, memoHeight + 7, memoWidth, 16);
-  setFixedSize(memoWidth + 8, memoHeight + 7 + 16 + 8);
+  const int buttonTop = memoHeight + 7 + 16 + 6;
+  const int buttonHeight = std::max(24, Stop1->sizeHint().height());
+  Stop1->setGeometry(0, buttonTop, memoWidth, buttonHeight);
+  setFixedSize(memoWidth + 8, buttonTop + buttonHeight + 8);
 
   for (int r = 0; r < LineCount; ++r) SetLine(r, QString());
 }

@@ -9,6 +9,7 @@
 
 class QPlainTextEdit;
 class QProgressBar;
+class QPushButton;
 
 namespace karvelt {
 
@@ -26,6 +27,8 @@ class TForm3 : public QWidget {
 
   QPlainTextEdit* Memo1;
   QProgressBar* ScrollBar1;  // the progress indicator, 0 to 100
+  // Ends the Run after the repetition in progress; enabled only while a Run goes on.
+  QPushButton* Stop1;
 
  private:
   std::array<QString, LineCount> lines_;

@@ -6,10 +6,12 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QStringDecoder>
 #include <QStringList>
 #include <QVBoxLayout>
@@ -50,12 +52,44 @@ QString QtFileFilter(const std::string& filter) {
   return filters.join(QStringLiteral(";;"));
 }
 
+int TitleBarRoom(const QString& title, const QWidget& box) {
+  // The window manager's title font is not known here: a bold font a quarter larger than the
+  // box's own stands for it, and the room for the window's icon and buttons is added.
+  QFont font = box.font();
+  if (font.pixelSize() > 0) {
+    font.setPixelSize(font.pixelSize() * 5 / 4);
+  } else {
+    font.setPointSizeF(font.pointSizeF() * 1.25);
+  }
+  font.setBold(true);
+  return QFontMetrics(font).horizontalAdvance(title) + 200;
+}
+
+QString FileBoxTitle(const std::string& filter) {
+  const QString description = ToQt(filter.substr(0, filter.find('|'))).trimmed();
+  return description.isEmpty() ? QStringLiteral("Open") : description;
+}
+
+namespace {
+
+// A message box is made wide enough for its whole caption in the title bar.
+void WidenForTitle(QMessageBox& box) {
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (!grid) return;
+  grid->addItem(new QSpacerItem(TitleBarRoom(box.windowTitle(), box), 0, QSizePolicy::Fixed,
+                                QSizePolicy::Minimum),
+                grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+}  // namespace
+
 void QtModalDialogs::ShowMessage(const std::string& text) {
   QMessageBox box(parent_);
   box.setWindowTitle(QString::fromLatin1(ProgramName));
   box.setTextFormat(Qt::PlainText);
   box.setText(ToQt(text));
   box.setStandardButtons(QMessageBox::Ok);
+  WidenForTitle(box);
   box.exec();
 }
 
@@ -69,6 +103,7 @@ bool QtModalDialogs::AskYesNo(const std::string& question) {
   QPushButton* no = box.addButton(QStringLiteral("&No"), QMessageBox::NoRole);
   box.setDefaultButton(yes);
   box.setEscapeButton(no);
+  WidenForTitle(box);
   box.exec();
   return box.clickedButton() == yes;
 }
@@ -79,6 +114,14 @@ bool QtModalDialogs::InputQuery(const std::string& caption, const std::string& p
   dialog.setObjectName(QStringLiteral("InputQuery"));
   dialog.setWindowTitle(ToQt(caption));
   auto* layout = new QVBoxLayout(&dialog);
+  // The caption is the question for several boxes: it stands whole inside the box too, in
+  // case the title bar cuts it.
+  auto* heading = new QLabel(ToQt(caption), &dialog);
+  heading->setObjectName(QStringLiteral("Caption"));
+  heading->setTextFormat(Qt::PlainText);
+  QFont bold = heading->font();
+  bold.setBold(true);
+  heading->setFont(bold);
   auto* label = new QLabel(ToQt(prompt), &dialog);
   label->setObjectName(QStringLiteral("Prompt"));
   label->setTextFormat(Qt::PlainText);
@@ -89,12 +132,15 @@ bool QtModalDialogs::InputQuery(const std::string& caption, const std::string& p
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  layout->addWidget(heading);
   layout->addWidget(label);
   layout->addWidget(edit);
   layout->addWidget(buttons);
-  // Wide enough for the caption, which the title bar would otherwise cut.
-  dialog.setMinimumWidth(
-      std::max(300, dialog.fontMetrics().horizontalAdvance(dialog.windowTitle()) + 120));
+  // Wide enough for the caption in the title bar, and for the caption and prompt inside.
+  const QMargins margins = layout->contentsMargins();
+  dialog.setMinimumWidth(std::max({300, TitleBarRoom(dialog.windowTitle(), dialog),
+                                   heading->sizeHint().width() + margins.left() + margins.right(),
+                                   label->sizeHint().width() + margins.left() + margins.right()}));
   edit->setFocus();
   if (dialog.exec() != QDialog::Accepted) return false;
   text = FromQt(edit->text());
@@ -102,7 +148,8 @@ bool QtModalDialogs::InputQuery(const std::string& caption, const std::string& p
 }
 
 bool QtModalDialogs::ChooseFile(std::string& name, const std::string& filter) {
-  QFileDialog dialog(parent_, QStringLiteral("Open"));
+  // Six boxes in a row at a Load: each says which file it asks for.
+  QFileDialog dialog(parent_, FileBoxTitle(filter));
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   // A list or analysis file may not exist yet: the user can type a new name.
   dialog.setFileMode(QFileDialog::AnyFile);

@@ -41,6 +41,11 @@ class QtModalDialogs : public QtDialogs {
 // Qt's file boxes: "Description (*.ext)", filters separated by ";;".
 QString QtFileFilter(const std::string& filter);
 
+// The width a box needs for its whole caption in the title bar.
+int TitleBarRoom(const QString& title, const QWidget& box);
+// The title of a file box: what the filter describes ("List files (*.lst)").
+QString FileBoxTitle(const std::string& filter);
+
 // The core's texts are bytes; the windows show them as UTF-8, with bytes that are no UTF-8 shown
 // as Latin-1 so a name from an old file still reads.
 QString ToQt(const std::string& text);

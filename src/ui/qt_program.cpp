@@ -5,12 +5,14 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QPushButton>
 #include <QScreen>
 
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
 #include "ui/Unit4.h"
+#include "ui/qt_input_guard.h"
 #include "ui/qt_ui.h"
 
 namespace karvelt {
@@ -53,7 +55,23 @@ DesktopProgram::DesktopProgram(QtDialogs* dialogs) : commands_(state_) {
   form3_ = std::make_unique<TForm3>(font);
   form3_->setFont(font);
   modalDialogs_.SetParent(form1_.get());
-  ui_ = std::make_unique<QtUi>(*form1_, *form2_, *form3_, dialogs ? *dialogs : modalDialogs_);
+  // Stop, Esc and closing the main window during a Run all end it after the repetition in
+  // progress.
+  QPushButton* stop = form3_->Stop1;
+  const auto requestStop = [this, stop] {
+    state_.Stop.Request();
+    stop->setEnabled(false);
+  };
+  guard_ = std::make_unique<InputGuard>([this, requestStop] {
+    if (form1_->Running()) requestStop();
+  });
+  guard_->SetStopButton(stop);
+  form1_->SetInputGuard(guard_.get());
+  QObject::connect(stop, &QPushButton::clicked, form1_.get(), requestStop);
+  QObject::connect(form1_.get(), &TForm1::stopRequested, form1_.get(), requestStop);
+  QObject::connect(form1_.get(), &TForm1::runGoing, stop, &QPushButton::setEnabled);
+  ui_ = std::make_unique<QtUi>(*form1_, *form2_, *form3_, dialogs ? *dialogs : modalDialogs_,
+                               *guard_);
   state_.SetUi(ui_.get());
   // The Picture window opens from the menu; it is drawn anew after each Load and Run (these
   // connections come after the commands' own, so they run once a command is done) and when a

@@ -12,6 +12,7 @@
 
 namespace karvelt {
 
+class InputGuard;
 class QtUi;
 class TForm1;
 class TForm2;
@@ -54,6 +55,7 @@ class DesktopProgram {
   std::unique_ptr<TForm2> form2_;
   std::unique_ptr<TForm3> form3_;
   std::unique_ptr<TForm4> form4_;
+  std::unique_ptr<InputGuard> guard_;
   std::unique_ptr<QtUi> ui_;
 };
 

@@ -1,17 +1,15 @@
 #include "ui/qt_ui.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
-
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
+#include "ui/qt_input_guard.h"
 #include "ui/qt_dialogs.h"
 
 namespace karvelt {
 
-QtUi::QtUi(TForm1& form1, TForm2& form2, TForm3& form3, QtDialogs& dialogs)
-    : form1_(form1), form2_(form2), form3_(form3), dialogs_(dialogs) {
+QtUi::QtUi(TForm1& form1, TForm2& form2, TForm3& form3, QtDialogs& dialogs, InputGuard& guard)
+    : form1_(form1), form2_(form2), form3_(form3), dialogs_(dialogs), guard_(guard) {
   sincePaint_.start();
 }
 
@@ -82,9 +80,13 @@ int QtUi::SaveModeIndex() { return form1_.SaveModeIndex(); }
 
 void QtUi::RunProgress() { KeepPainted(); }
 
+void QtUi::RunWaiting() { KeepPainted(); }
+
+void QtUi::SetChoice(ChoiceGroup group, int index) { form1_.SetChoice(group, index); }
+
 void QtUi::KeepPainted() {
   if (sincePaint_.elapsed() < repaintInterval_) return;
-  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  guard_.Pump();
   sincePaint_.restart();
 }
 

@@ -9,6 +9,7 @@
 
 namespace karvelt {
 
+class InputGuard;
 class QtDialogs;
 class TForm1;
 class TForm2;
@@ -16,7 +17,7 @@ class TForm3;
 
 class QtUi : public UiOperations {
  public:
-  QtUi(TForm1& form1, TForm2& form2, TForm3& form3, QtDialogs& dialogs);
+  QtUi(TForm1& form1, TForm2& form2, TForm3& form3, QtDialogs& dialogs, InputGuard& guard);
 
   void ShowMessage(const std::string& text) override;
   bool AskYesNo(const std::string& question) override;
@@ -38,6 +39,8 @@ class QtUi : public UiOperations {
   bool TraceChecked() override;
   int SaveModeIndex() override;
   void RunProgress() override;
+  void RunWaiting() override;
+  void SetChoice(ChoiceGroup group, int index) override;
 
   // The windows are repainted at most this often while a command runs.
   void SetRepaintInterval(int milliseconds) { repaintInterval_ = milliseconds; }
@@ -45,14 +48,15 @@ class QtUi : public UiOperations {
   void SetNewBestHandler(std::function<void()> handler) { newBest_ = std::move(handler); }
 
  private:
-  // Lets the windows paint what changed, without taking any user input: no command can start
-  // while one is running.
+  // Lets the windows paint what changed and the Stop button take its click; other user input
+  // is dropped, so no command can start while one is running.
   void KeepPainted();
 
   TForm1& form1_;
   TForm2& form2_;
   TForm3& form3_;
   QtDialogs& dialogs_;
+  InputGuard& guard_;
   QElapsedTimer sincePaint_;
   int repaintInterval_ = 40;
   int raisedForCommand_ = -1;

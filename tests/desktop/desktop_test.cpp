@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -58,8 +59,13 @@ class ScriptedDialogs : public QtDialogs {
   std::vector<Query> queries;
   std::vector<std::string> filters;
 
+  std::function<void()> onYesNo;  // runs when the yes/no question is asked
+
   void ShowMessage(const std::string& text) override { messages.push_back(text); }
-  bool AskYesNo(const std::string&) override { return false; }
+  bool AskYesNo(const std::string&) override {
+    if (onYesNo) onYesNo();
+    return false;
+  }
   bool InputQuery(const std::string& caption, const std::string& prompt,
                   std::string& text) override {
     queries.push_back({caption, prompt, text});
@@ -154,6 +160,21 @@ QStringList RadioTexts(const QGroupBox* group) {
   return texts;
 }
 
+// Room for the caption in a title bar: the text in a bold font a quarter larger than the box's,
+// and the window's icon and buttons.
+int TitleNeeds(const QString& caption, const QWidget* box) {
+  QFont font = box->font();
+  font.setPixelSize(font.pixelSize() > 0 ? font.pixelSize() * 5 / 4 : 16);
+  font.setBold(true);
+  return QFontMetrics(font).horizontalAdvance(caption) + 100;
+}
+
+// The files a session leaves.
+QList<QByteArray> SessionFiles() {
+  return {ReadFile("p.lst"), ReadFile("p.clu"), ReadFile("p.ana"), ReadFile("p.env"),
+          ReadFile("PELMA.INF")};
+}
+
 // Runs `act` on the next modal box once it shows.
 void WhenModal(std::function<void(QWidget*)> act) {
   auto* timer = new QTimer;
@@ -191,6 +212,14 @@ class DesktopTest : public QObject {
   void FileFilters();
   void PictureWindowFollowsLoadAndRun();
   void PictureWindowSavesPngAndSvg();
+  void InputDuringARunIsDropped_data();
+  void InputDuringARunIsDropped();
+  void StopEndsTheRunAfterTheRepetitionInProgress_data();
+  void StopEndsTheRunAfterTheRepetitionInProgress();
+  void BoxesShowTheirWholeCaption_data();
+  void BoxesShowTheirWholeCaption();
+  void KeyboardReachesMenusAndSettings();
+  void ControlsShowTheValuesInEffect();
   void PicturesOfTheWindows();
 };
 
@@ -199,9 +228,9 @@ void DesktopTest::ControlsAndStartTexts() {
   TForm1& f = p.form;
   QCOMPARE(f.windowTitle(), QStringLiteral("Karvelt"));
   QStringList menus;
-  for (QAction* a : f.menuBar()->actions()) menus << a->text();
+  for (QAction* a : f.menuBar()->actions()) menus << a->text().remove(QLatin1Char('&'));
   QCOMPARE(menus, (QStringList{"Files", "Run", "About", "Picture"}));
-  QCOMPARE(f.Load1->text(), QStringLiteral("Load"));
+  QCOMPARE(f.Load1->text().remove(QLatin1Char('&')), QStringLiteral("Load"));
   QVERIFY(f.menuBar()->actions()[0]->menu()->actions() == QList<QAction*>{f.Load1});
   QVERIFY(f.title1->isReadOnly());
   QVERIFY(f.title1->text().isEmpty());
@@ -244,6 +273,9 @@ void DesktopTest::ControlsAndStartTexts() {
   QCOMPARE(result.ScrollBar1->value(), 0);
   QCOMPARE(result.ScrollBar1->minimum(), 0);
   QCOMPARE(result.ScrollBar1->maximum(), 100);
+  QCOMPARE(result.Stop1->text(), QStringLiteral("Stop"));
+  QVERIFY(!result.Stop1->isEnabled());
+  QVERIFY(result.rect().contains(result.Stop1->geometry()));
 
   // The numbers padded with two blanks per missing digit stand in line in the lists, the grid
   // and the Result window; the Analysis log takes the fixed-pitch font.
@@ -577,6 +609,16 @@ void DesktopTest::FatalErrorShowsItsMessageAndEndsWithStatus1() {
 void DesktopTest::MessageAndYesNoBoxes() {
   QtModalDialogs dialogs;
   QString caption, text;
+  int width = 0, needs = 0;
+  WhenModal([&](QWidget* box) {
+    caption = box->windowTitle();
+    width = box->width();
+    needs = TitleNeeds(caption, box);
+    static_cast<QMessageBox*>(box)->button(QMessageBox::Ok)->click();
+  });
+  dialogs.ShowMessage("OK");
+  QCOMPARE(caption, QStringLiteral("Karvelt"));
+  QVERIFY2(width >= needs, qPrintable(QString::number(width)));  // a short text: a wide box
   WhenModal([&](QWidget* box) {
     caption = box->windowTitle();
     text = static_cast<QMessageBox*>(box)->text();
@@ -590,6 +632,8 @@ void DesktopTest::MessageAndYesNoBoxes() {
     QStringList buttons;
     WhenModal([&, yes](QWidget* box) {
       caption = box->windowTitle();
+      width = box->width();
+      needs = TitleNeeds(caption, box);
       auto* message = static_cast<QMessageBox*>(box);
       text = message->text();
       QCOMPARE(message->icon(), QMessageBox::Information);
@@ -601,6 +645,7 @@ void DesktopTest::MessageAndYesNoBoxes() {
     });
     QCOMPARE(dialogs.AskYesNo("Save clustering?"), yes);
     QCOMPARE(caption, QStringLiteral("Information"));
+    QVERIFY(width >= needs);
     QCOMPARE(text, QStringLiteral("Save clustering?"));
     buttons.sort();
     QCOMPARE(buttons, (QStringList{"&No", "&Yes"}));
@@ -637,10 +682,11 @@ void DesktopTest::FileBoxStartsAtTheNameAndTakesANewOne() {
   WorkFolder folder;
   WriteFile("p.net", "*Vertices 0\r\n");
   QtModalDialogs dialogs;
-  QString directory, filter;
+  QString directory, filter, title;
   QStringList selected;
   WhenModal([&](QWidget* box) {
     auto* dialog = static_cast<QFileDialog*>(box);
+    title = dialog->windowTitle();
     directory = dialog->directory().absolutePath();
     filter = dialog->nameFilters().join(";;");
     selected = dialog->selectedFiles();
@@ -666,12 +712,17 @@ void DesktopTest::FileBoxStartsAtTheNameAndTakesANewOne() {
   std::string name = "p.net";
   QVERIFY(dialogs.ChooseFile(name, "Network data files (*.net)|*.net"));
   QCOMPARE(directory, QDir::current().absolutePath());
+  QCOMPARE(title, QStringLiteral("Network data files (*.net)"));  // each box says what it asks for
   QCOMPARE(filter, QStringLiteral("Network data files (*.net)"));
   QCOMPARE(selected, QStringList{QDir::current().absoluteFilePath("p.net")});
   QCOMPARE(QString::fromStdString(name), QDir::current().absoluteFilePath("fresh.lst"));
 
-  WhenModal([](QWidget* box) { static_cast<QDialog*>(box)->reject(); });
+  WhenModal([&](QWidget* box) {
+    title = box->windowTitle();
+    static_cast<QDialog*>(box)->reject();
+  });
   QVERIFY(!dialogs.ChooseFile(name, "List files (*.lst)|*.lst"));
+  QCOMPARE(title, QStringLiteral("List files (*.lst)"));
   QCOMPARE(QString::fromStdString(name), QDir::current().absoluteFilePath("fresh.lst"));
 }
 
@@ -731,6 +782,16 @@ void DesktopTest::PictureWindowFollowsLoadAndRun() {
 }
 
 void DesktopTest::PictureWindowSavesPngAndSvg() {
+void DesktopTest::InputDuringARunIsDropped_data() {
+  QTest::addColumn<int>("repaintInterval");
+  QTest::newRow("windows repainted during the Run") << 0;
+  QTest::newRow("no repaint before the Run ends") << 1000000;
+}
+
+// A click on a setting label and a key for another, queued while the Run computes (at its save
+// questions), are not acted on: neither during the Run nor once it has ended.
+void DesktopTest::InputDuringARunIsDropped() {
+  QFETCH(int, repaintInterval);
   WorkFolder folder;
   folder.WriteProblem();
   Program p;
@@ -760,6 +821,258 @@ void DesktopTest::PictureWindowSavesPngAndSvg() {
     QVERIFY(!picture.SavePicture(bad, error));
     QVERIFY(!error.isEmpty());
     QVERIFY(!QFile::exists(bad));
+  QVERIFY(p.s.ProblemLoaded);
+  p.form.RadioButtons4->button(1)->setChecked(true);  // Ask: a question after each repetition
+  p.form.SetLabelText(SettingLabel::Repetitions, "Number of repetitions: 3");
+  p.program.Ui().SetRepaintInterval(repaintInterval);
+  int asked = 0;
+  p.dialogs.onYesNo = [&] {
+    ++asked;
+    ClickLabel* label = p.form.Label4;
+    const QPointF at(label->rect().center());
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      QCoreApplication::postEvent(
+          label, new QMouseEvent(type, at, label->mapToGlobal(at), Qt::LeftButton,
+                                 type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                 Qt::NoModifier));
+    }
+    QCoreApplication::postEvent(p.form.Label2,
+                                new QKeyEvent(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier));
+  };
+  p.form.Run1->trigger();
+  QCOMPARE(asked, 3);
+  QVERIFY(p.dialogs.messages.empty());
+  QTest::qWait(50);
+  QVERIFY(p.dialogs.queries.empty());
+  // After the Run the windows take input as ever.
+  p.Click(p.form.Label4);
+  QCOMPARE(p.dialogs.queries.size(), size_t{1});
+}
+
+void DesktopTest::StopEndsTheRunAfterTheRepetitionInProgress_data() {
+  QTest::addColumn<int>("threads");
+  QTest::addColumn<QString>("how");
+  QTest::newRow("Stop, one thread") << 1 << "Stop";
+  QTest::newRow("Stop, four threads") << 4 << "Stop";
+  QTest::newRow("Esc, one thread") << 1 << "Esc";
+  QTest::newRow("closing, four threads") << 4 << "close";
+}
+
+// Stop, Esc or closing the window while a Run of 100000 repetitions goes on: the Run ends after
+// the repetition in progress and leaves the files of a Run whose limit was that repetition.
+void DesktopTest::StopEndsTheRunAfterTheRepetitionInProgress() {
+  QFETCH(int, threads);
+  QFETCH(QString, how);
+  WorkFolder folder;
+  qputenv("SOURCE_DATE_EPOCH", "1700000000");
+  // Leaves the number of repetitions run in `ran`.
+  const auto session = [&](int repetitions, const std::function<void(Program&)>& during,
+                           int32_t& ran) {
+    folder.WriteProblem();
+    Program p;
+    p.s.FixedSeed = 9;
+    p.s.Threads = threads;
+    p.form.RadioButtons4->button(3)->setChecked(true);  // All: each repetition leaves a record
+    p.Load();
+    QVERIFY(p.s.ProblemLoaded);
+    p.form.SetLabelText(SettingLabel::Repetitions,
+                        QStringLiteral("Number of repetitions: %1").arg(repetitions));
+    p.program.Ui().SetRepaintInterval(0);
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+      if (p.form.Running()) during(p);
+    });
+    timer.start(0);
+    p.form.Run1->trigger();
+    timer.stop();
+    QVERIFY(p.dialogs.messages.empty());
+    QVERIFY(!p.program.Form3().Stop1->isEnabled());
+    if (!p.form.ExitStatus()) QVERIFY(p.form.close());
+    QCOMPARE(p.form.ExitStatus(), std::optional<int>(0));
+    ran = p.s.Repetition - 1;
+  };
+  bool asked = false, enabled = false;
+  int32_t last = 0;
+  session(100000, [&](Program& p) {
+    TForm3& result = p.program.Form3();
+    if (asked || result.Line(11).trimmed().toInt() < 5) return;
+    asked = true;
+    enabled = result.Stop1->isEnabled();
+    if (how == "Stop")
+      QTest::mouseClick(result.Stop1, Qt::LeftButton);
+    else if (how == "Esc")
+      QTest::keyClick(&p.form, Qt::Key_Escape);
+    else
+      p.form.close();
+  }, last);
+  if (QTest::currentTestFailed()) return;
+  QVERIFY(asked);
+  QVERIFY(enabled);
+  QVERIFY2(last >= 5 && last < 100, qPrintable(QString::number(last)));
+  const QList<QByteArray> stopped = SessionFiles();
+  QVERIFY(stopped[2].contains("*CLUSTERING"));
+  for (const QString& name : folder.Entries()) QVERIFY(QFile::remove(name));
+  int32_t ran = 0;
+  session(last, [](Program&) {}, ran);
+  QCOMPARE(ran, last);
+  QCOMPARE(SessionFiles(), stopped);
+  qunsetenv("SOURCE_DATE_EPOCH");
+}
+
+void DesktopTest::BoxesShowTheirWholeCaption_data() {
+  QTest::addColumn<QString>("caption");
+  QTest::addColumn<QString>("prompt");
+  QTest::newRow("debug") << "0 - stop,  1 - short list,  2 - list all "
+                         << "Number between 0 and 4";
+  QTest::newRow("clusters") << "Number of clusters 0=Read Clustering" << "Number between 0 and 4";
+  QTest::newRow("record") << "1-optimize clustering, 2-skip, 3-stop" << "Number between 1 and 3";
+  QTest::newRow("density") << "dia-density = "
+                           << "Number between     0.000 and     1.000";
+}
+
+// The caption stands whole inside the box as well as in its title bar, and the prompt whole.
+void DesktopTest::BoxesShowTheirWholeCaption() {
+  QFETCH(QString, caption);
+  QFETCH(QString, prompt);
+  QtModalDialogs dialogs;
+  QString inside, shownPrompt;
+  bool whole = false;
+  int width = 0, needs = 0;
+  WhenModal([&](QWidget* box) {
+    auto* heading = box->findChild<QLabel*>("Caption");
+    auto* label = box->findChild<QLabel*>("Prompt");
+    QVERIFY(heading && label);
+    inside = heading->text();
+    shownPrompt = label->text();
+    const QFontMetrics headingFont(heading->font());
+    whole = heading->contentsRect().width() >= headingFont.horizontalAdvance(inside) &&
+            label->contentsRect().width() >= label->fontMetrics().horizontalAdvance(shownPrompt) &&
+            box->rect().contains(heading->geometry()) && box->rect().contains(label->geometry());
+    width = box->width();
+    needs = TitleNeeds(caption, box);
+    static_cast<QDialog*>(box)->reject();
+  });
+  std::string text = "1";
+  QVERIFY(!dialogs.InputQuery(caption.toStdString(), prompt.toStdString(), text));
+  QCOMPARE(inside, caption);
+  QCOMPARE(shownPrompt, prompt);
+  QVERIFY(whole);
+  QVERIFY2(width >= needs, qPrintable(QString("%1 < %2").arg(width).arg(needs)));
+}
+
+// Tab reaches the setting labels, which show the focus and open their dialogs on Enter or
+// Space; Alt+F and F10 open the menu; Ctrl+L loads and Ctrl+R runs.
+void DesktopTest::KeyboardReachesMenusAndSettings() {
+  WorkFolder folder;
+  folder.WriteProblem();
+  Program p;
+  TForm1& f = p.form;
+  p.s.UnitCount = 12;
+  p.s.ModelClusterCount = 4;
+  f.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&f));
+
+  f.ListBox1->setFocus();
+  const QList<QWidget*> row = {f.Label1, f.Label2, f.CheckBox1, f.Label3, f.Label4};
+  QList<QWidget*> reached;
+  for (int i = 0; i < 40 && reached.size() < row.size(); ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QWidget* now = QApplication::focusWidget();
+    if (row.contains(now) && !reached.contains(now)) reached << now;
+  }
+  QCOMPARE(reached, row);
+
+  f.Label4->setFocus();
+  const QImage focused = f.Label4->grab().toImage();
+  f.ListBox1->setFocus();
+  QVERIFY(f.Label4->grab().toImage() != focused);
+
+  const std::tuple<ClickLabel*, Qt::Key, std::string> keys[] = {
+      {f.Label1, Qt::Key_Return, "Minimal dom/fun/reg size "},
+      {f.Label2, Qt::Key_Space, "0 - stop,  1 - short list,  2 - list all "},
+      {f.Label3, Qt::Key_Enter, "Number of clusters 0=Read Clustering"},
+      {f.Label4, Qt::Key_Space, "Number of repetitions "}};
+  for (const auto& [label, key, caption] : keys) {
+    p.dialogs.queries.clear();
+    label->setFocus();
+    QTest::keyClick(label, key);
+    QCOMPARE(p.dialogs.queries.size(), size_t{1});
+    QCOMPARE(p.dialogs.queries[0].caption, caption);
+  }
+  QTest::keyClick(f.Label4, Qt::Key_A);
+  QCOMPARE(p.dialogs.queries.size(), size_t{1});  // other keys do nothing
+
+  for (const char* name : {"p.env", "p.lst", "p.net", "p.mdl", "p.clu", "p.ana"})
+    p.dialogs.files.push_back(name);
+  QTest::keyClick(&f, Qt::Key_L, Qt::ControlModifier);
+  QVERIFY(p.s.ProblemLoaded);
+  QVERIFY(!p.s.ReportDue);
+  QTest::keyClick(&f, Qt::Key_R, Qt::ControlModifier);
+  QVERIFY(p.s.ReportDue);
+
+  QMenu* files = f.menuBar()->actions()[0]->menu();
+  for (const auto& [key, modifiers] :
+       {std::pair{Qt::Key_F, Qt::AltModifier}, std::pair{Qt::Key_F10, Qt::NoModifier}}) {
+    f.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    QTest::keyClick(&f, key, modifiers);
+    QTRY_COMPARE(QApplication::activePopupWidget(), static_cast<QWidget*>(files));
+    QTest::keyClick(files, Qt::Key_Escape);
+    QTest::keyClick(f.menuBar(), Qt::Key_Escape);
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+  }
+}
+
+// A second Load resets the model parameters and the debug level, and the controls show the
+// defaults again; a record chosen from the analysis file shows in the clusters label; the grid
+// names each unit.
+void DesktopTest::ControlsShowTheValuesInEffect() {
+  WorkFolder folder;
+  folder.WriteProblem();
+  WriteFile("p.ana", CrLf({"*CLUSTERING         2026-12-22", "record",
+                           "KARVELT   READ          4    2    0    0      0.0000000",
+                           "   1   1   2   2"}));
+  Program p;
+  TForm1& f = p.form;
+  p.Load();
+  QVERIFY(p.s.ProblemLoaded);
+  const QStringList priorities = Items(f.ListBox2);
+  f.RadioButtons1->button(1)->click();
+  f.RadioButtons2->button(1)->click();
+  p.dialogs.inputs = {"3", "2", "5"};
+  p.Click(f.Label1);
+  p.Click(f.Label2);
+  p.DoubleClick(f.ListBox2, 2);
+  QCOMPARE(p.s.ErrorType, 2);
+  QCOMPARE(p.s.AveragingRule, 1);
+  QCOMPARE(p.s.MinimalSize, 3);
+  QCOMPARE(int{p.s.DebugLevel}, 2);
+  QVERIFY(Items(f.ListBox2) != priorities);
+
+  p.Load();
+  QVERIFY(p.s.ProblemLoaded);
+  QCOMPARE(p.s.ErrorType, 1);
+  QCOMPARE(f.RadioButtons1->checkedId(), 0);
+  QCOMPARE(p.s.AveragingRule, 0);
+  QCOMPARE(f.RadioButtons2->checkedId(), 0);
+  QCOMPARE(Items(f.ListBox2), priorities);
+  QCOMPARE(f.Label1->text(), QStringLiteral("Minimal dom/fun/reg size: 1"));
+  QCOMPARE(f.Label2->text(), QStringLiteral("Debug: 1"));
+
+  p.dialogs.inputs = {"1"};
+  f.Run1->trigger();
+  QCOMPARE(p.dialogs.queries.back().caption, std::string("1-optimize clustering, 2-skip, 3-stop"));
+  QCOMPARE(p.s.ClustersWanted, -1);
+  QCOMPARE(f.Label3->text(), QStringLiteral("Number of clusters: -1"));
+
+  p.dialogs.inputs = {"0"};
+  p.Click(f.Label3);
+  QCOMPARE(f.GridRowCount(), 5);
+  const char* const names[] = {"a", "b", "c", "d"};
+  for (int r = 1; r <= 4; ++r) {
+    QCOMPARE(f.Cell(0, r).toStdString(), WideIntText(r, 5));
+    QCOMPARE(f.StringGrid1->verticalHeaderItem(r - 1)->toolTip(),
+             QStringLiteral("Unit %1: %2").arg(r).arg(names[r - 1]));
   }
 }
 
