@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Check by eye: runs the desktop program on a virtual display with a window manager, loads the
-# shipped example through the file boxes, opens the Picture window, runs it and closes the window,
-# taking screenshots of each step into the given folder (default: look in the build folder).
-# KARVELT names the program. Needs xvfb, openbox, xdotool and imagemagick (scripts/install-deps).
+# shipped example through the file boxes, opens the Picture window, runs it, stops the Run with
+# the Result window's Stop button, opens a box with a long caption and the About box, and closes
+# the window, taking screenshots of each step into the given folder (default: look in the build
+# folder). KARVELT names the program. Needs xvfb, openbox, xdotool and imagemagick
+# (scripts/install-deps).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 program=${KARVELT:-$root/build/src/ui/karvelt}
@@ -49,18 +51,34 @@ pw=\$(xdotool search --onlyvisible --name '^Picture\$' | head -1)
 xdotool windowsize \$pw 640 760 windowmove \$pw 958 120; sleep 0.5
 shot 05_picture_loaded
 xdotool windowactivate --sync \$w
-xdotool mousemove --window \$w 65 10 click 1
+# Run from the keyboard; the Result window's Stop button is enabled while it goes on.
+xdotool key ctrl+r
 for i in 1 2 3; do sleep 0.7; shot 06_running_\$i; done
-# A close asked for while the Run goes on is refused: ask again until the program has ended.
+r=\$(xdotool search --onlyvisible --name '^Result\$' | head -1)
+eval \$(xdotool getwindowgeometry --shell \$r)
+# Clicks on the main window during the Run are dropped: the repetitions label is not opened.
+xdotool mousemove --window \$w \$lx \$ly click 1
+sleep 0.3
+xdotool mousemove --window \$r \$((WIDTH / 2)) \$((HEIGHT - 18)) click 1
+sleep 1
+shot 07_stopped
+xdotool windowactivate --sync \$pw; sleep 0.3
+import -window \$pw "$out/07_picture_window.png"
+# The debug label: its box shows the long caption whole, in the title bar and inside.
+xdotool windowactivate --sync \$w
+dx=\$(printf '%.0f' "\$(echo "250 * \$scale" | bc -l)")
+dy=\$(printf '%.0f' "\$(echo "22 + 478 * \$scale" | bc -l)")
+xdotool mousemove --window \$w \$dx \$dy click 1
+sleep 0.5
+shot 08_long_caption
+xdotool key Escape; sleep 0.3
+xdotool windowactivate --sync \$w key alt+a; sleep 0.7
+shot 09_about
+xdotool key Return; sleep 0.3
 set +e
-for i in \$(seq 1 120); do
+for i in \$(seq 1 30); do
   kill -0 \$pid 2>/dev/null || break
   [ \$i -eq 1 ] || sleep 1
-  if [ \$i -eq 2 ]; then
-    shot 07_before_close
-    xdotool windowactivate --sync \$pw; sleep 0.3
-    import -window \$pw "$out/07_picture_window.png"
-  fi
   xdotool windowactivate --sync \$w key alt+F4 2>/dev/null
 done
 wait \$pid; echo "exit status \$?" >"$out/exit_status.txt"
