@@ -782,16 +782,6 @@ void DesktopTest::PictureWindowFollowsLoadAndRun() {
 }
 
 void DesktopTest::PictureWindowSavesPngAndSvg() {
-void DesktopTest::InputDuringARunIsDropped_data() {
-  QTest::addColumn<int>("repaintInterval");
-  QTest::newRow("windows repainted during the Run") << 0;
-  QTest::newRow("no repaint before the Run ends") << 1000000;
-}
-
-// A click on a setting label and a key for another, queued while the Run computes (at its save
-// questions), are not acted on: neither during the Run nor once it has ended.
-void DesktopTest::InputDuringARunIsDropped() {
-  QFETCH(int, repaintInterval);
   WorkFolder folder;
   folder.WriteProblem();
   Program p;
@@ -821,6 +811,23 @@ void DesktopTest::InputDuringARunIsDropped() {
     QVERIFY(!picture.SavePicture(bad, error));
     QVERIFY(!error.isEmpty());
     QVERIFY(!QFile::exists(bad));
+  }
+}
+
+void DesktopTest::InputDuringARunIsDropped_data() {
+  QTest::addColumn<int>("repaintInterval");
+  QTest::newRow("windows repainted during the Run") << 0;
+  QTest::newRow("no repaint before the Run ends") << 1000000;
+}
+
+// A click on a setting label and a key for another, queued while the Run computes (at its save
+// questions), are not acted on: neither during the Run nor once it has ended.
+void DesktopTest::InputDuringARunIsDropped() {
+  QFETCH(int, repaintInterval);
+  WorkFolder folder;
+  folder.WriteProblem();
+  Program p;
+  p.Load();
   QVERIFY(p.s.ProblemLoaded);
   p.form.RadioButtons4->button(1)->setChecked(true);  // Ask: a question after each repetition
   p.form.SetLabelText(SettingLabel::Repetitions, "Number of repetitions: 3");
