@@ -1,5 +1,7 @@
 #include "console/console_ui.h"
 
+#include <algorithm>
+
 #include "environment/format.h"
 #include "state/decl.h"
 #include "ui/main_commands.h"
@@ -87,17 +89,27 @@ void ConsoleUi::SetProgress(int position) { position_ = position; }
 void ConsoleUi::RunProgress() {
   if (state_ && hooks_.repetitionFiled) hooks_.repetitionFiled(*state_);
   if (!progress_ || !state_) return;
-  *progress_ << "\rRepetition " << state_->Repetition << "  " << position_ << "%  best error ";
+  const int32_t done = state_->Repetition;
+  const int32_t total = state_->Repetitions;
+  // A terminal redrawn after every short repetition would slow the Run: ten times a second,
+  // and at the last repetition.
+  const auto now = std::chrono::steady_clock::now();
+  if (progressShown_ && done != total && now - lastDraw_ < std::chrono::milliseconds(100)) return;
+  lastDraw_ = now;
+  *progress_ << "\rRepetition " << done << "  " << position_ << "%  best error ";
   if (state_->BestError < EmptyLimit) {
     *progress_ << RealW(state_->BestError, 0, 3);
   } else {
     *progress_ << "-";
   }
-  const int32_t done = state_->Repetition;
-  const int32_t total = state_->Repetitions;
+  if (state_->ReportDue && total > 0) {
+    constexpr int Cells = 20;
+    const int filled = std::clamp(position_, 0, 100) * Cells / 100;
+    *progress_ << "  [" << std::string(static_cast<size_t>(filled), '#')
+               << std::string(static_cast<size_t>(Cells - filled), '.') << "]";
+  }
   if (state_->ReportDue && done > 0 && total > done) {
-    const double elapsed =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - runStart_).count();
+    const double elapsed = std::chrono::duration<double>(now - runStart_).count();
     const auto left = static_cast<int64_t>(elapsed / done * (total - done) + 0.5);
     auto two = [](int64_t x) { return (x < 10 ? "0" : "") + std::to_string(x); };
     *progress_ << "  time left " << left / 3600 << ":" << two(left / 60 % 60) << ":"

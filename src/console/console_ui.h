@@ -108,6 +108,7 @@ class ConsoleUi : public UiOperations {
   const AnalysisState* state_ = nullptr;
   bool progressShown_ = false;
   std::chrono::steady_clock::time_point runStart_ = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point lastDraw_{};
   ConsoleHooks hooks_;
 
   std::array<std::string, 4> labels_;

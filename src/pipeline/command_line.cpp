@@ -206,7 +206,7 @@ struct Parser {
         if (!ParseClusterList(r.clusters, o.clusters)) {
           throw UsageError(
               "--clusters needs N, A-B or a comma-separated list of them, with "
-              "numbers from 1 to 50, not \"" +
+              "numbers from 1 to 50, each once, not \"" +
               r.clusters + "\"");
         }
         o.clustersGiven = true;
@@ -313,7 +313,11 @@ bool ParseClusterList(const std::string& text, std::vector<int32_t>& clusters) {
     } else if (!number(part.substr(0, dash), a) || !number(part.substr(dash + 1), b) || a > b) {
       return false;
     }
-    for (int32_t k = a; k <= b; ++k) clusters.push_back(k);
+    for (int32_t k = a; k <= b; ++k) {
+      // One series per number: a second would empty the first one's partition file.
+      if (std::find(clusters.begin(), clusters.end(), k) != clusters.end()) return false;
+      clusters.push_back(k);
+    }
     begin = comma + 1;
   }
   return !clusters.empty();

@@ -83,6 +83,7 @@ TEST(PipelineCommandLine, OptionsValuesAndRanges) {
       {{"run", "a.net", "b.mdl", "--clusters", "51"}, 2, "--clusters", {}},
       {{"run", "a.net", "b.mdl", "--clusters", "2-"}, 2, "--clusters", {}},
       {{"run", "a.net", "b.mdl", "--clusters", "2,,3"}, 2, "--clusters", {}},
+      {{"run", "a.net", "b.mdl", "--clusters", "2-4,3"}, 2, "--clusters", {}},
       {{"run", "a.net", "b.mdl", "--repetitions", "2147483646", "--error-type", "size", "--values",
         "averages", "--minimal-size", "3", "--debug", "4", "--save", "opt", "--trace"},
        {},
