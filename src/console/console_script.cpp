@@ -248,44 +248,6 @@ class Session {
 
 void SetPictureWriter(PictureWriter writer) { RegisteredPictureWriter() = std::move(writer); }
 
-bool ParseConsoleArguments(int argc, const char* const* argv, ConsoleOptions& options,
-                           std::string& error) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "--seed" || a == "--threads") {
-      if (i + 1 >= argc) {
-        error = a + " needs a number";
-        return false;
-      }
-      const std::string v = argv[++i];
-      if (a == "--seed") {
-        uint64_t seed = 0;
-        if (!ParseNumber(v, seed)) {
-          error = "--seed needs a whole number from 0 to 18446744073709551615, not \"" + v + "\"";
-          return false;
-        }
-        options.seed = seed;
-      } else {
-        int32_t threads = 0;
-        if (!ParseNumber(v, threads) || threads < 1) {
-          error = "--threads needs a whole number of at least 1, not \"" + v + "\"";
-          return false;
-        }
-        options.threads = threads;
-      }
-    } else if (!a.empty() && a[0] == '-' && a != "-") {
-      error = "unknown option " + a;
-      return false;
-    } else if (options.script.empty()) {
-      options.script = a;
-    } else {
-      error = "only one script can be given";
-      return false;
-    }
-  }
-  return true;
-}
-
 int RunConsole(std::istream& in, std::ostream& out, const ConsoleOptions& options,
                std::ostream* progress) {
   Session session(in, out, options, progress);

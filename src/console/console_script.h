@@ -29,10 +29,6 @@ struct ConsoleOptions {
   ConsoleHooks hooks;
 };
 
-// Reads the command line. False with a message in `error` for a bad one.
-bool ParseConsoleArguments(int argc, const char* const* argv, ConsoleOptions& options,
-                           std::string& error);
-
 // Runs the commands of `in` until "close", "quit" or the end of the input, then closes the main
 // window. Messages and dialogs go to `out`, the live progress of a Run to `progress` when given.
 // Returns the exit status: 0; 2 when a line was not a command; 1 after a fatal error or when the

@@ -26,44 +26,6 @@ bool Has(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
-TEST(ConsoleArguments, SeedThreadsAndScript) {
-  struct Case {
-    std::vector<const char*> argv;
-    bool ok;
-    std::optional<uint64_t> seed;
-    int32_t threads;
-    std::string script;
-  };
-  const Case cases[] = {
-      {{"karvelt-console"}, true, std::nullopt, 0, ""},
-      {{"karvelt-console", "--seed", "1", "a.script"}, true, 1, 0, "a.script"},
-      {{"karvelt-console", "a.script", "--threads", "4", "--seed", "18446744073709551615"},
-       true,
-       18446744073709551615ull,
-       4,
-       "a.script"},
-      {{"karvelt-console", "-"}, true, std::nullopt, 0, "-"},
-      {{"karvelt-console", "--seed"}, false, std::nullopt, 0, ""},
-      {{"karvelt-console", "--seed", "-1"}, false, std::nullopt, 0, ""},
-      {{"karvelt-console", "--seed", "12x"}, false, std::nullopt, 0, ""},
-      {{"karvelt-console", "--threads", "0"}, false, std::nullopt, 0, ""},
-      {{"karvelt-console", "--verbose"}, false, std::nullopt, 0, ""},
-      {{"karvelt-console", "a", "b"}, false, std::nullopt, 0, ""},
-  };
-  for (const Case& c : cases) {
-    ConsoleOptions options;
-    std::string error;
-    const bool ok =
-        ParseConsoleArguments(static_cast<int>(c.argv.size()), c.argv.data(), options, error);
-    EXPECT_EQ(ok, c.ok) << c.argv.back();
-    EXPECT_EQ(error.empty(), c.ok) << error;
-    if (!ok) continue;
-    EXPECT_EQ(options.seed, c.seed);
-    EXPECT_EQ(options.threads, c.threads);
-    EXPECT_EQ(options.script, c.script);
-  }
-}
-
 TEST(ConsoleSession, CommandsCommentsAndBadLines) {
   struct Case {
     std::string script;

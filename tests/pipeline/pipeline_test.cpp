@@ -198,6 +198,47 @@ TEST(PipelineCommandLine, OptionsValuesAndRanges) {
   }
 }
 
+TEST(PipelineCommandLine, TheScriptFormKeepsItsOptions) {
+  struct Case {
+    std::vector<const char*> argv;
+    bool ok;
+    std::optional<uint64_t> seed;
+    int32_t threads;
+    std::string script;
+  };
+  const Case cases[] = {
+      {{"karvelt-console"}, true, std::nullopt, 0, ""},
+      {{"karvelt-console", "--seed", "1", "a.script"}, true, 1, 0, "a.script"},
+      {{"karvelt-console", "a.script", "--threads", "4", "--seed", "18446744073709551615"},
+       true,
+       18446744073709551615ull,
+       4,
+       "a.script"},
+      {{"karvelt-console", "-"}, true, std::nullopt, 0, "-"},
+      {{"karvelt-console", "--seed"}, false, std::nullopt, 0, ""},
+      {{"karvelt-console", "--seed", "-1"}, false, std::nullopt, 0, ""},
+      {{"karvelt-console", "--seed", "12x"}, false, std::nullopt, 0, ""},
+      {{"karvelt-console", "--seed", "18446744073709551616"}, false, std::nullopt, 0, ""},
+      {{"karvelt-console", "--threads", "0"}, false, std::nullopt, 0, ""},
+      {{"karvelt-console", "--verbose"}, false, std::nullopt, 0, ""},
+      {{"karvelt-console", "a", "b"}, false, std::nullopt, 0, ""},
+  };
+  for (const Case& c : cases) {
+    CommandLine line;
+    std::ostringstream out, err;
+    const auto status =
+        ParseCommandLine(static_cast<int>(c.argv.size()), c.argv.data(), line, out, err);
+    EXPECT_EQ(status, c.ok ? std::nullopt : std::optional<int>(ExitUsage)) << c.argv.back();
+    EXPECT_EQ(err.str().empty(), c.ok) << err.str();
+    if (!c.ok) continue;
+    EXPECT_EQ(line.kind, CommandKind::Script);
+    EXPECT_EQ(line.console.seed, c.seed);
+    EXPECT_EQ(line.console.threads, c.threads);
+    EXPECT_EQ(line.console.script, c.script);
+    EXPECT_EQ(line.console.tieThreshold, 1);
+  }
+}
+
 TEST(PipelineCommandLine, HelpAndVersionGoToStandardOutput) {
   for (std::vector<const char*> argv :
        {std::vector<const char*>{"k", "--help"}, {"k", "run", "--help"}, {"k", "--version"}}) {
