@@ -29,6 +29,7 @@ constexpr const char* SaveQuestion = "Save clustering?";
 const char* const ChoiceWords[][4] = {{"constant", "size"}, {"without", "averages"}};
 const char* const SaveWords[] = {"no", "ask", "opt", "all"};
 constexpr int DensityType = 9;
+constexpr const char* PartitionAnswer = "the partition file";
 
 // An input stream whose lines are asked for one at a time, when the session reads them, so that
 // each answer can depend on what the session has done so far.
@@ -132,9 +133,12 @@ class Pipeline {
     h.repetitionFiled = [&](const AnalysisState& s) { collector_.RepetitionFiled(s); };
     h.seriesReported = [&](const AnalysisState& s) {
       const bool random = s.StartLabel.rfind("RANDOM", 0) == 0;
-      series_.push_back(collector_.SeriesReported(s, random                      ? "random"
-                                                     : o_.startPartition.empty() ? "analysis"
-                                                                                 : "partition"));
+      json series = collector_.SeriesReported(s, random                      ? "random"
+                                                 : o_.startPartition.empty() ? "analysis"
+                                                                             : "partition");
+      // The report closes the problem whose partition file was chosen last.
+      series["partition"] = partitionFile_;
+      series_.push_back(series);
       criterion_ = ProblemSettingsJson(s);
       network_ = NetworkJson(s, o_.network);
       modelClusters_ = s.ModelClusterCount;
@@ -150,7 +154,7 @@ class Pipeline {
     outcome.script = given_;
     outcome.status = failStatus_ ? failStatus_ : status;
     if (outcome.status == ExitOk && o_.debug.value_or(1) != 0) {
-      const size_t planned = o_.startAnalysis.empty() ? series_planned_ : 1;
+      const size_t planned = o_.startAnalysis.empty() ? seriesPlanned_ : 1;
       if (series_.size() < planned) {
         messages_ << "karvelt-console: " << series_.size() << " of " << planned
                   << " series ran; see the messages above\n";
@@ -211,7 +215,7 @@ class Pipeline {
   void Plan(const std::string& stem) {
     std::vector<int32_t> series = o_.clusters;
     if (!o_.startPartition.empty() || !o_.startAnalysis.empty()) series.resize(1);
-    series_planned_ = series.size();
+    seriesPlanned_ = series.size();
     for (size_t i = 0; i < series.size(); ++i) {
       const int32_t k = series[i];
       const std::string partition =
@@ -224,7 +228,7 @@ class Pipeline {
       Answer(files_["list"], "the list file");
       Answer(o_.network, "the network file");
       Answer(o_.model, "the model file");
-      Answer(partition, "the partition file");
+      Answer(partition, PartitionAnswer);
       Answer(files_["analysis"], "the analysis file");
       afterLoad_ = [this] {
         if (!state_->ProblemLoaded) return Fail(ExitFailure, "the problem could not be loaded");
@@ -296,6 +300,7 @@ class Pipeline {
     given_.push_back(text);
     lastWasAnswer_ = answer;
     if (answer) answeredCaption_ = dialog_;
+    if (answer && next_ > 0 && plan_[next_ - 1].what == PartitionAnswer) partitionFile_ = text;
     return true;
   }
 
@@ -343,13 +348,14 @@ class Pipeline {
   bool lastWasAnswer_ = false;
   int failStatus_ = 0;
   std::vector<int> partition_;
-  size_t series_planned_ = 0;
+  size_t seriesPlanned_ = 0;
   SeriesCollector collector_;
   json series_ = json::array();
   json criterion_ = nullptr;
   json network_ = nullptr;
   int modelClusters_ = 0;
   json files_;
+  std::string partitionFile_;
 };
 
 bool WriteJson(const json& doc, const std::string& path, std::ostream& err) {

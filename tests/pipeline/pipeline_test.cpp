@@ -421,7 +421,8 @@ TEST(PipelineRun, JsonHoldsTheListedBestTenAndTheWrittenPartitions) {
       EXPECT_EQ(bestTen[e].at("clustering").get<std::vector<int>>(), listed[i][e].clustering);
     }
     // The partition file holds the best clustering of its series.
-    std::istringstream clu(ReadBytes("results/baker-" + std::to_string(2 + i) + ".clu"));
+    EXPECT_EQ(s.at("partition"), "results/baker-" + std::to_string(2 + i) + ".clu");
+    std::istringstream clu(ReadBytes(s.at("partition")));
     std::string vertices;
     int units = 0;
     clu >> vertices >> units;
