@@ -21,6 +21,8 @@ bool ScriptLines::Next(std::string& line) {
     c = in_.get();
   }
   afterCr_ = c == '\r';
+  // A script saved with a UTF-8 byte-order mark.
+  if (number_ == 0 && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
   ++number_;
   return true;
 }

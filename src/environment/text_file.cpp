@@ -135,8 +135,9 @@ std::string ForeignEncoding(std::string_view t, bool& marked) {
   if (t.size() >= 2 && at(0) == 0xFF && at(1) == 0xFE) return "UTF-16 LE";
   marked = false;
   // Without a mark: the first 16 bytes. Text of one byte per character holds no NUL, so NULs
-  // in a steady place in every unit betray the wider encodings. A short run of NULs among the
-  // first characters (or a file that begins with a line of plain text) is no such pattern.
+  // in a steady place in every unit betray the wider encodings. A file whose first ten bytes
+  // hold no NUL is never taken for one, so a file written from fields after a fixed first line
+  // (the environment file) reads back.
   const size_t n32 = std::min<size_t>(t.size(), 16) / 4, n16 = std::min<size_t>(t.size(), 16) / 2;
   if (n16 < 4) return {};
   bool le32 = true, be32 = true;

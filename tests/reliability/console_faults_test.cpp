@@ -126,7 +126,8 @@ TEST_F(ConsoleFaults, AnAnalysisFileThatCannotBeReopenedAbandonsTheRun) {
   EXPECT_EQ(test::ReadBytes((dir.Path() / "a.moved" / "q.ana").string()), before["p.ana"]);
 }
 
-// A script saved with CR LF or with lone CR line ends runs as the same script with LF ones.
+// A script saved with CR LF or with lone CR line ends, or with a UTF-8 byte-order mark, runs as
+// the same script with LF ones.
 TEST_F(ConsoleFaults, ScriptsWithAnyLineEndRunAlike) {
   const std::string script = "load\n\np.lst\np.net\np.mdl\np.clu\np.ana\nclusters\n2\n"
                              "repetitions\n2\nrun\n3\nshow result\nclose\n";
@@ -134,9 +135,10 @@ TEST_F(ConsoleFaults, ScriptsWithAnyLineEndRunAlike) {
   ASSERT_EQ(lf.status, 0) << lf.out;
   ASSERT_NE(lf.out.find("Result:"), std::string::npos) << lf.out;
   const auto files = Files(dir);
-  for (const char* eol : {"\r\n", "\r"}) {
+  for (const char* eol : {"\r\n", "\r", "\xEF\xBB\xBF"}) {
     for (const auto& [name, bytes] : before) test::WriteBytes(dir.File(name), bytes);
-    const Session s = RunScript(dir, test::WithLineEnds(script, eol));
+    const bool mark = eol[0] == '\xEF';
+    const Session s = RunScript(dir, mark ? eol + script : test::WithLineEnds(script, eol));
     EXPECT_EQ(s.status, 0) << s.out;
     EXPECT_EQ(s.out, lf.out) << int(eol[1]);
     EXPECT_TRUE(Files(dir) == files) << "line end " << int(eol[1]);
