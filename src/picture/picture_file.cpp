@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include <QGuiApplication>
 
@@ -13,7 +14,8 @@ namespace karvelt {
 namespace {
 
 // Fonts and painting need a Gui application; the console makes one the first time it draws and
-// keeps it to the end of the program.
+// keeps it to the end of the program, when it is destroyed before Qt's own statics (it is made
+// after them), so that the font libraries are let go of.
 bool EnsureGuiApplication(std::string& error) {
   if (QCoreApplication::instance()) {
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return true;
@@ -29,7 +31,8 @@ bool EnsureGuiApplication(std::string& error) {
   static int argc = 1;
   static char name[] = "karvelt-console";
   static char* argv[] = {name, nullptr};
-  static QGuiApplication* application = new QGuiApplication(argc, argv);
+  static const std::unique_ptr<QGuiApplication> application =
+      std::make_unique<QGuiApplication>(argc, argv);
   return application != nullptr;
 }
 
