@@ -52,11 +52,20 @@ void PicturePngOnce(benchmark::State& state) {
   }
 }
 
-BENCHMARK(PictureLayoutOnce)->ArgNames({"n", "k"})->Args({250, 10})->Args({20, 3})
+BENCHMARK(PictureLayoutOnce)
+    ->ArgNames({"n", "k"})
+    ->Args({250, 10})
+    ->Args({20, 3})
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(PictureDrawOnce)->ArgNames({"n", "k"})->Args({250, 10})->Args({20, 3})
+BENCHMARK(PictureDrawOnce)
+    ->ArgNames({"n", "k"})
+    ->Args({250, 10})
+    ->Args({20, 3})
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(PicturePngOnce)->ArgNames({"n", "k"})->Args({250, 10})->Args({20, 3})
+BENCHMARK(PicturePngOnce)
+    ->ArgNames({"n", "k"})
+    ->Args({250, 10})
+    ->Args({20, 3})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -43,9 +43,7 @@ void MarkMisfits(const AnalysisState& s, PictureLayout& p, int r, int c, int typ
   }
 }
 
-std::string ClusterCountText(int k) {
-  return IntText(k) + (k == 1 ? " cluster" : " clusters");
-}
+std::string ClusterCountText(int k) { return IntText(k) + (k == 1 ? " cluster" : " clusters"); }
 
 }  // namespace
 

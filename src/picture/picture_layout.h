@@ -34,10 +34,10 @@ struct PictureLayout {
   int clusters = 0;
   std::vector<int> start;  // k + 1 entries: 0, ..., n
 
-  std::vector<int32_t> values;   // [p * n + q]: the tie value from order[p] to order[q]
-  int32_t largest = 0;           // the largest value of the network (0 when none is positive)
-  int32_t smallest = 0;          // the smallest (0 when none is negative)
-  std::vector<uint8_t> misfits;  // [p * n + q]: 1 where the cell misfits its block's type
+  std::vector<int32_t> values;       // [p * n + q]: the tie value from order[p] to order[q]
+  int32_t largest = 0;               // the largest value of the network (0 when none is positive)
+  int32_t smallest = 0;              // the smallest (0 when none is negative)
+  std::vector<uint8_t> misfits;      // [p * n + q]: 1 where the cell misfits its block's type
   std::vector<PictureBlock> blocks;  // [(r - 1) * k + (s - 1)]
 
   std::vector<std::string> caption;  // lines: network, title, clusters, error type, total error

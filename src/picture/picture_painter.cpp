@@ -48,8 +48,8 @@ std::vector<double> Spread(std::vector<double> centres, double width, double lim
   for (size_t i = 0; i < centres.size(); ++i)
     centres[i] = std::max(centres[i], i == 0 ? width / 2 : centres[i - 1] + width);
   for (size_t i = centres.size(); i-- > 0;)
-    centres[i] = std::min(centres[i], i + 1 == centres.size() ? limit - width / 2
-                                                               : centres[i + 1] - width);
+    centres[i] =
+        std::min(centres[i], i + 1 == centres.size() ? limit - width / 2 : centres[i + 1] - width);
   return centres;
 }
 
@@ -107,9 +107,7 @@ PicturePainter::PicturePainter(const PictureLayout& layout) : p_(layout) {
   size_ = QSize(width + 2 * Margin, legendTop_ + legend.height() + Margin);
 }
 
-int PicturePainter::LabelPixels() const {
-  return p_.showNames ? std::min(12, cell_ - 3) : 10;
-}
+int PicturePainter::LabelPixels() const { return p_.showNames ? std::min(12, cell_ - 3) : 10; }
 
 QStringList PicturePainter::LegendTexts() const {
   QStringList texts{p_.largest > 1
@@ -180,8 +178,8 @@ void PicturePainter::PaintCells(QPainter& painter) const {
   for (int a = 0; a < n; ++a) {
     for (int b = 0; b < n; ++b) {
       if (p_.Misfit(a, b))
-        painter.drawRect(QRect(left_ + b * c + inset, top_ + a * c + inset, c - 2 * inset,
-                               c - 2 * inset));
+        painter.drawRect(
+            QRect(left_ + b * c + inset, top_ + a * c + inset, c - 2 * inset, c - 2 * inset));
     }
   }
   painter.setBrush(Qt::NoBrush);
@@ -283,7 +281,8 @@ void PicturePainter::PaintBlocks(QPainter& painter) const {
       const bool stacked = stackedWidth + 8 <= box.width() && 2 * lineHeight + 4 <= box.height();
       const bool flat = flatWidth + 8 <= box.width() && lineHeight + 4 <= box.height();
       if (!stacked && !flat) continue;
-      const QSize inner = stacked ? QSize(stackedWidth, 2 * lineHeight) : QSize(flatWidth, lineHeight);
+      const QSize inner =
+          stacked ? QSize(stackedWidth, 2 * lineHeight) : QSize(flatWidth, lineHeight);
       QRect ground(QPoint(0, 0), inner + QSize(6, 2));
       ground.moveCenter(box.center());
       painter.setPen(Qt::NoPen);
@@ -382,8 +381,8 @@ bool SavePicture(const PictureLayout& layout, const std::string& path, std::stri
       return false;
     }
   } else {
-    error = "A picture is written as PNG or SVG: the file name must end in .png or .svg (" +
-            path + ").";
+    error = "A picture is written as PNG or SVG: the file name must end in .png or .svg (" + path +
+            ").";
     return false;
   }
   QSaveFile file(name);

@@ -43,7 +43,7 @@ class PicturePainter {
   int labelWidth_ = 0;   // room of the unit labels (names or numbers) beside the matrix
   int clusterBand_ = 0;  // room of the cluster numbers beside the unit labels
   int captionHeight_ = 0;
-  int left_ = 0, top_ = 0;  // the matrix's top left corner
+  int left_ = 0, top_ = 0;               // the matrix's top left corner
   int acrossLimit_ = 0, downLimit_ = 0;  // the room of the cluster numbers along each band
   int legendTop_ = 0;
   QSize size_;

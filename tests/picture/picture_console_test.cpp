@@ -45,11 +45,12 @@ bool Has(const std::string& text, const std::string& part) {
 #ifdef KARVELT_WITH_PICTURE
 TEST(ConsolePicture, LoadedNetworkThenTheBestClusteringOfTheRun) {
   test::TempDir dir(true);
-  const Outcome o = RunExample(std::string(LoadExample) +
-                            "picture loaded.svg\nclusters\n3\nrepetitions\n5\nrun\n"
-                            "picture best with blanks.svg\npicture best.PNG\npicture best.gif\n"
-                            "close\n",
-                        true);
+  const Outcome o =
+      RunExample(std::string(LoadExample) +
+                     "picture loaded.svg\nclusters\n3\nrepetitions\n5\nrun\n"
+                     "picture best with blanks.svg\npicture best.PNG\npicture best.gif\n"
+                     "close\n",
+                 true);
   EXPECT_EQ(o.status, 0) << o.out;
   for (const char* name : {"loaded.svg", "best with blanks.svg", "best.PNG"})
     EXPECT_TRUE(Has(o.out, std::string("Picture written to ") + name)) << o.out;
@@ -79,8 +80,7 @@ TEST(ConsolePicture, RefusalsWriteNothing) {
     const char* message;
   };
   const Case cases[] = {
-      {"no file name", std::string(LoadExample) + "picture\nclose\n", true, 2,
-       "needs a file name"},
+      {"no file name", std::string(LoadExample) + "picture\nclose\n", true, 2, "needs a file name"},
       {"no problem loaded", "picture p.png\nclose\n", true, 0, "No problem is loaded"},
       {"built without pictures", std::string(LoadExample) + "picture p.png\nclose\n", false, 0,
        "built without Qt 6 Gui and Svg"},

@@ -71,7 +71,9 @@ Listing ReadListing(const std::string& text, int n, int k) {
     for (int c = 1; c <= k; ++c) {
       const std::string cell = lines.at(model + 2 + r).substr(7 + 4 * (c - 1), 4);
       const size_t first = cell.find_first_not_of(' ');
-      codes.push_back(first == std::string::npos ? "" : cell.substr(first, cell.find_last_not_of(' ') - first + 1));
+      codes.push_back(first == std::string::npos
+                          ? ""
+                          : cell.substr(first, cell.find_last_not_of(' ') - first + 1));
     }
     l.codes.push_back(codes);
     l.errors.push_back(Numbers(lines.at(error + 2 + r).substr(7)));

@@ -99,8 +99,8 @@ TEST(PicturePainter, NothingIsDrawnOutsideThePicture) {
     int strays = 0;
     for (int y = 0; y < image.height(); ++y) {
       for (int x = 0; x < image.width(); ++x) {
-        const bool inside = x >= pad && y >= pad && x < pad + size.width() &&
-                            y < pad + size.height();
+        const bool inside =
+            x >= pad && y >= pad && x < pad + size.width() && y < pad + size.height();
         if (!inside && image.pixelColor(x, y) != outside) ++strays;
       }
     }
@@ -138,7 +138,8 @@ TEST(PicturePainter, FilesByExtension) {
       EXPECT_EQ(std::filesystem::exists(path) ? test::ReadBytes(path) : "", before) << c.name;
     }
   }
-  EXPECT_EQ(QImage(QString::fromStdString(dir.File("p.png"))).size(), PicturePainter(layout).Size());
+  EXPECT_EQ(QImage(QString::fromStdString(dir.File("p.png"))).size(),
+            PicturePainter(layout).Size());
 }
 
 }  // namespace
