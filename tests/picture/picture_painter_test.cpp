@@ -11,10 +11,8 @@
 #include <QPainter>
 #include <QRegularExpression>
 
-#include "criterion/criterion.h"
 #include "picture/picture_layout.h"
 #include "picture_fixture.h"
-#include "reports/top_ten_report.h"
 #include "test_files.h"
 
 namespace karvelt {
