@@ -84,8 +84,9 @@ Listing ReadListing(const std::string& text, int n, int k) {
 }
 
 // Eight units; the best clustering {2 5 7} {1 4 8} {} {3 6}, so that the listing's order is not
-// the units' own. Block (1, 1) is complete only, (2, 2) null only, (2, 1) complete only, (4, 4)
-// regular only and (1, 4) allows no type; every other block null or complete.
+// the units' own. Block (1, 1) is complete only, (2, 2) null only, (2, 1) complete only, (4, 2)
+// and (1, 3) (of the empty cluster) regular only and (1, 4) allows no type; every other block
+// null or complete.
 class PictureLayoutTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -93,7 +94,8 @@ class PictureLayoutTest : public ::testing::Test {
     s.AllowedTypes[1][1] = 1u << TypeComplete;
     s.AllowedTypes[2][2] = 1u << TypeNull;
     s.AllowedTypes[2][1] = 1u << TypeComplete;
-    s.AllowedTypes[4][4] = 1u << TypeRegular;
+    s.AllowedTypes[4][2] = 1u << TypeRegular;
+    s.AllowedTypes[1][3] = 1u << TypeRegular;
     s.AllowedTypes[1][4] = 0;
     // (1, 1): all but 2 -> 5, loops on 2 and 5 but not on 7: the missing loop is the minority.
     for (int i : {2, 5, 7})
@@ -109,7 +111,9 @@ class PictureLayoutTest : public ::testing::Test {
     for (int i : {1, 4, 8})
       for (int j : {2, 5, 7})
         if (!(i == 8 && j == 7)) test::SetTie(s, i, j, 1);
-    test::SetTie(s, 3, 6, 1);   // (4, 4)
+    // (4, 4): one loop of two, as many present as missing: the present one counts.
+    test::SetTie(s, 3, 6, 1);
+    test::SetTie(s, 3, 3, 1);
     test::SetTie(s, 4, 3, 5);   // (2, 4)
     test::SetTie(s, 6, 2, -2);  // (4, 1): a negative value is no tie
   }
@@ -167,7 +171,9 @@ TEST_F(PictureLayoutTest, IsTheFinalListingOfTheSeries) {
                                                  {2, 2, "-", 2, false},
                                                  {1, 2, "-", 2, false},
                                                  {2, 1, "com", 1, false},
-                                                 {4, 4, "reg", 3, true},
+                                                 {4, 4, "-", 2, false},
+                                                 {4, 2, "reg", 6, true},
+                                                 {1, 3, "reg", 0, false},
                                                  {2, 4, "-", 1, false},
                                                  {4, 1, "-", 0, false},
                                                  {3, 3, "-", 0, false}}) {
@@ -186,8 +192,8 @@ TEST_F(PictureLayoutTest, IsTheFinalListingOfTheSeries) {
   for (int a = 0; a < 8; ++a)
     for (int b = 0; b < 8; ++b)
       if (p.Misfit(a, b)) misfits.insert({p.order[a], p.order[b]});
-  const std::set<std::pair<int, int>> expected{{2, 5}, {7, 7}, {1, 4}, {8, 8},
-                                               {2, 1}, {5, 4}, {8, 7}, {4, 3}};
+  const std::set<std::pair<int, int>> expected{{2, 5}, {7, 7}, {1, 4}, {8, 8}, {2, 1},
+                                               {5, 4}, {8, 7}, {4, 3}, {3, 6}, {3, 3}};
   EXPECT_EQ(misfits, expected);
   for (const PictureBlock& b : p.blocks) {
     int count = 0;
