@@ -787,9 +787,11 @@ void DesktopTest::PictureWindowSavesPngAndSvg() {
   Program p;
   p.Load();
   p.form.Run1->trigger();
+  // Load and Run came while the window was closed: it draws the Run's best when it opens.
   TForm4& picture = p.program.Form4();
   p.form.Picture1->trigger();
   QVERIFY(QTest::qWaitForWindowExposed(&picture));
+  QCOMPARE(picture.Layout().clusters, 2);
   QCOMPARE(picture.SavePicture1->text(), QStringLiteral("Save picture..."));
 
   QString asked;
