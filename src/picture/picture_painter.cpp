@@ -277,9 +277,8 @@ void PicturePainter::PaintBlocks(QPainter& painter) const {
       const QFontMetrics fm(font);
       const int lineHeight = fm.height();
       // Grounds at least as wide as a three-letter code, so that a lone dash stands out too.
-      const int stackedWidth =
-          std::max({fm.horizontalAdvance(code), fm.horizontalAdvance(error),
-                    fm.horizontalAdvance(QStringLiteral("com"))});
+      const int stackedWidth = std::max({fm.horizontalAdvance(code), fm.horizontalAdvance(error),
+                                         fm.horizontalAdvance(QStringLiteral("com"))});
       const int flatWidth = fm.horizontalAdvance(code + QLatin1Char(' ') + error);
       const bool stacked = stackedWidth + 8 <= box.width() && 2 * lineHeight + 4 <= box.height();
       const bool flat = flatWidth + 8 <= box.width() && lineHeight + 4 <= box.height();
