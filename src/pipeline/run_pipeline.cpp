@@ -457,6 +457,8 @@ int ConsoleMain(int argc, const char* const* argv) {
       outcome.status = outcome.status ? outcome.status : ExitFailure;
     }
   }
+  // A run that could not begin has no results to write.
+  if (outcome.results.is_null()) return outcome.status;
   if (!line.run.json.empty() && !WriteJson(outcome.results, line.run.json, std::cerr)) {
     return ExitFailure;
   }

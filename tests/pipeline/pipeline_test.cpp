@@ -676,6 +676,10 @@ TEST(PipelineProgram, StreamsAndExitStatuses) {
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(Has(r.err, "missing.json"));
 
+  r = Program("run baker.net example.mdl --start-partition missing.clu --json -", d);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(Has(r.err, "missing.clu") && r.out.empty()) << r.err;
+
   r = Program("run missing.net example.mdl", d);
   EXPECT_EQ(r.status, 1);  // an empty network file ends the program
 
