@@ -480,6 +480,23 @@ TEST(PipelineRun, StartsFromAPartitionOrFromTheRecordsOfAnAnalysisFile) {
   EXPECT_EQ(outcome.results.at("series")[0].at("start"), "analysis");
   EXPECT_EQ(outcome.results.at("series")[0].at("best").at("error"), best.at("error"));
 
+  // Two records with two numbers of clusters: two series in one Run, each reported.
+  WriteBytes("two.ana", test::CrLf({"*CLUSTERING         2023-11-14", "two",
+                                    "KARVELT   READ          5    2    0    0      1.0000000",
+                                    "   1   1   2   2   2", "*CLUSTERING         2023-11-14",
+                                    "three", "KARVELT   READ          5    3    0    0      1.0",
+                                    "   1   2   3   3   1"}));
+  outcome = RunWith({"p.net", "p.mdl", "--start-analysis", "two.ana", "--out", "two"});
+  ASSERT_EQ(outcome.status, 0);
+  ASSERT_EQ(outcome.results.at("series").size(), 2u);
+  for (int i : {0, 1}) {
+    const json& s = outcome.results.at("series")[static_cast<size_t>(i)];
+    EXPECT_EQ(s.at("clusters"), 2 + i);
+    EXPECT_EQ(s.at("repetitions"), 1);
+    EXPECT_EQ(s.at("start"), "analysis");
+    EXPECT_EQ(s.at("partition"), "two/p.clu");
+  }
+
   WriteBytes("short.clu", "*Vertices 4\r\n 1\r\n 2\r\n 1\r\n 2\r\n");
   std::string messages;
   outcome = RunWith({"p.net", "p.mdl", "--start-partition", "short.clu"}, &messages);
