@@ -513,13 +513,16 @@ json Doc(const std::vector<std::pair<double, int64_t>>& series, int64_t seed,
               {"series", json::array()}};
   int r = 0;
   for (auto [best, equivalent] : series) {
-    // Two entries: the best, and the same partition under other numbers a little worse.
+    // Two entries: the best, which runs with an even seed show under other cluster numbers,
+    // and another partition a little worse.
+    const std::vector<int> bestClustering =
+        seed % 2 ? std::vector<int>{1, 1, 2} : std::vector<int>{2, 2, 1};
     doc["series"].push_back(
         {{"start", "random"},
          {"clusters", 2},
          {"repetitions", 10},
          {"best_ten",
-          {{{"repetition", ++r}, {"error", best}, {"clustering", {1, 1, 2}}},
+          {{{"repetition", ++r}, {"error", best}, {"clustering", bestClustering}},
            {{"repetition", ++r}, {"error", best + 1}, {"clustering", {2, 1, 1}}}}},
          {"equivalent_optima", equivalent},
          {"distinct",
@@ -554,7 +557,8 @@ TEST(PipelineMerge, BestTenOverAllWithEquivalentOptimaWithinTheZero) {
       EXPECT_LE(s.at("best_ten")[e - 1].at("error"), s.at("best_ten")[e].at("error"));
     }
     EXPECT_EQ(s.at("best_ten")[0].at("run"), c.bestFrom);
-    // Four entries, two partitions: {1,1,2} found in both runs, {1,2,2} once in each.
+    // Four entries, two partitions: {1,1,2} (also shown as {2,2,1}) found in both runs, {1,2,2}
+    // once in each.
     ASSERT_EQ(s.at("distinct").size(), 2u);
     int64_t found = 0;
     for (const json& d : s.at("distinct")) {
