@@ -30,6 +30,24 @@ double ExactFactor(double weight, int32_t penalty, bool sizeError) {
   return WeightedError(e, weight, penalty, cells, sizeError);
 }
 
+// Whether `length` bytes at a and b are the same: a short run is read as two words that may
+// overlap, a long one by memcmp.
+inline bool SameBytes(const void* a, const void* b, size_t length) {
+  const auto* x = static_cast<const uint8_t*>(a);
+  const auto* y = static_cast<const uint8_t*>(b);
+  auto same = [&](auto word, size_t at) {
+    decltype(word) u, v;
+    std::memcpy(&u, x + at, sizeof u);
+    std::memcpy(&v, y + at, sizeof v);
+    return u == v;
+  };
+  if (length > 16) return std::memcmp(x, y, length) == 0;
+  if (length >= 8) return same(uint64_t{}, 0) && same(uint64_t{}, length - 8);
+  if (length >= 4) return same(uint32_t{}, 0) && same(uint32_t{}, length - 4);
+  if (length >= 2) return same(uint16_t{}, 0) && same(uint16_t{}, length - 2);
+  return length == 0 || x[0] == y[0];
+}
+
 // Sixteen bytes at a time (the compiler's vector extension: SSE2 or its like where there is
 // one, plain code elsewhere).
 using Bytes16 = uint8_t __attribute__((vector_size(16)));
@@ -57,15 +75,20 @@ bool IncrementalCriterion::TakeParameters() {
   auto same = [](const auto& kept, const auto& now) {
     return std::memcmp(&kept, &now, sizeof kept) == 0;
   };
-  // The rows 1..k of a block matrix, from (1, 1) to (k, k), lie in one run.
-  const size_t run = k > 0 ? static_cast<size_t>(k - 1) * (MaxClusters + 1) + k : 0;
-  const bool unchanged =
-      p.clusters == k && p.errorType == s_.ErrorType && p.minimalSize == s_.MinimalSize &&
-      p.lastTypeIndex == s_.LastTypeIndex && same(p.diaDensity, s_.DiaDensity) &&
-      same(p.outDensity, s_.OutDensity) && same(p.weight, s_.TypeWeight) &&
-      same(p.sequence, s_.TypeSequence) &&
-      std::memcmp(&p.allowed[1][1], &s_.AllowedTypes[1][1], run * sizeof(uint16_t)) == 0 &&
-      std::memcmp(&p.penalty[1][1], &s_.BlockPenalty[1][1], run * sizeof(int32_t)) == 0;
+  // The blocks (r, s), r, s = 1..k, row by row.
+  auto sameBlocks = [k](const auto& kept, const auto& now) {
+    bool equal = true;
+    for (int r = 1; equal && r <= k; ++r) {
+      equal = SameBytes(&kept[r][1], &now[r][1], k * sizeof(kept[r][1]));
+    }
+    return equal;
+  };
+  const bool unchanged = p.clusters == k && p.errorType == s_.ErrorType &&
+                         p.minimalSize == s_.MinimalSize && p.lastTypeIndex == s_.LastTypeIndex &&
+                         same(p.diaDensity, s_.DiaDensity) && same(p.outDensity, s_.OutDensity) &&
+                         same(p.weight, s_.TypeWeight) && same(p.sequence, s_.TypeSequence) &&
+                         sameBlocks(p.allowed, s_.AllowedTypes) &&
+                         sameBlocks(p.penalty, s_.BlockPenalty);
   if (unchanged) return false;
   p.clusters = k;
   p.allowed = s_.AllowedTypes;
