@@ -8,12 +8,13 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 #include "test_files.h"
@@ -73,17 +74,37 @@ std::vector<fs::path> Pages() {
   return pages;
 }
 
+// `<!-- file: ARGS -->` or `<!-- output: ARGS -->`, blanks allowed after it. Plain string work
+// rather than <regex>, whose inlined automaton g++ 12 misreports as uninitialised under the
+// sanitizers.
+bool ParseMarker(const std::string& line, std::string& kind, std::string& rest) {
+  std::string_view text(line);
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+    text.remove_suffix(1);
+  for (const char* k : {"file", "output"}) {
+    const std::string open = std::string("<!-- ") + k + ": ";
+    if (text.size() < open.size() + 4 || text.substr(0, open.size()) != open ||
+        text.substr(text.size() - 4) != " -->")
+      continue;
+    const std::string_view args = text.substr(open.size(), text.size() - open.size() - 4);
+    if (args.find('>') != std::string_view::npos) return false;
+    kind = k;
+    rest = std::string(args);
+    return true;
+  }
+  return false;
+}
+
 // The marked fenced blocks of every page; a marker without a fence after it fails the test.
 std::vector<Block> MarkedBlocks() {
-  static const std::regex marker(R"(^<!-- (file|output): ([^>]*?) -->\s*$)");
   std::vector<Block> blocks;
   for (const fs::path& page : Pages()) {
     const std::vector<std::string> lines = Lines(test::ReadBytes(page.string()));
     for (size_t i = 0; i < lines.size(); ++i) {
-      std::smatch m;
-      if (!std::regex_match(lines[i], m, marker)) continue;
-      Block b{page.filename().string(), static_cast<int>(i + 1), m[1], {}, {}};
-      std::istringstream args(m[2].str());
+      std::string kind, rest;
+      if (!ParseMarker(lines[i], kind, rest)) continue;
+      Block b{page.filename().string(), static_cast<int>(i + 1), kind, {}, {}};
+      std::istringstream args(rest);
       for (std::string a; args >> a;) b.args.push_back(a);
       size_t j = i + 1;
       if (j >= lines.size() || lines[j].rfind("```", 0) != 0) {
@@ -183,15 +204,34 @@ TEST(Guide, ShowsEveryModelAndRunsEveryScript) {
   }
 }
 
+// The targets of `](target)` and `](target#anchor)` links; addresses with a scheme and bare
+// anchors are not files.
+std::vector<std::string> RelativeLinks(const std::string& text) {
+  std::vector<std::string> links;
+  for (size_t at = text.find("]("); at != std::string::npos; at = text.find("](", at + 2)) {
+    size_t end = at + 2;
+    while (end < text.size() && text[end] != ')' && text[end] != '#' && text[end] != ':' &&
+           !std::isspace(static_cast<unsigned char>(text[end])))
+      ++end;
+    if (end == at + 2 || end >= text.size()) continue;
+    if (text[end] == '#') {
+      const size_t close = text.find(')', end);
+      if (close == std::string::npos) continue;
+    } else if (text[end] != ')') {
+      continue;
+    }
+    links.push_back(text.substr(at + 2, end - at - 2));
+  }
+  return links;
+}
+
 // Relative links between the pages lead to files that exist.
 TEST(Guide, LinksLeadToFilesThatExist) {
-  static const std::regex link(R"(\]\(([^)#:\s]+)(#[^)]*)?\))");
   for (const fs::path& page : Pages()) {
     const std::string text = test::ReadBytes(page.string());
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), link);
-         it != std::sregex_iterator(); ++it) {
-      const fs::path target = page.parent_path() / (*it)[1].str();
-      EXPECT_TRUE(fs::exists(target)) << page.filename() << " links to " << (*it)[1];
+    for (const std::string& link : RelativeLinks(text)) {
+      const fs::path target = page.parent_path() / link;
+      EXPECT_TRUE(fs::exists(target)) << page.filename() << " links to " << link;
     }
   }
 }
