@@ -9,6 +9,7 @@
 #include <string>
 
 #include "criterion/block_error.h"
+#include "criterion/model_defaults.h"
 #include "state/decl.h"
 
 namespace karvelt::bench {
@@ -42,23 +43,6 @@ class BenchRandom {
 };
 
 inline int PlantedCluster(const PlantedNetwork& p, int u) { return (u - 1) % p.clusters + 1; }
-
-// The model parameters' defaults, without a listing.
-inline void DefaultParameters(AnalysisState& s) {
-  s.ErrorType = 1;
-  s.MinimalSize = 1;
-  s.AveragingRule = 0;
-  s.DiaDensity = 0.75;
-  s.OutDensity = 0.5;
-  s.LastTypeIndex = TypeSymmetric;
-  for (int t = 0; t <= TypeSymmetric; ++t) {
-    s.TypeWeight[t] = 1.0;
-    s.TypeName[t] = DefaultTypeName[t];
-    s.TypeCode[t] = DefaultTypeCode[t];
-    s.TypePriority[t] = static_cast<uint8_t>(t + 1);
-    s.TypeSequence[t + 1] = t;
-  }
-}
 
 // A clustering into k clusters, none empty (k <= n), drawn from the seed.
 inline void RandomClustering(AnalysisState& s, int k, uint64_t seed) {
@@ -124,7 +108,7 @@ inline void GeneratePlanted(AnalysisState& s, const PlantedNetwork& p) {
     }
   }
   s.ConstraintCount = 0;
-  DefaultParameters(s);
+  ResetModelParameters(s);
   s.TraceCriterion = s.TraceMoves = s.ComputeValues = false;
   if (!s.LstFile.IsOpen()) s.LstFile.OpenRewrite("/dev/null");
   RandomClustering(s, k, p.seed ^ 0x9E3779B97F4A7C15ull);

@@ -10,17 +10,10 @@
 
 namespace karvelt {
 
-void SetModelDefaults(AnalysisState& s) {
+void ResetModelParameters(AnalysisState& s) {
   s.ErrorType = 1;
   s.MinimalSize = 1;
   s.AveragingRule = 0;
-  TextFile& lst = s.LstFile;
-  lst.WriteLn(s.ErrorType == 2 ? "error type = size" : "error type = constant");
-  lst.WriteLn("minimal dom/fun/par size  = " + IntW(s.MinimalSize, 5));
-  lst.WriteLn("averaging rule no/ave/med = " + IntW(s.AveragingRule, 5));
-  lst.WriteLn();
-  CheckPage(s, 4);
-
   s.DiaDensity = 0.75;
   s.OutDensity = 0.5;
   for (int t = 0; t <= TypeSymmetric; ++t) {
@@ -33,6 +26,17 @@ void SetModelDefaults(AnalysisState& s) {
     s.TypePriority[t] = static_cast<uint8_t>(t + 1);
     s.TypeSequence[t + 1] = t;
   }
+}
+
+void SetModelDefaults(AnalysisState& s) {
+  ResetModelParameters(s);
+  TextFile& lst = s.LstFile;
+  lst.WriteLn(s.ErrorType == 2 ? "error type = size" : "error type = constant");
+  lst.WriteLn("minimal dom/fun/par size  = " + IntW(s.MinimalSize, 5));
+  lst.WriteLn("averaging rule no/ave/med = " + IntW(s.AveragingRule, 5));
+  lst.WriteLn();
+  CheckPage(s, 4);
+
   s.Ui().FillWeightList(WeightListTexts(s));
 
   CheckPage(s, 3);

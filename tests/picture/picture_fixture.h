@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "criterion/block_error.h"
+#include "criterion/model_defaults.h"
 #include "state/decl.h"
 
 namespace karvelt::test {
@@ -27,19 +28,8 @@ inline void PictureProblem(AnalysisState& s, int n, int k, const std::vector<int
       s.BlockPenalty[r][c] = 1;
     }
   }
-  s.ErrorType = 1;
-  s.MinimalSize = 1;
-  s.DiaDensity = 0.75;
-  s.OutDensity = 0.5;
-  s.LastTypeIndex = TypeSymmetric;
   s.TypeSequence.fill(-1);
-  for (int t = 0; t <= TypeSymmetric; ++t) {
-    s.TypeWeight[t] = 1.0;
-    s.TypeName[t] = DefaultTypeName[t];
-    s.TypeCode[t] = DefaultTypeCode[t];
-    s.TypePriority[t] = static_cast<uint8_t>(t + 1);
-    s.TypeSequence[t + 1] = t;
-  }
+  ResetModelParameters(s);
   s.ProblemLoaded = true;
   s.ClusterCount = k;
   s.CurrentClusterCount = k;
