@@ -66,6 +66,18 @@ inline bool Any(Bytes16 x) {
   return (half[0] | half[1]) != 0;
 }
 
+// Whether N bytes at a and b are the same, N known here: whole words and a last one that may
+// overlap, with no library call.
+template <size_t N>
+inline bool SameFixed(const void* a, const void* b) {
+  static_assert(N >= 16);
+  const auto* x = static_cast<const uint8_t*>(a);
+  const auto* y = static_cast<const uint8_t*>(b);
+  Bytes16 diff = Load16(x + N - 16) ^ Load16(y + N - 16);
+  for (size_t at = 0; at + 16 <= N; at += 16) diff |= Load16(x + at) ^ Load16(y + at);
+  return !Any(diff);
+}
+
 }  // namespace
 
 bool IncrementalCriterion::TakeParameters() {
@@ -86,7 +98,8 @@ bool IncrementalCriterion::TakeParameters() {
   const bool unchanged = p.clusters == k && p.errorType == s_.ErrorType &&
                          p.minimalSize == s_.MinimalSize && p.lastTypeIndex == s_.LastTypeIndex &&
                          same(p.diaDensity, s_.DiaDensity) && same(p.outDensity, s_.OutDensity) &&
-                         same(p.weight, s_.TypeWeight) && same(p.sequence, s_.TypeSequence) &&
+                         SameFixed<sizeof p.weight>(&p.weight, &s_.TypeWeight) &&
+                         SameFixed<sizeof p.sequence>(&p.sequence, &s_.TypeSequence) &&
                          sameBlocks(p.allowed, s_.AllowedTypes) &&
                          sameBlocks(p.penalty, s_.BlockPenalty);
   if (unchanged) return false;
@@ -118,6 +131,7 @@ bool IncrementalCriterion::TakeParameters() {
       Plan& plan = plans_[b];
       plan.penalty = s_.BlockPenalty[r][c];
       plan.density = r == c ? s_.DiaDensity : s_.OutDensity;
+      plan.symmetric = (allowed >> TypeSymmetric) & 1u;
       const bool sizeError = s_.ErrorType == 2;
       plan.symmetricFactor = ExactFactor(s_.TypeWeight[TypeSymmetric], plan.penalty, sizeError);
       for (int slot = 1; slot <= last + 1; ++slot) {
@@ -126,7 +140,7 @@ bool IncrementalCriterion::TakeParameters() {
         PlanStep& step = plan.steps[plan.length++];
         step.type = static_cast<uint8_t>(u);
         // Which of the row and column counts its minimal-size test reads, if any.
-        step.sizeTest = !FitsMinimalSize(u, 1, 0, 1) ? 2 : !FitsMinimalSize(u, 0, 1, 1) ? 1 : 0;
+        step.fit = !FitsMinimalSize(u, 1, 0, 1) ? 4 : !FitsMinimalSize(u, 0, 1, 1) ? 2 : 1;
         // "do not care" has count and error 0 under either error type.
         step.factor =
             u == TypeDoNotCare ? 0.0 : ExactFactor(s_.TypeWeight[u], plan.penalty, sizeError);
@@ -247,7 +261,7 @@ void IncrementalCriterion::CountPositive() {
 // or 1. The positive counts change only at the rare bytes where a total fell to 0 or rose to 1;
 // u's own bytes are left to the caller.
 template <bool TrackPositive>
-void IncrementalCriterion::PassDense(int u, int from, int to) {
+[[gnu::always_inline]] inline void IncrementalCriterion::PassDense(int u, int from, int to) {
   const size_t K = K_;
   uint8_t* rowFrom = rowTotal_.data() + At(0, from);
   uint8_t* rowTo = rowTotal_.data() + At(0, to);
@@ -401,20 +415,29 @@ void IncrementalCriterion::Move(int u, int from, int to) {
 }
 
 // The greatest row and column totals of every block that is to be evaluated again and allows a
-// dominant type. Each is one pass over all units, reading the totals toward the block's column
-// (or row) cluster in unit order and leaving out the units of other clusters: no unit list to
-// follow, and the compiler can vectorise it.
+// dominant type. Each is one pass over all units sixteen at a time, reading the totals toward
+// the block's column (or row) cluster in unit order and leaving out the units of other
+// clusters: no unit list to follow. The padding of a run and unit 0 hold no total, and the kept
+// clustering is 0 there, so whole words are read.
 void IncrementalCriterion::GatherMaxima(bool all) {
-  const int n = n_, k = k_;
+  const int k = k_;
+  const size_t stride = stride_;
   const uint8_t* cluster = cluster_.data();
   auto scan = [&](const uint8_t* totals, int members) {
-    const uint8_t r = static_cast<uint8_t>(members);
-    uint8_t m = 0;
-    for (int i = 1; i <= n; ++i) {
-      const uint8_t t = totals[i] & static_cast<uint8_t>(-(cluster[i] == r));
-      m = t > m ? t : m;
+    const Bytes16 r = Bytes16{} + static_cast<uint8_t>(members);
+    Bytes16 m{};
+    for (size_t w = 0; w < stride; w += 16) {
+      const Bytes16 t =
+          Load16(totals + w) & reinterpret_cast<Bytes16>(Load16(cluster + w) == r);
+      m = m > t ? m : t;
     }
-    return static_cast<int32_t>(m);
+    // The greatest lane: the upper half folded onto the lower, then eight bytes in turn.
+    const Bytes16 upper =
+        __builtin_shufflevector(m, m, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7);
+    m = m > upper ? m : upper;
+    uint8_t top = 0;
+    for (int x = 0; x < 8; ++x) top = m[x] > top ? m[x] : top;
+    return static_cast<int32_t>(top);
   };
   for (int r = 1; r <= k; ++r) {
     for (int c = 1; c <= k; ++c) {
@@ -426,7 +449,7 @@ void IncrementalCriterion::GatherMaxima(bool all) {
   }
 }
 
-inline BlockStats IncrementalCriterion::StatsOf(int r, int c) const {
+inline BlockStats IncrementalCriterion::StatsOf(int r, int c, bool asymmetric) const {
   const size_t b = Block(r, c);
   BlockStats st;
   st.nr = size_[r];
@@ -438,9 +461,12 @@ inline BlockStats IncrementalCriterion::StatsOf(int r, int c) const {
   st.mc = block_[b].maxCol;
   st.pc = block_[b].positiveCols;
   st.D = r == c ? loops_[r] : 0;
-  // Asymmetric cells: the ties of both orientations less the mutual ones (and the loops).
-  st.A = r == c ? block_[b].ties - loops_[r] - block_[b].mutualCells
-                : block_[b].ties + block_[Block(c, r)].ties - 2 * block_[b].mutualCells;
+  // Asymmetric cells: the ties of both orientations less the mutual ones (and the loops); only
+  // "symmetric" reads them.
+  if (asymmetric) {
+    st.A = r == c ? block_[b].ties - loops_[r] - block_[b].mutualCells
+                  : block_[b].ties + block_[Block(c, r)].ties - 2 * block_[b].mutualCells;
+  }
   return st;
 }
 
@@ -448,13 +474,13 @@ inline void IncrementalCriterion::ChooseAlongPlan(int r, int c, const BlockStats
                                                   Choice& choice) const {
   const Plan& plan = plans_[Block(r, c)];
   const bool diagonal = r == c;
-  const int32_t sizes[3] = {INT32_MAX, st.nr, st.ns};
   const int32_t minimal = parameters_.minimalSize;
+  const unsigned fits = 1u | (st.nr >= minimal) << 1 | (st.ns >= minimal) << 2;
   double best = NoTypeError;
   int32_t type = -1, count = -1;
   for (int x = 0; x < plan.length; ++x) {
     const PlanStep& step = plan.steps[x];
-    if (sizes[step.sizeTest] < minimal) continue;
+    if (!(fits & step.fit)) continue;
     const int t = step.type;
     const int32_t e = TypeCount(t, st, diagonal, plan.density);
     const double error = step.factor == step.factor
@@ -473,8 +499,8 @@ inline void IncrementalCriterion::ChooseAlongPlan(int r, int c, const BlockStats
 }
 
 double IncrementalCriterion::SymmetricError(int r, int c, const BlockStats& st) const {
-  if (!((s_.AllowedTypes[r][c] >> TypeSymmetric) & 1u)) return NotAllowed;
   const Plan& plan = plans_[Block(r, c)];
+  if (!plan.symmetric) return NotAllowed;
   if (plan.symmetricFactor == plan.symmetricFactor) {
     return static_cast<double>(st.A) * plan.symmetricFactor;
   }
@@ -483,7 +509,7 @@ double IncrementalCriterion::SymmetricError(int r, int c, const BlockStats& st) 
 }
 
 void IncrementalCriterion::EvaluatePairFast(int r, int c, PairResult& p) const {
-  const BlockStats rs = StatsOf(r, c);
+  const BlockStats rs = StatsOf(r, c, plans_[Block(r, c)].symmetric);
   Choice one;
   ChooseAlongPlan(r, c, rs, one);
   p.type1 = one.type;
@@ -493,7 +519,7 @@ void IncrementalCriterion::EvaluatePairFast(int r, int c, PairResult& p) const {
     p.type2 = p.count2 = -1;
     return;
   }
-  const BlockStats sr = StatsOf(c, r);
+  const BlockStats sr = StatsOf(c, r, plans_[Block(c, r)].symmetric);
   Choice two;
   ChooseAlongPlan(c, r, sr, two);
   p.type2 = two.type;
@@ -501,7 +527,7 @@ void IncrementalCriterion::EvaluatePairFast(int r, int c, PairResult& p) const {
   double final1 = one.best, final2 = two.best;
   // "symmetric" in (r, s) takes both orientations when twice its error beats the pair's; where
   // it is not allowed its error is 999999.0, which never does.
-  const bool symmetricAllowed = (s_.AllowedTypes[r][c] >> TypeSymmetric) & 1u;
+  const bool symmetricAllowed = plans_[Block(r, c)].symmetric;
   const double symmetric = symmetricAllowed ? SymmetricError(r, c, rs) : NotAllowed;
   if (symmetricAllowed &&
       2.0L * symmetric < static_cast<long double>(one.best) + static_cast<long double>(two.best)) {
@@ -510,7 +536,7 @@ void IncrementalCriterion::EvaluatePairFast(int r, int c, PairResult& p) const {
     p.count1 = rs.A;
     final2 = SymmetricError(c, r, sr);
     // Where "symmetric" is not allowed its count is not worked out and reads 0.
-    p.count2 = (s_.AllowedTypes[c][r] >> TypeSymmetric) & 1u ? sr.A : 0;
+    p.count2 = plans_[Block(c, r)].symmetric ? sr.A : 0;
   }
   p.error = AddErrors(final1, final2);
 }

@@ -71,7 +71,7 @@ class IncrementalCriterion {
   double SymmetricError(int r, int c, const BlockStats& st) const;
   bool TakeParameters();  // true when they differ from the kept ones (which it then replaces)
   void ResetBase();       // the clustering evaluated last becomes the base
-  BlockStats StatsOf(int r, int c) const;
+  BlockStats StatsOf(int r, int c, bool asymmetric) const;
 
   size_t Block(int r, int c) const { return static_cast<size_t>(r) * K_ + c; }
   // Per-unit tables by cluster are stored cluster by cluster, [cluster * stride + unit], each
@@ -114,11 +114,12 @@ class IncrementalCriterion {
   // each with its minimal-size test (0 none, 1 rows, 2 columns) and the factor w * p of its
   // count when that product gives the weighted error exactly (NaN when it does not).
   struct PlanStep {
-    uint8_t type = 0, sizeTest = 0;
+    uint8_t type = 0, fit = 1;  // fit: 1 no test, 2 the rows, 4 the columns
     double factor = 0.0;
   };
   struct Plan {
     int32_t length = 0, penalty = 0;
+    bool symmetric = false;  // allows "symmetric", so its asymmetric cells are counted
     double density = 0.0, symmetricFactor = 0.0;
     std::array<PlanStep, TypeSlots - 1> steps{};
   };

@@ -308,5 +308,32 @@ TEST(IncrementalCriterion, TheLargestTotals) {
   }
 }
 
+// The greatest totals of blocks whose largest total belongs to the last unit, for numbers of
+// units at and about the edges of the sixteen-unit words the totals are read in.
+TEST(IncrementalCriterion, TheGreatestTotalOfTheLastUnit) {
+  for (int n : {2, 15, 16, 17, 31, 32, 47, 255}) {
+    // Only the last unit has ties: to every unit and from every unit.
+    std::vector<std::string> rows(n, std::string(n, '0'));
+    rows[n - 1] = std::string(n, '1');
+    for (auto& row : rows) row[n - 1] = '1';
+    std::vector<int> clustering(n);
+    for (int u = 0; u < n; ++u) clustering[u] = u % 2 + 1;
+    test::CriterionProblem p(rows, clustering);
+    for (auto& row : p.s.AllowedTypes) row.fill(1u << TypeRowDominant | 1u << TypeColDominant);
+    IncrementalCriterion fast(p.s);
+    ASSERT_NO_FATAL_FAILURE(Differential::Compare(p.s, fast, "n " + std::to_string(n)));
+    for (int u : {n, 1, n, n - 1}) {
+      const int from = p.s.Clustering[u];
+      if (p.s.ClusterSize[from] < 2) continue;
+      const int to = 3 - from;
+      p.s.Clustering[u] = static_cast<uint8_t>(to);
+      --p.s.ClusterSize[from];
+      ++p.s.ClusterSize[to];
+      ASSERT_NO_FATAL_FAILURE(Differential::Compare(
+          p.s, fast, "n " + std::to_string(n) + " unit " + std::to_string(u) + " moved"));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace karvelt
