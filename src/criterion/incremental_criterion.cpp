@@ -95,13 +95,12 @@ bool IncrementalCriterion::TakeParameters() {
     }
     return equal;
   };
-  const bool unchanged = p.clusters == k && p.errorType == s_.ErrorType &&
-                         p.minimalSize == s_.MinimalSize && p.lastTypeIndex == s_.LastTypeIndex &&
-                         same(p.diaDensity, s_.DiaDensity) && same(p.outDensity, s_.OutDensity) &&
-                         SameFixed<sizeof p.weight>(&p.weight, &s_.TypeWeight) &&
-                         SameFixed<sizeof p.sequence>(&p.sequence, &s_.TypeSequence) &&
-                         sameBlocks(p.allowed, s_.AllowedTypes) &&
-                         sameBlocks(p.penalty, s_.BlockPenalty);
+  const bool unchanged =
+      p.clusters == k && p.errorType == s_.ErrorType && p.minimalSize == s_.MinimalSize &&
+      p.lastTypeIndex == s_.LastTypeIndex && same(p.diaDensity, s_.DiaDensity) &&
+      same(p.outDensity, s_.OutDensity) && SameFixed<sizeof p.weight>(&p.weight, &s_.TypeWeight) &&
+      SameFixed<sizeof p.sequence>(&p.sequence, &s_.TypeSequence) &&
+      sameBlocks(p.allowed, s_.AllowedTypes) && sameBlocks(p.penalty, s_.BlockPenalty);
   if (unchanged) return false;
   p.clusters = k;
   p.allowed = s_.AllowedTypes;
@@ -427,8 +426,7 @@ void IncrementalCriterion::GatherMaxima(bool all) {
     const Bytes16 r = Bytes16{} + static_cast<uint8_t>(members);
     Bytes16 m{};
     for (size_t w = 0; w < stride; w += 16) {
-      const Bytes16 t =
-          Load16(totals + w) & reinterpret_cast<Bytes16>(Load16(cluster + w) == r);
+      const Bytes16 t = Load16(totals + w) & reinterpret_cast<Bytes16>(Load16(cluster + w) == r);
       m = m > t ? m : t;
     }
     // The greatest lane: the upper half folded onto the lower, then eight bytes in turn.

@@ -308,6 +308,58 @@ TEST(IncrementalCriterion, TheLargestTotals) {
   }
 }
 
+// A model changed only in a block at the end of a row or a column of the k by k blocks, and only
+// in the upper bytes of the allowed set or the penalty there, for numbers of clusters whose rows
+// are shorter and longer than the words the comparison reads.
+TEST(IncrementalCriterion, AChangeInTheLastBlocksIsNoticed) {
+  for (int k : {1, 3, 8, 9, 50}) {
+    std::vector<int> clustering(60);
+    for (int u = 0; u < 60; ++u) clustering[u] = u % k + 1;
+    test::CriterionProblem p(std::vector<std::string>(60, std::string(60, '1')), clustering);
+    for (auto& row : p.s.AllowedTypes) row.fill(1u << TypeNull);
+    IncrementalCriterion fast(p.s);
+    fast.TotalError();
+    for (auto [r, c] : {std::pair{1, k}, {k, k}, {k, 1}}) {
+      const std::string where =
+          "k " + std::to_string(k) + " block " + std::to_string(r) + ", " + std::to_string(c);
+      // Every cell is a tie: "density" has no error where "null" has one.
+      p.s.AllowedTypes[r][c] = 1u << TypeNull | 1u << TypeDensity;
+      ASSERT_NO_FATAL_FAILURE(Differential::Compare(p.s, fast, where + " allowed"));
+      p.s.AllowedTypes[r][c] = 1u << TypeNull;
+      p.s.BlockPenalty[r][c] = 1 + (1 << 24);
+      ASSERT_NO_FATAL_FAILURE(Differential::Compare(p.s, fast, where + " penalty"));
+      p.s.BlockPenalty[r][c] = 1;
+    }
+  }
+}
+
+// The weight of each type changed alone between two calls, in a model where that type is the
+// only one allowed, so that the change moves the total.
+TEST(IncrementalCriterion, AChangeOfAnyTypesWeightIsNoticed) {
+  // Scattered ties, with a null row and a null column in every cluster and a null block, so that
+  // every type has an error.
+  std::vector<std::string> rows(20, std::string(20, '0'));
+  for (int i = 3; i < 20; ++i) {
+    for (int j = 3; j < 20; ++j) {
+      const bool empty = i % 3 == 0 && j % 3 == 1;
+      rows[i][j] = !empty && (i * i * 7 + j * 13 + i * j) % 11 < 4 ? '1' : '0';
+    }
+  }
+  std::vector<int> clustering(20);
+  for (int u = 0; u < 20; ++u) clustering[u] = u % 3 + 1;
+  for (int t = TypeNull; t <= TypeSymmetric; ++t) {
+    if (t == TypeDoNotCare) continue;  // no weight reaches its error
+    test::CriterionProblem p(rows, clustering);
+    for (auto& row : p.s.AllowedTypes) row.fill(static_cast<uint16_t>(1u << t));
+    IncrementalCriterion fast(p.s);
+    const double before = fast.TotalError();
+    p.s.TypeWeight[t] = 2.0;
+    ASSERT_NE(Criterion(p.s).TotalError(), before) << DefaultTypeName[t];
+    ASSERT_NO_FATAL_FAILURE(
+        Differential::Compare(p.s, fast, "weight of type " + std::to_string(t)));
+  }
+}
+
 // The greatest totals of blocks whose largest total belongs to the last unit, for numbers of
 // units at and about the edges of the sixteen-unit words the totals are read in.
 TEST(IncrementalCriterion, TheGreatestTotalOfTheLastUnit) {
