@@ -562,8 +562,7 @@ double IncrementalCriterion::TotalError() {
   auto outside = [k](unsigned c) { return c - 1 >= static_cast<unsigned>(k); };
   const bool fresh = !valid_ || n != n_ || k != k_ || s_.TieMatrix.data() != tieData_ ||
                      s_.TieMatrix.size() != tieSize_;
-  changed_.clear();
-  changedFrom_.clear();
+  int changed = 0;
   bool refused = false;
   if (fresh) {
     for (int u = 1; u <= n; ++u) refused |= outside(clustering[u]);
@@ -580,8 +579,8 @@ double IncrementalCriterion::TotalError() {
         diff &= ~(uint64_t{0xFF} << (byte * 8));
         const int u = w * 8 + byte;
         if (u < 1 || u > n) continue;
-        changed_.push_back(u);
-        changedFrom_.push_back(kept[u]);
+        changed_[changed] = static_cast<uint8_t>(u);
+        changedFrom_[changed++] = kept[u];
         refused |= outside(clustering[u]);
       }
     }
@@ -592,7 +591,7 @@ double IncrementalCriterion::TotalError() {
   }
 
   // Bring the statistics to Clustering.
-  const bool rebuild = fresh || changed_.size() > static_cast<size_t>(std::max(8, n / 16));
+  const bool rebuild = fresh || changed > std::max(8, n / 16);
   if (rebuild) {
     n_ = n;
     k_ = k;
@@ -606,9 +605,15 @@ double IncrementalCriterion::TotalError() {
     Rebuild();
   } else {
     if (wasTracking && trackPositive_) {
-      for (int u : changed_) Move<true>(u, cluster_[u], clustering[u]);
+      for (int x = 0; x < changed; ++x) {
+        const int u = changed_[x];
+        Move<true>(u, cluster_[u], clustering[u]);
+      }
     } else {
-      for (int u : changed_) Move<false>(u, cluster_[u], clustering[u]);
+      for (int x = 0; x < changed; ++x) {
+        const int u = changed_[x];
+        Move<false>(u, cluster_[u], clustering[u]);
+      }
       if (trackPositive_) CountPositive();
     }
   }
@@ -616,16 +621,16 @@ double IncrementalCriterion::TotalError() {
   // The pairs of clusters that no unit left or joined since the base clustering are the base's.
   // A trial differs from the clustering it was made from in one or two units; when the last
   // evaluated clustering is nearer, as after an accepted trial, it becomes the base.
-  if (baseValid_ && !rebuild && baseDistance_ > 2 && changed_.size() <= 2) {
+  if (baseValid_ && !rebuild && baseDistance_ > 2 && changed <= 2) {
     baseCluster_ = cluster_;
     std::fill(touchCount_.begin(), touchCount_.end(), 0);
-    for (size_t x = 0; x < changed_.size(); ++x) {
+    for (int x = 0; x < changed; ++x) {
       const int u = changed_[x], was = changedFrom_[x];
       baseCluster_[u] = static_cast<uint8_t>(was);
       ++touchCount_[was];
       ++touchCount_[cluster_[u]];
     }
-    baseDistance_ = static_cast<int>(changed_.size());
+    baseDistance_ = changed;
     basePairs_ = pairs_;
     baseSize_ = lastSize_;
   }

@@ -131,12 +131,12 @@ class IncrementalCriterion {
   ByteArray baseCluster_{};
   ByteArray baseSize_{};
   std::vector<PairResult> basePairs_;
-  int baseDistance_ = 0;              // units whose cluster differs from the base
-  std::vector<int32_t> touchCount_;   // [cluster]: such units that left or joined it
-  std::vector<uint8_t> touched_;      // [cluster]: its pairs are evaluated in this call
-  ByteArray lastSize_{};              // ClusterSize at the last call
-  std::vector<int> changed_;          // units whose cluster changed (reused)
-  std::vector<uint8_t> changedFrom_;  // and the clusters they left
+  int baseDistance_ = 0;             // units whose cluster differs from the base
+  std::vector<int32_t> touchCount_;  // [cluster]: such units that left or joined it
+  std::vector<uint8_t> touched_;     // [cluster]: its pairs are evaluated in this call
+  ByteArray lastSize_{};             // ClusterSize at the last call
+  ByteArray changed_{};              // units whose cluster changed in this call (reused)
+  ByteArray changedFrom_{};          // and the clusters they left
   Parameters parameters_;
 };
 
