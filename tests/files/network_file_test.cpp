@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "environment/messages.h"
+#include "network_text.h"
 #include "scripted_ui.h"
 #include "state/decl.h"
 #include "test_files.h"
@@ -17,14 +18,8 @@ class NetworkFile : public ::testing::Test {
     SetErrorTexts(s);
     ASSERT_TRUE(s.LstFile.OpenRewrite(dir_.File("net.lst")));
   }
-  // Header, names, allocation and matrix, as Load does them.
   void Read(const std::string& text, const std::string& name = "C:\\DATA\\NET.NET") {
-    s.NetFileName = name;
-    s.NetFile.OpenText(text, name);
-    ReadNetworkHeader(s);
-    ReadNames(s);
-    AllocateNetwork(s);
-    ReadNetwork(s);
+    test::ReadNetworkText(s, name, text);
   }
   int32_t Value(int i, int j) const { return s.NetworkMatrix[(i - 1) * s.UnitCount + j]; }
   int Exit(const std::string& text) {

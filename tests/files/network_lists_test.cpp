@@ -8,6 +8,7 @@
 #include "environment/messages.h"
 #include "environment/text_file.h"
 #include "files/network_file.h"
+#include "network_text.h"
 #include "scripted_ui.h"
 #include "state/decl.h"
 
@@ -27,18 +28,8 @@ class NetworkLists : public ::testing::Test {
     SetErrorTexts(s);
     ASSERT_TRUE(s.LstFile.OpenAppend("/dev/null"));
   }
-  // Header, names, allocation and ties, as Load does them.
-  void Read(const std::string& text) {
-    s.NetFileName = "ties.net";
-    s.NetFile.OpenText(text, s.NetFileName);
-    ReadNetworkHeader(s);
-    ReadNames(s);
-    AllocateNetwork(s);
-    ReadNetwork(s);
-  }
-  std::vector<int32_t> Matrix() const {
-    return std::vector<int32_t>(s.NetworkMatrix.begin() + 1, s.NetworkMatrix.end());
-  }
+  void Read(const std::string& text) { test::ReadNetworkText(s, "ties.net", text); }
+  std::vector<int32_t> Matrix() const { return test::NetworkCells(s); }
 
   test::ScriptedUi ui;
   AnalysisState s;

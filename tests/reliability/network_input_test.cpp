@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "files/network_file.h"
+#include "network_text.h"
 #include "reader_outcome.h"
 #include "scripted_ui.h"
 #include "state/decl.h"
@@ -27,18 +28,9 @@ class NetworkInput : public ::testing::Test {
     s.SetUi(&ui);
     SetErrorTexts(s);
     EXPECT_TRUE(s.LstFile.OpenAppend("/dev/null"));
-    s.NetFileName = "n.net";
-    s.NetFile.OpenText(text, s.NetFileName);
-    return test::RunReader([&] {
-      ReadNetworkHeader(s);
-      ReadNames(s);
-      AllocateNetwork(s);
-      ReadNetwork(s);
-    });
+    return test::RunReader([&] { test::ReadNetworkText(s, "n.net", text); });
   }
-  std::vector<int32_t> Matrix() const {
-    return std::vector<int32_t>(s.NetworkMatrix.begin() + 1, s.NetworkMatrix.end());
-  }
+  std::vector<int32_t> Matrix() const { return test::NetworkCells(s); }
 
   test::ScriptedUi ui;
   AnalysisState s;

@@ -10,6 +10,7 @@
 #include "environment/environment_file.h"
 #include "files/model_file.h"
 #include "files/network_file.h"
+#include "network_text.h"
 #include "reader_outcome.h"
 #include "scripted_ui.h"
 #include "search/run_driver.h"
@@ -58,14 +59,7 @@ Observed ReadNetworkText(const std::string& text, const std::function<void(const
   test::ScriptedUi ui;
   AnalysisState s;
   Prepare(s, ui, dir);
-  s.NetFileName = "r.net";
-  s.NetFile.OpenText(text, s.NetFileName);
-  Outcome o = test::RunReader([&] {
-    ReadNetworkHeader(s);
-    ReadNames(s);
-    AllocateNetwork(s);
-    ReadNetwork(s);
-  });
+  Outcome o = test::RunReader([&] { test::ReadNetworkText(s, "r.net", text); });
   if (o.kind == Outcome::Kind::Done) check(s);
   std::string state = std::to_string(s.UnitCount) + ":";
   for (int i = 1; i <= s.UnitCount && i <= MaxUnits; ++i) state += s.UnitName[i] + ",";
