@@ -17,13 +17,35 @@ namespace {
 
 using namespace test;
 
-class InputSafety : public ConsoleFaults {};
+// A Load answered with `answers` (environment, list, network, model, partition, analysis, as far
+// as it gets) that shows `message` and is abandoned.
+struct RefusedLoad {
+  std::vector<std::string> answers;
+  std::string message;
+};
 
 std::string Answers(const std::vector<std::string>& answers) {
   std::string script = "load\n";
   for (const std::string& a : answers) script += a + "\n";
   return script;
 }
+
+class InputSafety : public ConsoleFaults {
+ protected:
+  // Each Load shows its message, nothing is loaded and every file keeps its bytes.
+  template <size_t N>
+  void ExpectRefused(const RefusedLoad (&cases)[N]) {
+    for (const RefusedLoad& c : cases) {
+      SCOPED_TRACE(c.message);
+      const Session s = RunScript(dir, Answers(c.answers) + "run\nclose\n");
+      EXPECT_EQ(s.status, 0) << s.out;
+      const size_t at = s.out.find(c.message);
+      ASSERT_NE(at, std::string::npos) << s.out;
+      EXPECT_NE(s.out.find("No problem is loaded", at), std::string::npos) << s.out;
+      ExpectKeptBut({});
+    }
+  }
+};
 
 std::string InTwoRoles(const std::string& first, const std::string& second) {
   return "The " + first + " and the " + second +
@@ -38,11 +60,7 @@ TEST_F(InputSafety, OneFileInTwoRolesIsRefusedAsItIsChosen) {
   fs::create_symlink("p.mdl", dir.Path() / "sym.lst");
   fs::create_symlink("new.clu", dir.Path() / "later.ana");
   before = Files(dir);
-  struct Case {
-    std::vector<std::string> answers;  // environment, list, network, model, partition, analysis
-    std::string message;
-  };
-  const Case cases[] = {
+  const RefusedLoad cases[] = {
       {{"", "p.lst", "p.net", "p.mdl", "p.lst"},
        InTwoRoles("list file p.lst", "partition file p.lst")},
       {{"", dir.File("p.env")},
@@ -59,15 +77,7 @@ TEST_F(InputSafety, OneFileInTwoRolesIsRefusedAsItIsChosen) {
       {{"", "p.lst", "p.net", "p.mdl", "PELMA.INF"},
        InTwoRoles("information file PELMA.INF", "partition file PELMA.INF")},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.message);
-    const Session s = RunScript(dir, Answers(c.answers) + "run\nclose\n");
-    EXPECT_EQ(s.status, 0) << s.out;
-    const size_t at = s.out.find(c.message);
-    ASSERT_NE(at, std::string::npos) << s.out;
-    EXPECT_NE(s.out.find("No problem is loaded", at), std::string::npos) << s.out;
-    ExpectKeptBut({});
-  }
+  ExpectRefused(cases);
   EXPECT_FALSE(fs::exists(dir.Path() / "new.clu"));
   EXPECT_FALSE(fs::exists(dir.Path() / "new.lst"));
 }
@@ -96,11 +106,7 @@ TEST_F(InputSafety, AFileThatIsNoTextOfItsKindAbandonsTheLoad) {
   WriteBytes(dir.File("le.net"), utf16le);
   WriteBytes(dir.File("be.ana"), utf16be);
   before = Files(dir);
-  struct Case {
-    std::vector<std::string> answers;
-    std::string message;
-  };
-  const Case cases[] = {
+  const RefusedLoad cases[] = {
       {{"", "p.lst", "z.net"},
        "The network file z.net is larger than 8 MiB, the most that a network file may hold; it "
        "is not read.\n"},
@@ -114,15 +120,7 @@ TEST_F(InputSafety, AFileThatIsNoTextOfItsKindAbandonsTheLoad) {
        "The analysis file be.ana is not read: by the NUL bytes at its start, it is UTF-16 BE "
        "text. Save it as ASCII or UTF-8 text and choose it again.\n"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.message);
-    const Session s = RunScript(dir, Answers(c.answers) + "run\nclose\n");
-    EXPECT_EQ(s.status, 0) << s.out;
-    const size_t at = s.out.find(c.message);
-    ASSERT_NE(at, std::string::npos) << s.out;
-    EXPECT_NE(s.out.find("No problem is loaded", at), std::string::npos) << s.out;
-    ExpectKeptBut({});
-  }
+  ExpectRefused(cases);
   // The largest resident size of every session so far, in KiB: reading a device to its end
   // took hundreds of MB.
   rusage usage{};
