@@ -13,6 +13,7 @@
 #include "console/console_interrupt.h"
 #include "console/console_script.h"
 #include "environment/format.h"
+#include "environment/replace_file.h"
 #include "pipeline/results.h"
 #include "state/decl.h"
 
@@ -358,20 +359,29 @@ class Pipeline {
   std::string partitionFile_;
 };
 
-bool WriteJson(const json& doc, const std::string& path, std::ostream& err) {
+// Invalid UTF-8 in a text is written as U+FFFD: no input may make the writer throw.
+std::string JsonText(const json& doc) {
+  return doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+}
+
+// A file is replaced only by a whole new one, so a run that fails leaves the old file as it was.
+bool WriteOutput(const std::string& text, const std::string& path, std::ostream& err) {
   if (path == "-") {
-    std::cout << doc.dump(2) << "\n";
+    std::cout << text;
     std::cout.flush();
     return static_cast<bool>(std::cout);
   }
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << doc.dump(2) << "\n";
-  out.close();
-  if (!out) {
-    err << "karvelt-console: cannot write " << path << "\n";
+  try {
+    ReplaceFile(path, text);
+  } catch (const std::exception& e) {
+    err << "karvelt-console: " << e.what() << "\n";
     return false;
   }
   return true;
+}
+
+bool WriteJson(const json& doc, const std::string& path, std::ostream& err) {
+  return WriteOutput(JsonText(doc), path, err);
 }
 
 int Merge(const MergeOptions& o) {
@@ -450,10 +460,9 @@ int ConsoleMain(int argc, const char* const* argv) {
   std::ostream* progress = isatty(STDERR_FILENO) ? &std::cerr : nullptr;
   RunOutcome outcome = RunPipeline(line.run, line.words, std::cerr, progress);
   if (!line.run.scriptOut.empty()) {
-    std::ofstream script(line.run.scriptOut, std::ios::binary | std::ios::trunc);
-    for (const std::string& l : outcome.script) script << l << "\n";
-    if (!script) {
-      std::cerr << "karvelt-console: cannot write " << line.run.scriptOut << "\n";
+    std::string text;
+    for (const std::string& l : outcome.script) text += l + "\n";
+    if (!WriteOutput(text, line.run.scriptOut, std::cerr)) {
       outcome.status = outcome.status ? outcome.status : ExitFailure;
     }
   }
