@@ -46,15 +46,17 @@ void ReadNames(AnalysisState& s) {
       if (f.Eof()) throw unterminated(i);
       s.Ch = f.ReadChar();
     } while (s.Ch == ' ' || s.Ch == '"');
-    std::string name(1, s.Ch);
+    std::string whole(1, s.Ch);
     for (;;) {
       if (f.Eof()) throw unterminated(i);
       s.Ch = f.ReadChar();
       if (s.Ch == '"') break;
-      if (name.size() < NameLength) name += s.Ch;
+      whole += s.Ch;
     }
+    std::string name = whole.substr(0, NameLength);
     name.resize(NameLength, ' ');
     s.UnitName[i] = name;
+    s.WholeUnitName[i] = std::move(whole);
     f.SkipLine();
   }
 }

@@ -119,6 +119,8 @@ struct AnalysisState {
   std::vector<int32_t> NetworkMatrix;
   std::vector<uint8_t> TieMatrix;
   std::array<std::string, UnitSlots + 1> UnitName{};  // 10 characters each once read
+  // The names as the network file writes them, whole: what a reader of the JSON must tell apart.
+  std::array<std::string, UnitSlots + 1> WholeUnitName{};
   ByteArray Order{};
   int32_t OrderPos = 0;
 
