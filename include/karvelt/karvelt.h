@@ -1,0 +1,193 @@
+// The KARVELT library: blockmodeling problems as objects, without dialogs or global state.
+//
+// A Problem joins a Network, a Model and the criterion Settings. It evaluates a clustering as the
+// list file prints it, and runs the console's search with the console's results for the same
+// seed. Bad input throws InvalidInput, other failures Error; both carry the program's message.
+// Several problems may be worked on at once from several threads; one problem serves one thread
+// at a time (RequestStop excepted).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace karvelt::api {
+
+// Something the program could not do (a file that cannot be read, a search that was refused).
+class Error : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Input that the program refuses: a wrong shape, a value out of range, a code that is no type.
+class InvalidInput : public Error {
+ public:
+  using Error::Error;
+};
+
+// The present limits, as run-time values: callers never build them into their own types.
+int UnitLimit();     // units of a network
+int ClusterLimit();  // clusters of a model and of a clustering
+std::string Version();
+
+// Block types 0..12 by number, their list-file codes ("-", "com", "rdo", ...) and names
+// ("null", "complete", ...).
+int BlockTypeCount();
+std::string BlockTypeCode(int type);
+std::string BlockTypeName(int type);
+// The number of a type given by number ("9"), code or name; throws InvalidInput for another text.
+int BlockTypeNumber(const std::string& text);
+
+class Network {
+ public:
+  // An n x n matrix, row by row, of whole values (a real value must be a whole number in the
+  // 32-bit range). Names are whole UTF-8 texts; none given: the unit numbers.
+  Network(int units, const std::vector<double>& matrix, std::vector<std::string> names = {});
+  // Any network file the console reads.
+  static Network Read(const std::string& path);
+
+  int Units() const { return units_; }
+  int32_t Value(int from, int to) const {  // 0-based units
+    return values_[static_cast<size_t>(from) * units_ + to];
+  }
+  const std::vector<int32_t>& Values() const { return values_; }
+  const std::vector<std::string>& Names() const { return names_; }
+
+ private:
+  Network() = default;
+  int units_ = 0;
+  std::vector<int32_t> values_;
+  std::vector<std::string> names_;
+};
+
+struct Constraint {
+  int kind = 0;  // 1..6, as in a model file
+  int32_t weight = 0;
+  int first = 0;
+  int second = 0;
+};
+
+class Model {
+ public:
+  // k x k blocks row by row: each a set of allowed types (bit t for type t) and a penalty
+  // (none given: 1 each).
+  Model(int clusters, std::vector<uint16_t> allowed, std::vector<int32_t> penalties = {},
+        std::vector<Constraint> constraints = {});
+  // A model file as Load reads it; what the reader took in an unexpected way is in Warnings().
+  static Model Read(const std::string& path);
+  // Every block null or complete; every block null or regular.
+  static Model Structural(int clusters);
+  static Model Regular(int clusters);
+
+  int Clusters() const { return clusters_; }
+  uint16_t Allowed(int r, int c) const { return allowed_[static_cast<size_t>(r) * clusters_ + c]; }
+  int32_t Penalty(int r, int c) const { return penalties_[static_cast<size_t>(r) * clusters_ + c]; }
+  const std::vector<Constraint>& Constraints() const { return constraints_; }
+  const std::vector<std::string>& Warnings() const { return warnings_; }
+
+ private:
+  Model() = default;
+  int clusters_ = 0;
+  std::vector<uint16_t> allowed_;
+  std::vector<int32_t> penalties_;
+  std::vector<Constraint> constraints_;
+  std::vector<std::string> warnings_;
+};
+
+// The settings of the criterion; unset ones keep the values a Load gives them.
+struct Settings {
+  enum class ErrorType { Constant, Size };
+  ErrorType errorType = ErrorType::Constant;
+  bool averages = false;  // the values rule: block values computed and printed
+  int minimalSize = 1;
+  std::vector<std::pair<int, double>> weights;   // type, weight 0..999999, set in turn
+  std::vector<std::pair<int, int>> priorities;   // type, priority, set in turn as the list does
+  std::optional<double> diaDensity, outDensity;  // 0.00001..1
+  int32_t tieThreshold = 1;                      // a value of at least this is a tie
+};
+
+// A clustering's evaluation, as the list file prints it. Matrices are k x k, row by row.
+struct Evaluation {
+  double error = 0.0;
+  int clusters = 0;
+  std::vector<int> blockTypes;  // type numbers; -1 where no type could be chosen
+  std::vector<int32_t> blockErrors;
+  std::vector<double> blockValues;  // empty unless the values rule is averages
+  bool hasValues = false;
+  double constraintPenalty = 0.0;
+};
+
+struct FoundClustering {
+  double error = 0.0;
+  std::vector<int> partition;  // cluster numbers 1..k, one per unit
+  int32_t repetition = 0;
+};
+
+struct DistinctClustering {
+  std::vector<int> partition;  // clusters numbered in the order their first units appear
+  double error = 0.0;
+  int64_t found = 0;
+  int inBestTen = 0;
+};
+
+struct OptimizeOptions {
+  int clusters = 2;  // of a random series
+  int32_t repetitions = 50;
+  std::optional<uint64_t> seed;  // none: one is drawn, and returned
+  int threads = 0;               // 0: all hardware threads
+  // Starting clusterings, one repetition each, in place of random ones.
+  std::vector<std::vector<int>> starts;
+  // Asked between repetitions (and while waiting for worker threads): true ends the search
+  // after the repetition in progress.
+  std::function<bool()> stop;
+  // After every filed repetition: the repetitions done and planned.
+  std::function<void(int32_t done, int32_t planned)> progress;
+};
+
+struct OptimizeResult {
+  uint64_t seed = 0;
+  int clusters = 0;
+  int32_t repetitions = 0;  // repetitions run
+  bool stopped = false;     // a stop request ended the search
+  double error = 0.0;
+  std::vector<int> partition;
+  std::vector<FoundClustering> bestTen;
+  int64_t equivalentOptima = 0;
+  std::vector<DistinctClustering> distinct;
+  Evaluation evaluation;
+  std::string json;  // the results document, as run --json writes it
+};
+
+class Problem {
+ public:
+  Problem(Network network, Model model, Settings settings = {});
+  ~Problem();
+  Problem(Problem&&) noexcept;
+  Problem& operator=(Problem&&) noexcept;
+
+  const Network& GetNetwork() const { return network_; }
+  const Model& GetModel() const { return model_; }
+  const Settings& GetSettings() const { return settings_; }
+
+  // `partition` gives every unit a cluster 1..clusters; clusters 0: the largest number given.
+  Evaluation Evaluate(const std::vector<int>& partition, int clusters = 0) const;
+  OptimizeResult Optimize(const OptimizeOptions& options);
+  // From any thread: the search in progress ends after its repetition.
+  void RequestStop() { stopRequested_.store(true); }
+  // The messages the program showed during the last call (refusals, warnings).
+  const std::vector<std::string>& Messages() const { return messages_; }
+
+ private:
+  Network network_;
+  Model model_;
+  Settings settings_;
+  mutable std::vector<std::string> messages_;
+  std::atomic<bool> stopRequested_{false};
+};
+
+}  // namespace karvelt::api

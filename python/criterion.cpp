@@ -1,0 +1,124 @@
+#include <pybind11/numpy.h>
+#include <pybind11/stl.h>
+
+#include "bindings.h"
+#include "karvelt/karvelt.h"
+
+namespace karvelt::python {
+
+namespace {
+
+int Choice(const std::string& given, const char* first, const char* second, const char* what) {
+  if (given == first) return 0;
+  if (given == second) return 1;
+  throw api::InvalidInput(std::string(what) + " is \"" + first + "\" or \"" + second +
+                          "\", not \"" + given + "\".");
+}
+
+int TypeKey(const py::handle& key) {
+  if (py::isinstance<py::str>(key)) return api::BlockTypeNumber(key.cast<std::string>());
+  return api::BlockTypeNumber(std::to_string(WholeNumbers(py::make_tuple(key), "A type")[0]));
+}
+
+api::Settings MakeSettings(const std::string& errorType, const std::string& values,
+                           const py::object& minimalSize, const py::object& weights,
+                           const py::object& priorities, const py::object& diaDensity,
+                           const py::object& outDensity, const py::object& tieThreshold) {
+  api::Settings s;
+  s.errorType = Choice(errorType, "constant", "size", "error_type")
+                    ? api::Settings::ErrorType::Size
+                    : api::Settings::ErrorType::Constant;
+  s.averages = Choice(values, "without", "averages", "values") == 1;
+  s.minimalSize = WholeNumbers(py::make_tuple(minimalSize), "minimal_size")[0];
+  s.tieThreshold = WholeNumbers(py::make_tuple(tieThreshold), "tie_threshold")[0];
+  if (!weights.is_none()) {
+    for (auto [key, value] : weights.cast<py::dict>()) {
+      s.weights.emplace_back(TypeKey(key), value.cast<double>());
+    }
+  }
+  if (!priorities.is_none()) {
+    for (auto [key, value] : priorities.cast<py::dict>()) {
+      s.priorities.emplace_back(TypeKey(key), WholeNumbers(py::make_tuple(value), "A priority")[0]);
+    }
+  }
+  if (!diaDensity.is_none()) s.diaDensity = diaDensity.cast<double>();
+  if (!outDensity.is_none()) s.outDensity = outDensity.cast<double>();
+  return s;
+}
+
+}  // namespace
+
+void BindCriterion(py::module_& m) {
+  py::class_<api::Evaluation>(m, "Evaluation",
+                              "A clustering's criterion, as the list file prints it")
+      .def_readonly("error", &api::Evaluation::error)
+      .def_readonly("clusters", &api::Evaluation::clusters)
+      .def_readonly("constraint_penalty", &api::Evaluation::constraintPenalty)
+      .def_property_readonly("block_types",
+                             [](const api::Evaluation& e) {
+                               py::list rows;
+                               for (int r = 0; r < e.clusters; ++r) {
+                                 py::list row;
+                                 for (int c = 0; c < e.clusters; ++c) {
+                                   const int t =
+                                       e.blockTypes[static_cast<size_t>(r * e.clusters + c)];
+                                   row.append(t < 0 ? py::object(py::none())
+                                                    : py::object(py::str(api::BlockTypeCode(t))));
+                                 }
+                                 rows.append(row);
+                               }
+                               return rows;
+                             })
+      .def_property_readonly("block_errors",
+                             [](const api::Evaluation& e) {
+                               const py::ssize_t k = e.clusters;
+                               py::array_t<int32_t> a({k, k});
+                               std::copy(e.blockErrors.begin(), e.blockErrors.end(),
+                                         a.mutable_data());
+                               return a;
+                             })
+      .def_property_readonly("block_values",
+                             [](const api::Evaluation& e) -> py::object {
+                               if (!e.hasValues) return py::none();
+                               const py::ssize_t k = e.clusters;
+                               py::array_t<double> a({k, k});
+                               std::copy(e.blockValues.begin(), e.blockValues.end(),
+                                         a.mutable_data());
+                               return a;
+                             })
+      .def("__repr__", [](const api::Evaluation& e) {
+        return "<karvelt.Evaluation error=" + std::to_string(e.error) + ">";
+      });
+
+  py::class_<api::Problem>(m, "Problem", "A network, a model and the criterion's settings")
+      .def(py::init([](const api::Network& network, const api::Model& model,
+                       const std::string& errorType, const std::string& values,
+                       const py::object& minimalSize, const py::object& weights,
+                       const py::object& priorities, const py::object& diaDensity,
+                       const py::object& outDensity, const py::object& tieThreshold) {
+             return std::make_unique<api::Problem>(
+                 network, model,
+                 MakeSettings(errorType, values, minimalSize, weights, priorities, diaDensity,
+                              outDensity, tieThreshold));
+           }),
+           py::arg("network"), py::arg("model"), py::kw_only(), py::arg("error_type") = "constant",
+           py::arg("values") = "without", py::arg("minimal_size") = 1,
+           py::arg("weights") = py::none(), py::arg("priorities") = py::none(),
+           py::arg("dia_density") = py::none(), py::arg("out_density") = py::none(),
+           py::arg("tie_threshold") = 1)
+      .def(
+          "evaluate",
+          [](const api::Problem& p, const py::object& partition, const py::object& clusters) {
+            const std::vector<int> part = WholeNumbers(partition, "The partition");
+            const int k =
+                clusters.is_none() ? 0 : WholeNumbers(py::make_tuple(clusters), "clusters")[0];
+            if (!clusters.is_none() && k < 1) {
+              throw api::InvalidInput("clusters is 1 or more, not " + std::to_string(k) + ".");
+            }
+            return p.Evaluate(part, k);
+          },
+          py::arg("partition"), py::arg("clusters") = py::none())
+      .def_property_readonly("messages", &api::Problem::Messages);
+}
+
+}  // namespace karvelt::python

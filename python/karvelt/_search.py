@@ -1,0 +1,80 @@
+"""evaluate() and optimize(): a Problem made from their arguments, and the progress bar."""
+
+import os
+import sys
+
+from ._karvelt import Problem
+
+
+def _problem(network, model, settings):
+    return Problem(network, model, **settings)
+
+
+def evaluate(network, model, partition, *, clusters=None, error_type="constant",
+             values="without", minimal_size=1, weights=None, priorities=None,
+             dia_density=None, out_density=None, tie_threshold=1):
+    """The criterion of a clustering (cluster numbers 1..k, one per unit) as the list file
+    prints it: .error, .block_types, .block_errors, .block_values, .constraint_penalty."""
+    problem = Problem(network, model, error_type=error_type, values=values,
+                      minimal_size=minimal_size, weights=weights, priorities=priorities,
+                      dia_density=dia_density, out_density=out_density,
+                      tie_threshold=tie_threshold)
+    return problem.evaluate(partition, clusters)
+
+
+class _Bar:
+    """A progress bar on standard error, redrawn in place (a terminal or a notebook)."""
+
+    def __init__(self, stream=None):
+        self.stream = stream or sys.stderr
+        self.shown = -1
+
+    def __call__(self, done, planned):
+        width = 30
+        filled = width * done // max(planned, 1)
+        if filled == self.shown and done != planned:
+            return
+        self.shown = filled
+        self.stream.write("\rkarvelt [" + "#" * filled + "." * (width - filled) +
+                          "] %d/%d repetitions" % (done, planned))
+        if done == planned:
+            self.stream.write("\n")
+        self.stream.flush()
+
+
+def _starts(start):
+    if start is None:
+        return None
+    rows = list(start)
+    if rows and all(hasattr(row, "__len__") and not isinstance(row, str) for row in rows):
+        return rows
+    return [rows]
+
+
+def optimize(network, model, clusters=2, *, repetitions=50, seed=None, threads=None,
+             start=None, progress=False, **settings):
+    """The console's search: `repetitions` random starts of `clusters` clusters, or one
+    repetition from each starting partition in `start`. Returns a Result (.error, .partition,
+    .best_ten, .equivalent_optima, .distinct, .evaluation, .seed, .to_json()).
+
+    Ctrl-C ends the search after the repetition in progress and raises KeyboardInterrupt with
+    the result so far as its .result."""
+    problem = _problem(network, model, settings)
+    if progress is True:
+        callback = _Bar()
+    elif callable(progress):
+        callback = progress
+    else:
+        callback = None
+    if threads is None:
+        threads = 0
+    result, interrupted = problem.optimize(clusters, repetitions, seed, threads, _starts(start),
+                                           callback)
+    if interrupted:
+        if isinstance(callback, _Bar):
+            callback.stream.write("\n")
+        error = KeyboardInterrupt("the search was stopped after repetition %d" %
+                                  result.repetitions)
+        error.result = result
+        raise error
+    return result

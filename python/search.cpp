@@ -1,0 +1,142 @@
+#include <pybind11/functional.h>
+#include <pybind11/numpy.h>
+#include <pybind11/stl.h>
+
+#include "bindings.h"
+#include "karvelt/karvelt.h"
+
+namespace karvelt::python {
+
+namespace {
+
+py::array_t<int> Partition(const std::vector<int>& p) {
+  py::array_t<int> a(static_cast<py::ssize_t>(p.size()));
+  std::copy(p.begin(), p.end(), a.mutable_data());
+  return a;
+}
+
+// Runs the search without the GIL. A KeyboardInterrupt (a signal, or one raised in the progress
+// callback) ends it after the repetition in progress; the caller learns of it from the flag.
+py::tuple Optimize(api::Problem& p, int clusters, int32_t repetitions, const py::object& seed,
+                   int threads, const py::object& starts, const py::object& progress) {
+  api::OptimizeOptions o;
+  o.clusters = clusters;
+  o.repetitions = repetitions;
+  if (!seed.is_none()) {
+    const py::int_ s = seed.cast<py::int_>();
+    if (PyObject_RichCompareBool(s.ptr(), py::int_(0).ptr(), Py_LT) == 1) {
+      throw api::InvalidInput("The seed is a whole number from 0 to 2**64 - 1.");
+    }
+    o.seed = PyLong_AsUnsignedLongLong(s.ptr());
+    if (PyErr_Occurred()) {
+      PyErr_Clear();
+      throw api::InvalidInput("The seed is a whole number from 0 to 2**64 - 1.");
+    }
+  }
+  o.threads = threads;
+  if (!starts.is_none()) {
+    for (py::handle start : starts)
+      o.starts.push_back(WholeNumbers(start, "A starting clustering"));
+  }
+  // The first Python exception of a signal handler or of the callback stops the search; it is
+  // raised again once the search has ended (a KeyboardInterrupt by the caller, with the result).
+  bool interrupted = false;
+  PyObject *type = nullptr, *value = nullptr, *trace = nullptr;
+  auto keep = [&] {
+    if (interrupted) {
+      PyErr_Clear();
+      return;
+    }
+    interrupted = true;
+    PyErr_Fetch(&type, &value, &trace);
+  };
+  o.stop = [&] {
+    py::gil_scoped_acquire gil;
+    if (PyErr_CheckSignals() != 0) keep();
+    return interrupted;
+  };
+  if (!progress.is_none()) {
+    o.progress = [&](int32_t done, int32_t planned) {
+      py::gil_scoped_acquire gil;
+      if (interrupted) return;
+      PyObject* back = PyObject_CallFunction(progress.ptr(), "ii", done, planned);
+      if (back) {
+        Py_DECREF(back);
+      } else {
+        keep();
+      }
+    };
+  }
+  api::OptimizeResult r;
+  {
+    py::gil_scoped_release release;
+    try {
+      r = p.Optimize(o);
+    } catch (...) {
+      py::gil_scoped_acquire gil;
+      Py_XDECREF(type);
+      Py_XDECREF(value);
+      Py_XDECREF(trace);
+      throw;
+    }
+  }
+  bool keyboard = false;
+  if (interrupted) {
+    keyboard = PyErr_GivenExceptionMatches(type, PyExc_KeyboardInterrupt);
+    if (!keyboard) {
+      PyErr_Restore(type, value, trace);
+      throw py::error_already_set();
+    }
+    Py_XDECREF(type);
+    Py_XDECREF(value);
+    Py_XDECREF(trace);
+  }
+  return py::make_tuple(std::move(r), keyboard);
+}
+
+}  // namespace
+
+void BindSearch(py::module_& m) {
+  py::class_<api::FoundClustering>(m, "Found", "A clustering among the best ten")
+      .def_readonly("error", &api::FoundClustering::error)
+      .def_readonly("repetition", &api::FoundClustering::repetition)
+      .def_property_readonly("partition",
+                             [](const api::FoundClustering& f) { return Partition(f.partition); })
+      .def("__repr__", [](const api::FoundClustering& f) {
+        return "<karvelt.Found error=" + std::to_string(f.error) +
+               " repetition=" + std::to_string(f.repetition) + ">";
+      });
+  py::class_<api::DistinctClustering>(m, "Distinct", "A distinct clustering among the best ten")
+      .def_readonly("error", &api::DistinctClustering::error)
+      .def_readonly("found", &api::DistinctClustering::found)
+      .def_readonly("in_best_ten", &api::DistinctClustering::inBestTen)
+      .def_property_readonly(
+          "partition", [](const api::DistinctClustering& d) { return Partition(d.partition); })
+      .def("__repr__", [](const api::DistinctClustering& d) {
+        return "<karvelt.Distinct error=" + std::to_string(d.error) +
+               " found=" + std::to_string(d.found) + ">";
+      });
+  py::class_<api::OptimizeResult>(m, "Result", "The result of a search")
+      .def_readonly("error", &api::OptimizeResult::error)
+      .def_readonly("seed", &api::OptimizeResult::seed)
+      .def_readonly("clusters", &api::OptimizeResult::clusters)
+      .def_readonly("repetitions", &api::OptimizeResult::repetitions)
+      .def_readonly("stopped", &api::OptimizeResult::stopped)
+      .def_readonly("equivalent_optima", &api::OptimizeResult::equivalentOptima)
+      .def_readonly("best_ten", &api::OptimizeResult::bestTen)
+      .def_readonly("distinct", &api::OptimizeResult::distinct)
+      .def_readonly("evaluation", &api::OptimizeResult::evaluation)
+      .def_property_readonly("partition",
+                             [](const api::OptimizeResult& r) { return Partition(r.partition); })
+      .def("to_json", [](const api::OptimizeResult& r) { return Text(r.json); })
+      .def("__repr__", [](const api::OptimizeResult& r) {
+        return "<karvelt.Result clusters=" + std::to_string(r.clusters) +
+               " error=" + std::to_string(r.error) + ">";
+      });
+  py::reinterpret_borrow<py::class_<api::Problem>>(m.attr("Problem"))
+      .def("optimize", &Optimize, py::arg("clusters"), py::arg("repetitions"), py::arg("seed"),
+           py::arg("threads"), py::arg("starts"), py::arg("progress"))
+      .def("request_stop", &api::Problem::RequestStop);
+}
+
+}  // namespace karvelt::python

@@ -1,0 +1,57 @@
+// The analysis state of a library problem: the core's procedures run on it as under the console,
+// with the list and partition files sent nowhere and no dialog shown to anyone.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "environment/ui_operations.h"
+#include "karvelt/karvelt.h"
+#include "state/decl.h"
+
+namespace karvelt::api::detail {
+
+// Records what the program shows and answers every question as a user who asks for nothing
+// would; the one question a library caller has answered beforehand is whether to optimise the
+// next starting clustering.
+class RecordingUi : public SilentUi {
+ public:
+  explicit RecordingUi(std::vector<std::string>& messages) : messages_(messages) {}
+
+  void ShowMessage(const std::string& text) override { messages_.push_back(text); }
+  bool InputQuery(const std::string& caption, const std::string& prompt,
+                  std::string& text) override;
+  std::string GetRepetitionsText() override { return repetitionsText; }
+  void RunProgress() override {
+    if (filed) filed();
+  }
+  void RunWaiting() override {
+    if (waiting) waiting();
+  }
+  void SeriesReported() override {
+    if (reported) reported();
+  }
+
+  std::string repetitionsText = "Number of repetitions: 50";
+  std::function<void()> filed, waiting, reported;
+
+ private:
+  std::vector<std::string>& messages_;
+};
+
+// A state as a Load leaves it for the network, the model and the settings; the UI is set.
+void LoadState(AnalysisState& s, const Network& network, const Model& model,
+               const Settings& settings);
+// Throws Error with the last message shown, or with `otherwise` when none was.
+[[noreturn]] void FailWithMessages(const std::vector<std::string>& messages,
+                                   const std::string& otherwise);
+// Opens the list and partition files of a state onto nothing.
+void OpenDiscardedOutputs(AnalysisState& s);
+// The evaluation the state holds for k clusters.
+Evaluation EvaluationOf(const AnalysisState& s, int k);
+// The number of clusters of a partition of `units` units (clusters 0: its largest number);
+// throws InvalidInput for a partition that does not fit.
+int CheckedPartition(const std::vector<int>& partition, int units, int clusters);
+
+}  // namespace karvelt::api::detail

@@ -1,0 +1,77 @@
+#include <cmath>
+#include <string>
+
+#include "api/api_state.h"
+#include "environment/messages.h"
+#include "files/network_file.h"
+
+namespace karvelt::api {
+
+int UnitLimit() { return MaxUnits; }
+int ClusterLimit() { return MaxClusters; }
+
+Network::Network(int units, const std::vector<double>& matrix, std::vector<std::string> names)
+    : units_(units), names_(std::move(names)) {
+  if (units < 1) throw InvalidInput("A network needs at least one unit.");
+  if (units > UnitLimit()) {
+    throw InvalidInput("The network has " + std::to_string(units) + " units; at most " +
+                       std::to_string(UnitLimit()) + " are possible.");
+  }
+  const size_t cells = static_cast<size_t>(units) * static_cast<size_t>(units);
+  if (matrix.size() != cells) {
+    throw InvalidInput("The matrix of " + std::to_string(units) + " units needs " +
+                       std::to_string(cells) + " values, not " + std::to_string(matrix.size()) +
+                       ".");
+  }
+  if (names_.empty()) {
+    for (int u = 1; u <= units; ++u) names_.push_back(std::to_string(u));
+  }
+  if (names_.size() != static_cast<size_t>(units)) {
+    throw InvalidInput("The network has " + std::to_string(units) + " units but " +
+                       std::to_string(names_.size()) + " names.");
+  }
+  values_.reserve(cells);
+  for (size_t p = 0; p < cells; ++p) {
+    const double v = matrix[p];
+    // The network file holds whole values; a real one is taken only when it is one of them.
+    if (!std::isfinite(v) || v != std::nearbyint(v) || v < INT32_MIN || v > INT32_MAX) {
+      throw InvalidInput("The value from unit " + std::to_string(p / units + 1) + " to unit " +
+                         std::to_string(p % units + 1) +
+                         " is no whole number in the 32-bit range.");
+    }
+    values_.push_back(static_cast<int32_t>(v));
+  }
+}
+
+Network Network::Read(const std::string& path) {
+  std::vector<std::string> messages;
+  detail::RecordingUi ui(messages);
+  AnalysisState s;
+  s.SetUi(&ui);
+  detail::OpenDiscardedOutputs(s);
+  s.NetFileName = path;
+  try {
+    if (!s.NetFile.OpenRead(path, TextKind::Network)) {
+      throw Error("The network file " + path + " cannot be opened.");
+    }
+    ReadNetworkHeader(s);
+    ReadNames(s);
+    AllocateNetwork(s);
+    ReadNetwork(s);
+  } catch (const ProgramExit&) {
+    detail::FailWithMessages(messages, "The network file " + path + " cannot be read.");
+  } catch (const Error&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw Error(e.what());
+  }
+  Network net;
+  net.units_ = s.UnitCount > 0 ? s.UnitCount : 0;
+  if (net.units_ < 1) throw Error("The network file " + path + " has no units.");
+  const int n = net.units_;
+  for (int u = 1; u <= n; ++u) net.names_.push_back(s.WholeUnitName[u]);
+  net.values_.assign(s.NetworkMatrix.begin() + 1, s.NetworkMatrix.begin() + 1 + n * n);
+  return net;
+}
+
+}  // namespace karvelt::api

@@ -1,0 +1,244 @@
+#include <algorithm>
+#include <string>
+
+#include "api/api_state.h"
+#include "criterion/criterion.h"
+#include "criterion/model_defaults.h"
+#include "environment/format.h"
+#include "environment/messages.h"
+#include "files/network_file.h"
+
+namespace karvelt::api {
+
+namespace detail {
+
+bool RecordingUi::InputQuery(const std::string& caption, const std::string&, std::string& text) {
+  if (caption != "1-optimize clustering, 2-skip, 3-stop") return false;
+  text = "1";
+  return true;
+}
+
+void FailWithMessages(const std::vector<std::string>& messages, const std::string& otherwise) {
+  throw Error(messages.empty() ? otherwise : messages.back());
+}
+
+void OpenDiscardedOutputs(AnalysisState& s) {
+  s.LstFileName = s.CluFileName = "/dev/null";
+  if (!s.LstFile.OpenRewrite(s.LstFileName) || !s.CluFile.OpenRewrite(s.CluFileName)) {
+    throw Error("/dev/null cannot be opened for writing.");
+  }
+}
+
+namespace {
+
+void SetNetwork(AnalysisState& s, const Network& net) {
+  const int n = net.Units();
+  s.UnitCount = n;
+  for (int u = 1; u <= n; ++u) {
+    const std::string& whole = net.Names()[static_cast<size_t>(u - 1)];
+    std::string name = whole.substr(0, NameLength);
+    name.resize(NameLength, ' ');
+    s.UnitName[u] = name;
+    s.WholeUnitName[u] = whole;
+  }
+  AllocateNetwork(s);
+  for (int p = 1; p <= n * n; ++p) {
+    s.NetworkMatrix[p] = net.Values()[static_cast<size_t>(p - 1)];
+    s.TieMatrix[p] = s.NetworkMatrix[p] >= s.TieThreshold ? 1 : 0;
+  }
+}
+
+void SetModel(AnalysisState& s, const Model& m) {
+  for (auto& row : s.AllowedTypes) row.fill(0);
+  for (auto& row : s.BlockPenalty) row.fill(0);
+  const int k = m.Clusters();
+  s.ModelClusterCount = k;
+  for (int r = 1; r <= k; ++r) {
+    for (int c = 1; c <= k; ++c) {
+      s.AllowedTypes[r][c] = m.Allowed(r - 1, c - 1);
+      s.BlockPenalty[r][c] = m.Penalty(r - 1, c - 1);
+    }
+  }
+  s.ConstraintCount = 0;
+  for (const Constraint& c : m.Constraints()) {
+    const int i = ++s.ConstraintCount;
+    s.ConstraintKind[i] = static_cast<uint8_t>(c.kind);
+    s.ConstraintWeight[i] = c.weight;
+    s.ConstraintFirst[i] = static_cast<uint8_t>(c.first);
+    s.ConstraintSecond[i] = static_cast<uint8_t>(c.second);
+  }
+}
+
+int CheckedType(int type, const char* what) {
+  if (type < 0 || type >= BlockTypeCount()) {
+    throw InvalidInput(std::string(what) + " is given for type " + std::to_string(type) +
+                       "; the block types are 0 to " + std::to_string(BlockTypeCount() - 1) + ".");
+  }
+  return type;
+}
+
+// The settings as the console's dialogs take them, with the dialogs' ranges.
+void ApplySettings(AnalysisState& s, const Settings& st) {
+  s.ErrorType = st.errorType == Settings::ErrorType::Size ? 2 : 1;
+  s.AveragingRule = st.averages ? 1 : 0;
+  if (st.minimalSize < 1 || st.minimalSize > s.UnitCount) {
+    throw InvalidInput("The minimal size is from 1 to " + std::to_string(s.UnitCount) + ", not " +
+                       std::to_string(st.minimalSize) + ".");
+  }
+  s.MinimalSize = st.minimalSize;
+  for (auto [type, weight] : st.weights) {
+    CheckedType(type, "A weight");
+    if (!(weight >= 0 && weight <= 999999)) {
+      throw InvalidInput("A weight is from 0 to 999999, not " + RealText(weight) + ".");
+    }
+    s.TypeWeight[type] = weight;
+  }
+  auto density = [](const std::optional<double>& d, double& into, const char* what) {
+    if (!d) return;
+    if (!(*d >= 0.00001 && *d <= 1)) {
+      throw InvalidInput(std::string(what) + " is from 0.00001 to 1, not " + RealText(*d) + ".");
+    }
+    into = *d;
+  };
+  density(st.diaDensity, s.DiaDensity, "The diagonal density");
+  density(st.outDensity, s.OutDensity, "The off-diagonal density");
+  for (auto [type, p] : st.priorities) {
+    CheckedType(type, "A priority");
+    if (p < 0 || p > s.LastTypeIndex + 1) {
+      throw InvalidInput("A priority is from 0 to " + std::to_string(s.LastTypeIndex + 1) +
+                         ", not " + std::to_string(p) + ".");
+    }
+    // As the priority list does: the type that had this priority takes the old one.
+    const uint8_t old = s.TypePriority[type];
+    s.TypePriority[type] = static_cast<uint8_t>(p);
+    if (p > 0) {
+      for (int j = 0; j <= s.LastTypeIndex && j < TypeSlots; ++j) {
+        if (j != type && s.TypePriority[j] == p) s.TypePriority[j] = old;
+      }
+    }
+    Criterion(s).RebuildSequence();
+  }
+}
+
+}  // namespace
+
+void LoadState(AnalysisState& s, const Network& network, const Model& model,
+               const Settings& settings) {
+  OpenDiscardedOutputs(s);
+  s.DebugLevel = 1;
+  s.TraceMoves = false;
+  s.TraceCriterion = false;
+  s.ProgramBanner = "K A R V E L Tg";
+  s.ProgramLabel = "KARVELT";
+  s.StartLabel = std::string(10, ' ');
+  s.ProgramField = "KARVELT   ";
+  s.PageLength = 60;
+  s.PageNo = 0;
+  s.TieThreshold = settings.tieThreshold;
+  SetNetwork(s, network);
+  SetModel(s, model);
+  s.MatrixTitle = s.ProblemTitle = s.Title = "";
+  SetModelDefaults(s);
+  s.Repetition = 0;
+  s.ClusterCount = 0;
+  s.ReportDue = false;
+  s.ClusteringTag = "CLUST";
+  s.AnaInput = false;
+  s.AskSave = false;
+  s.ComputeValues = false;
+  s.SaveThis = false;
+  s.ProblemLoaded = true;
+  ApplySettings(s, settings);
+}
+
+Evaluation EvaluationOf(const AnalysisState& s, int k) {
+  Evaluation e;
+  e.error = s.Error;
+  e.clusters = k;
+  e.constraintPenalty = s.ConstraintPenalty;
+  e.hasValues = s.AveragingRule == 1;
+  for (int r = 1; r <= k; ++r) {
+    for (int c = 1; c <= k; ++c) {
+      const int t = s.BlockTypeMatrix[r][c];
+      e.blockTypes.push_back(t >= 0 && t < BlockTypeCount() ? t : -1);
+      e.blockErrors.push_back(s.BlockErrorMatrix[r][c]);
+      if (e.hasValues) e.blockValues.push_back(s.BlockValueMatrix[r][c]);
+    }
+  }
+  return e;
+}
+
+int CheckedPartition(const std::vector<int>& partition, int units, int clusters) {
+  if (partition.size() != static_cast<size_t>(units)) {
+    throw InvalidInput("The partition gives " + std::to_string(partition.size()) +
+                       " units, the network has " + std::to_string(units) + ".");
+  }
+  const int most = partition.empty() ? 0 : *std::max_element(partition.begin(), partition.end());
+  const int k = clusters > 0 ? clusters : most;
+  if (k < 1 || k > ClusterLimit()) {
+    throw InvalidInput("A clustering has from 1 to " + std::to_string(ClusterLimit()) +
+                       " clusters, not " + std::to_string(k) + ".");
+  }
+  for (size_t u = 0; u < partition.size(); ++u) {
+    if (partition[u] < 1 || partition[u] > k) {
+      throw InvalidInput("Unit " + std::to_string(u + 1) + " has cluster " +
+                         std::to_string(partition[u]) + "; the clusters are 1 to " +
+                         std::to_string(k) + ".");
+    }
+  }
+  return k;
+}
+
+}  // namespace detail
+
+Problem::Problem(Network network, Model model, Settings settings)
+    : network_(std::move(network)), model_(std::move(model)), settings_(std::move(settings)) {
+  // The settings are checked now, so that a bad one fails where it is given.
+  std::vector<std::string> messages;
+  detail::RecordingUi ui(messages);
+  AnalysisState s;
+  s.SetUi(&ui);
+  detail::LoadState(s, network_, model_, settings_);
+  messages_ = messages;
+}
+
+Problem::~Problem() = default;
+Problem::Problem(Problem&& other) noexcept
+    : network_(std::move(other.network_)),
+      model_(std::move(other.model_)),
+      settings_(std::move(other.settings_)),
+      messages_(std::move(other.messages_)) {}
+Problem& Problem::operator=(Problem&& other) noexcept {
+  network_ = std::move(other.network_);
+  model_ = std::move(other.model_);
+  settings_ = std::move(other.settings_);
+  messages_ = std::move(other.messages_);
+  return *this;
+}
+
+Evaluation Problem::Evaluate(const std::vector<int>& partition, int clusters) const {
+  const int k = detail::CheckedPartition(partition, network_.Units(), clusters);
+  messages_.clear();
+  detail::RecordingUi ui(messages_);
+  AnalysisState s;
+  s.SetUi(&ui);
+  detail::LoadState(s, network_, model_, settings_);
+  s.ClusterCount = k;
+  s.ClusterSize.fill(0);
+  for (size_t u = 0; u < partition.size(); ++u) {
+    s.Clustering[u + 1] = static_cast<uint8_t>(partition[u]);
+    ++s.ClusterSize[partition[u]];
+  }
+  s.CurrentClustering = s.Clustering;
+  s.CurrentClusterSize = s.ClusterSize;
+  s.CurrentClusterCount = k;
+  s.ComputeValues = true;
+  try {
+    s.Error = Criterion(s).TotalError();
+  } catch (const std::exception& e) {
+    throw Error(e.what());
+  }
+  return detail::EvaluationOf(s, k);
+}
+
+}  // namespace karvelt::api

@@ -1,0 +1,173 @@
+#include <algorithm>
+#include <random>
+#include <string>
+
+#include "api/api_state.h"
+#include "environment/format.h"
+#include "environment/messages.h"
+#include "pipeline/results.h"
+#include "reports/top_ten_report.h"
+#include "search/run_driver.h"
+
+#ifndef KARVELT_VERSION
+#define KARVELT_VERSION "unknown"
+#endif
+
+namespace karvelt::api {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr int32_t MostRepetitions = 2147483646;
+
+uint64_t DrawSeed() {
+  std::random_device device;
+  return (static_cast<uint64_t>(device()) << 32) ^ device();
+}
+
+// The starting clusterings as records of an analysis file, which the Run takes one repetition
+// each, as the console takes the records of --start-analysis.
+std::string StartRecords(const std::vector<std::vector<int>>& starts, int units, int clusters) {
+  std::string text;
+  for (const std::vector<int>& start : starts) {
+    text += "*CLUSTERING\r\n\r\n";
+    text +=
+        PadLeft("KARVELT", 10) + PadLeft("READ", 10) + IntW(units, 5) + IntW(clusters, 5) + "\r\n";
+    for (int u = 1; u <= units; ++u) {
+      text += IntW(start[static_cast<size_t>(u - 1)], 4);
+      if (u % 20 == 0) text += "\r\n";
+    }
+    text += "\r\n";
+  }
+  return text;
+}
+
+std::vector<int> Ints(const json& a) { return a.get<std::vector<int>>(); }
+
+}  // namespace
+
+std::string Version() { return KARVELT_VERSION; }
+
+OptimizeResult Problem::Optimize(const OptimizeOptions& o) {
+  const int n = network_.Units();
+  int startClusters = 0;
+  for (const std::vector<int>& start : o.starts) {
+    const int k = detail::CheckedPartition(start, n, 0);
+    if (startClusters && k != startClusters) {
+      throw InvalidInput("The starting clusterings have " + std::to_string(startClusters) +
+                         " and " + std::to_string(k) +
+                         " clusters; one search takes one number of clusters.");
+    }
+    startClusters = k;
+  }
+  const bool random = o.starts.empty();
+  if (random) {
+    const int most = std::min({n, model_.Clusters(), ClusterLimit()});
+    if (o.clusters < 1 || o.clusters > most) {
+      throw InvalidInput("A random start needs from 1 to " + std::to_string(most) +
+                         " clusters for " + std::to_string(n) + " units and a model of " +
+                         std::to_string(model_.Clusters()) + "; the number of clusters is " +
+                         std::to_string(o.clusters) + ".");
+    }
+    if (o.repetitions < 1 || o.repetitions > MostRepetitions) {
+      throw InvalidInput("The number of repetitions is from 1 to " +
+                         std::to_string(MostRepetitions) + ", not " +
+                         std::to_string(o.repetitions) + ".");
+    }
+  }
+  if (o.threads < 0) {
+    throw InvalidInput("The number of threads is 0 (all) or more, not " +
+                       std::to_string(o.threads) + ".");
+  }
+
+  messages_.clear();
+  stopRequested_.store(false);
+  detail::RecordingUi ui(messages_);
+  AnalysisState s;
+  s.SetUi(&ui);
+  detail::LoadState(s, network_, model_, settings_);
+  OptimizeResult result;
+  result.seed = o.seed ? *o.seed : DrawSeed();
+  s.Random.Seed(result.seed);
+  s.Threads = o.threads;
+
+  const int32_t planned = random ? o.repetitions : static_cast<int32_t>(o.starts.size());
+  SeriesCollector collector;
+  json series = nullptr;
+  auto askStop = [&] {
+    if (stopRequested_.load() || (o.stop && o.stop())) s.Stop.Request();
+  };
+  ui.filed = [&] {
+    collector.RepetitionFiled(s);
+    if (o.progress) o.progress(s.Repetition, planned);
+    askStop();
+  };
+  ui.waiting = askStop;
+  ui.reported = [&] { series = collector.SeriesReported(s, random ? "random" : "analysis"); };
+
+  try {
+    if (random) {
+      s.ClustersWanted = o.clusters;
+      s.Repetitions = o.repetitions;
+      ui.repetitionsText = "Number of repetitions: " + std::to_string(o.repetitions);
+    } else {
+      s.AnaFileName = "/dev/null";  // where the file goes on once its records are read
+      s.AnaFile.OpenText(StartRecords(o.starts, n, startClusters), "the starting clusterings",
+                         TextKind::Analysis);
+      s.AnaInput = true;
+    }
+    RunRepetitions(s);
+    if (s.Repetition == 0) detail::FailWithMessages(messages_, "The search did not start.");
+    result.stopped = s.Stop.Requested();
+    if (s.ReportDue) ReportRun(s);
+  } catch (const ProgramExit&) {
+    detail::FailWithMessages(messages_, "The search was ended.");
+  } catch (const Error&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw Error(e.what());
+  }
+  if (series.is_null() || series.at("best").is_null()) {
+    detail::FailWithMessages(messages_, "The search found no clustering.");
+  }
+
+  result.clusters = series.at("clusters").get<int>();
+  result.repetitions = series.at("repetitions").get<int32_t>();
+  for (const json& e : series.at("best_ten")) {
+    result.bestTen.push_back(
+        {e.at("error").get<double>(), Ints(e.at("clustering")), e.at("repetition").get<int32_t>()});
+  }
+  result.equivalentOptima = series.at("equivalent_optima").get<int64_t>();
+  for (const json& d : series.at("distinct")) {
+    result.distinct.push_back({Ints(d.at("clustering")), d.at("error").get<double>(),
+                               d.at("found").get<int64_t>(), d.at("in_best_ten").get<int>()});
+  }
+  const json& best = series.at("best");
+  result.error = best.at("error").get<double>();
+  result.partition = Ints(best.at("clustering"));
+  // The report has just evaluated the best clustering.
+  result.evaluation = detail::EvaluationOf(s, s.CurrentClusterCount);
+
+  series["partition"] = nullptr;
+  json network = NetworkJson(s, "");
+  network["file"] = nullptr;
+  json settings = {{"clusters", random ? json::array({o.clusters}) : json(nullptr)},
+                   {"repetitions", random ? o.repetitions : planned},
+                   {"debug", 1},
+                   {"save", "no"},
+                   {"trace", false},
+                   {"threads", o.threads},
+                   {"out", nullptr},
+                   {"start", random ? json{{"kind", "random"}} : json{{"kind", "partitions"}}}};
+  const json doc = {
+      {"program", "karvelt"},    {"version", KARVELT_VERSION},
+      {"command_line", nullptr}, {"seed", result.seed},
+      {"settings", settings},    {"criterion", ProblemSettingsJson(s)},
+      {"network", network},      {"model", {{"file", nullptr}, {"clusters", s.ModelClusterCount}}},
+      {"files", nullptr},        {"series", json::array({series})}};
+  result.json = doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+  return result;
+}
+
+}  // namespace karvelt::api

@@ -1,0 +1,215 @@
+"""The Python package against the console: evaluate, optimize with a seed and from starts,
+threads, conversions, refusals and KeyboardInterrupt."""
+
+import json
+import os
+import signal
+import subprocess
+import threading
+
+import igraph
+import networkx as nx
+import numpy as np
+import pytest
+
+import karvelt
+
+CONSOLE = os.environ.get("KARVELT_CONSOLE", "karvelt-console")
+
+NET = (
+    "*Network six\r\n*Vertices 6\r\n1 \"alpha\"\r\n2 \"beta\"\r\n3 \"gamma\"\r\n4 \"delta\"\r\n"
+    "5 \"epsilon\"\r\n6 \"zeta\"\r\n*Matrix\r\n"
+    "0 1 1 0 0 1\r\n1 0 1 0 0 0\r\n1 1 0 1 0 0\r\n0 0 0 0 1 1\r\n0 2 0 1 0 1\r\n1 0 0 1 1 0\r\n"
+)
+
+# name, model file, run options, the same settings as keywords, clusters
+CASES = [
+    ("structural", "s\r\n3\r\n 0 3 1 0 1\r\n", [], {}, 3),
+    ("size_averages", "r\r\n3\r\n 0 3 1 0 4\r\n", ["--error-type", "size", "--values", "averages"],
+     {"error_type": "size", "values": "averages"}, 2),
+    ("weights", "m\r\n3\r\n 0 3 1 0 1 9\r\n 1 2 3 1 4\r\nConstraints\r\n 1 5 1 2\r\n",
+     ["--weight", "com=2.5", "--weight", "9=0.5", "--priority", "reg=1", "--dia-density", "0.5",
+      "--out-density", "0.25", "--minimal-size", "2"],
+     {"weights": {"com": 2.5, 9: 0.5}, "priorities": {"regular": 1}, "dia_density": 0.5,
+      "out_density": 0.25, "minimal_size": 2}, 3),
+    ("ties", "s\r\n2\r\n 0 3 1 0 1\r\n", ["--tie-threshold", "2"], {"tie_threshold": 2}, 2),
+]
+
+
+def console_run(folder, model, options):
+    (folder / "p.net").write_bytes(NET.encode())
+    (folder / "p.mdl").write_bytes(model.encode())
+    subprocess.run([CONSOLE, "run", "p.net", "p.mdl", "--json", "r.json", *options], cwd=folder,
+                   check=True, capture_output=True)
+    return json.loads((folder / "r.json").read_text())
+
+
+def check_evaluation(e, best):
+    assert e.error == best["error"]
+    assert e.block_types == best["block_types"]
+    assert e.block_errors.tolist() == best["block_errors"]
+    if best["block_values"] is None:
+        assert e.block_values is None
+    else:
+        assert e.block_values.tolist() == best["block_values"]
+
+
+@pytest.mark.parametrize("case", CASES, ids=[c[0] for c in CASES])
+def test_optimize_and_evaluate_as_the_console(tmp_path, case):
+    name, model, options, settings, k = case
+    doc = console_run(tmp_path, model,
+                      [*options, "--seed", "2024", "--clusters", str(k), "--repetitions", "30"])
+    series = doc["series"][0]
+    net = karvelt.Network.read(str(tmp_path / "p.net"))
+    mdl = karvelt.Model.read(str(tmp_path / "p.mdl"))
+    r = karvelt.optimize(net, mdl, k, repetitions=30, seed=2024, **settings)
+    assert [(b.error, b.partition.tolist(), b.repetition) for b in r.best_ten] == [
+        (b["error"], b["clustering"], b["repetition"]) for b in series["best_ten"]]
+    assert [(d.partition.tolist(), d.found, d.in_best_ten) for d in r.distinct] == [
+        (d["clustering"], d["found"], d["in_best_ten"]) for d in series["distinct"]]
+    assert r.equivalent_optima == series["equivalent_optima"]
+    assert r.partition.tolist() == series["best"]["clustering"]
+    assert r.seed == 2024
+    check_evaluation(r.evaluation, series["best"])
+    assert json.loads(r.to_json())["series"][0]["best_ten"] == series["best_ten"]
+    e = karvelt.evaluate(net, mdl, series["best"]["clustering"], **settings)
+    check_evaluation(e, series["best"])
+
+
+@pytest.mark.parametrize("case", CASES, ids=[c[0] for c in CASES])
+def test_optimize_from_starts_as_the_console(tmp_path, case):
+    name, model, options, settings, k = case
+    starts = [[1, 1, 1, 2, 2, 2], [1, 2, 1, 2, 1, 2], [2, 2, 1, 1, 1, 1]]
+    ana = "".join("*CLUSTERING\r\n\r\n   KARVELT      READ    6    2\r\n" +
+                  "".join("%4d" % c for c in s) + "\r\n" for s in starts)
+    (tmp_path / "s.ana").write_bytes(ana.encode())
+    doc = console_run(tmp_path, model, [*options, "--start-analysis", "s.ana"])
+    series = doc["series"][0]
+    net = karvelt.Network.read(str(tmp_path / "p.net"))
+    r = karvelt.optimize(net, karvelt.Model.read(str(tmp_path / "p.mdl")), start=np.array(starts),
+                         **settings)
+    assert json.loads(r.to_json())["series"][0]["best_ten"] == series["best_ten"]
+    one = karvelt.optimize(net, karvelt.Model.read(str(tmp_path / "p.mdl")), start=starts[0],
+                           **settings)
+    assert one.repetitions == 1
+
+
+def ring(n):
+    m = np.zeros((n, n))
+    for i in range(n):
+        m[i, (i + 1) % n] = m[i, (i * 7 + 3) % n] = 1
+    return karvelt.Network(m)
+
+
+def test_two_problems_in_two_threads_equal_one_after_the_other():
+    a, b = ring(40), ring(35)
+    model = karvelt.Model.structural(4)
+    alone = [karvelt.optimize(net, model, 3, repetitions=40, seed=3, threads=2).to_json()
+             for net in (a, b)]
+    together = [None, None]
+
+    def work(i, net):
+        together[i] = karvelt.optimize(net, model, 3, repetitions=40, seed=3, threads=2).to_json()
+
+    threads = [threading.Thread(target=work, args=(i, net)) for i, net in enumerate((a, b))]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    assert together == alone
+
+
+def test_keyboard_interrupt_from_a_signal_ends_after_the_repetition_in_progress():
+    net = ring(60)
+    seen = []
+
+    def progress(done, planned):
+        seen.append(done)
+        if done == 3:
+            os.kill(os.getpid(), signal.SIGINT)
+
+    with pytest.raises(KeyboardInterrupt) as stopped:
+        karvelt.optimize(net, karvelt.Model.structural(3), 3, repetitions=100000, seed=8,
+                         threads=1, progress=progress)
+    result = stopped.value.result
+    assert result.stopped and result.repetitions == len(seen) == 3
+    same = karvelt.optimize(net, karvelt.Model.structural(3), 3, repetitions=3, seed=8)
+    assert json.loads(same.to_json())["series"] == json.loads(result.to_json())["series"]
+
+
+def test_networkx_and_igraph_keep_the_node_order_and_the_values():
+    g = nx.DiGraph()
+    g.add_nodes_from(["c", "a", "b"])
+    g.add_edge("a", "b", weight=3)
+    g.add_edge("c", "a")
+    net = karvelt.Network.from_networkx(g)
+    assert net.names == ["c", "a", "b"] and net.n == 3
+    assert net.matrix.tolist() == [[0, 1, 0], [0, 0, 3], [0, 0, 0]]
+    assert karvelt.Network.from_networkx(g, weight=None).matrix[1, 2] == 1
+    u = karvelt.Network.from_networkx(nx.Graph([(2, 1)]))
+    assert u.names == ["2", "1"] and u.matrix.tolist() == [[0, 1], [1, 0]]
+
+    ig = igraph.Graph(directed=True)
+    ig.add_vertices(3)
+    ig.vs["name"] = ["x", "ÿ", "z"]
+    ig.add_edges([(0, 2), (2, 1)])
+    ig.es["w"] = [4, 5]
+    net = karvelt.Network.from_igraph(ig, weight="w")
+    assert net.names == ["x", "ÿ", "z"]
+    assert net.matrix.tolist() == [[0, 0, 4], [0, 0, 0], [0, 5, 0]]
+    und = karvelt.Network.from_igraph(igraph.Graph([(0, 1)]))
+    assert und.names == ["1", "2"] and und.matrix.tolist() == [[0, 1], [1, 0]]
+
+
+def test_models_from_memory():
+    m = karvelt.Model([["com", ["null", "reg"]], [0, "complete"]], penalties=[[1, 2], [3, 4]],
+                      constraints=[(1, 5, 1, 2)])
+    assert m.clusters == 2
+    assert m.blocks == [[["com"], ["-", "reg"]], [["-"], ["com"]]]
+    assert m.penalties.tolist() == [[1, 2], [3, 4]] and m.constraints == [(1, 5, 1, 2)]
+    flat = karvelt.Model(["com", "-", "-", "com"])
+    assert flat.clusters == 2
+    assert karvelt.Model.regular(3).blocks[0][0] == ["-", "reg"]
+    net = karvelt.Network([[0, 1], [1, 0]], names=["a", "b"])
+    e = karvelt.evaluate(net, karvelt.Model.structural(2), [1, 1])
+    assert e.error == 0 and e.block_types[0][0] == "com"
+
+
+REFUSALS = [
+    (lambda: karvelt.Network([[0, 1, 2], [1, 0, 1]]), "must be n x n, not 2 x 3"),
+    (lambda: karvelt.Network([[0, 1], [1, 0]], names=["a"]), "2 units but 1 names"),
+    (lambda: karvelt.Network(np.zeros((251, 251))), "at most 250"),
+    (lambda: karvelt.Network([[0, 0.5], [1, 0]]), "no whole number"),
+    (lambda: karvelt.Model(["com", "squiggle", "-", "-"]), '"squiggle" is no block type'),
+    (lambda: karvelt.Model(["com", "-", "-"]), "k x k lists or k * k items"),
+    (lambda: karvelt.evaluate(karvelt.Network(np.zeros((3, 3))), karvelt.Model.structural(2),
+                              [1, 2]), "gives 2 units, the network has 3"),
+    (lambda: karvelt.evaluate(karvelt.Network(np.zeros((3, 3))), karvelt.Model.structural(2),
+                              [1, 2, 3], clusters=2), "Unit 3 has cluster 3"),
+    (lambda: karvelt.evaluate(karvelt.Network(np.zeros((3, 3))), karvelt.Model.structural(2),
+                              [1, 0, 1]), "Unit 2 has cluster 0"),
+    (lambda: karvelt.evaluate(karvelt.Network(np.zeros((3, 3))), karvelt.Model.structural(2),
+                              [1, 1.5, 1]), "no whole number"),
+    (lambda: karvelt.evaluate(karvelt.Network(np.zeros((3, 3))), karvelt.Model.structural(2),
+                              [1, 2, 1], error_type="big"), '"constant" or "size"'),
+    (lambda: karvelt.evaluate(karvelt.Network(np.zeros((3, 3))), karvelt.Model.structural(2),
+                              [1, 2, 1], weights={"nope": 1}), '"nope" is no block type'),
+    (lambda: karvelt.optimize(karvelt.Network(np.zeros((3, 3))), karvelt.Model.structural(2), 3),
+     "from 1 to 2 clusters"),
+    (lambda: karvelt.optimize(karvelt.Network(np.zeros((3, 3))), karvelt.Model.structural(2), 2,
+                              seed=-1), "The seed"),
+]
+
+
+@pytest.mark.parametrize("call,message", REFUSALS)
+def test_bad_input_raises_value_error_with_the_programs_message(call, message):
+    with pytest.raises(ValueError, match=None) as refused:
+        call()
+    assert message in str(refused.value)
+
+
+def test_files_that_cannot_be_read_raise_the_programs_error(tmp_path):
+    with pytest.raises(karvelt.Error, match="cannot be opened"):
+        karvelt.Network.read(str(tmp_path / "missing.net"))
+    (tmp_path / "w.mdl").write_bytes(b"m\r\n2\r\n 0 3 1 0 1\r\n 3 1 1 0\r\n")
+    assert len(karvelt.Model.read(str(tmp_path / "w.mdl")).warnings) == 1
