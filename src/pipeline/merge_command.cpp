@@ -105,6 +105,10 @@ bool Same(const Identity& a, const Identity& b) {
 }
 
 std::string ReadDocumentText(const std::string& name) {
+  struct stat info {};
+  if (::stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+    throw std::runtime_error("cannot read " + name + ": a folder, not a file");
+  }
   std::ifstream in(name, std::ios::binary);
   if (!in) throw std::runtime_error("cannot open " + name + ": " + SystemReason(errno));
   std::ostringstream text;
