@@ -592,10 +592,24 @@ json MergeRuns(const std::vector<json>& runs, const std::vector<std::string>& na
     std::vector<Member> members;
   };
   std::vector<Group> groups;
+  std::vector<size_t> sourceDocument;
   for (size_t i = 0; i < read.size(); ++i) {
     const size_t offset = sources.size();
     for (size_t r = 0; r < read[i].sources.size(); ++r) {
-      sources.push_back(read[i].sources[r]);
+      const json& source = read[i].sources[r];
+      // One seed on one command line is one run, whichever documents carry it.
+      for (size_t k = 0; k < sources.size(); ++k) {
+        if (sources[k].value("seed", json()) == source.value("seed", json()) &&
+            sources[k].value("command_line", json()) == source.value("command_line", json())) {
+          const json file = source.value("file", json());
+          throw std::runtime_error(
+              names[i] + ": the run of seed " + source.value("seed", json()).dump() + " in " +
+              (file.is_string() ? file.get<std::string>() : names[i]) + " is merged from " +
+              names[sourceDocument[k]] + " already: its repetitions would be counted twice");
+        }
+      }
+      sources.push_back(source);
+      sourceDocument.push_back(i);
       settings.push_back(read[i].settings[r]);
       files.push_back(read[i].files[r]);
     }

@@ -145,6 +145,10 @@ TEST_F(MergeCommand, RefusedNamingTheFileAndTheFieldOrTheDifference) {
       {"b.json a.json hard.json",
        [&] { ASSERT_EQ(::link(File("a.json").c_str(), File("hard.json").c_str()), 0); },
        {"a.json and hard.json are one file"}},
+      // A run already in a merged document.
+      {"a.json ab.json",
+       [&] { ASSERT_EQ(Program("merge a.json b.json --json ab.json", Dir()).status, 0); },
+       {"ab.json: the run of seed 1 in a.json is merged from a.json already"}},
       {"a.json copy.json",
        [&] { WriteBytes(File("copy.json"), ReadBytes(File("a.json"))); },
        {"copy.json: the same document as a.json"}},
