@@ -39,6 +39,16 @@ class SeriesCollector {
 // state of a loaded problem.
 nlohmann::json ProblemSettingsJson(const AnalysisState& s);
 nlohmann::json NetworkJson(const AnalysisState& s, const std::string& file);
+// The model file's name, its number of clusters and the digest of its bytes (null when the file
+// cannot be read).
+nlohmann::json ModelJson(const std::string& file, int clusters);
+
+// SHA-256, in lower-case hex, of the network as read: its unit count, each unit's whole name and
+// every value of its matrix. Two runs agree on it only when they ran the same network.
+std::string NetworkDigest(const AnalysisState& s);
+// SHA-256, in lower-case hex, of bytes and of a file's bytes; empty when the file cannot be read.
+std::string Sha256Hex(const std::string& bytes);
+std::string FileDigest(const std::string& path);
 
 // The document with every text and key as valid UTF-8 (ill-formed bytes as U+FFFD): names, file
 // names and command line words are the user's bytes, and a JSON reader takes UTF-8 only.
@@ -50,7 +60,9 @@ nlohmann::json DistinctClusterings(const nlohmann::json& bestTen,
                                    const std::map<std::vector<int>, int64_t>& found);
 
 // Combines run documents of one problem into one: the best ten over all per number of clusters.
-// Throws std::runtime_error naming the document that does not fit.
+// Every field used is checked first; documents of different problems (network, model or criterion
+// settings) are refused, and so is a document given twice. Throws std::runtime_error naming the
+// document and the field (a JSON pointer) or the first difference.
 nlohmann::json MergeRuns(const std::vector<nlohmann::json>& runs,
                          const std::vector<std::string>& names);
 

@@ -14,6 +14,8 @@
 #include "console/console_script.h"
 #include "environment/format.h"
 #include "environment/replace_file.h"
+#include "pipeline/merge_command.h"
+#include "pipeline/output_file.h"
 #include "pipeline/results.h"
 #include "state/decl.h"
 
@@ -182,7 +184,7 @@ class Pipeline {
                        {"settings", settings},
                        {"criterion", criterion_},
                        {"network", network_},
-                       {"model", {{"file", o_.model}, {"clusters", modelClusters_}}},
+                       {"model", ModelJson(o_.model, modelClusters_)},
                        {"files", files_},
                        {"series", series_}};
     // A given seed beyond what a double holds exactly is also written as text, so no reader
@@ -369,6 +371,8 @@ std::string JsonText(const json& doc) {
   return ValidUtf8Texts(doc).dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 }
 
+}  // namespace
+
 // A file is replaced only by a whole new one, so a run that fails leaves the old file as it was.
 bool WriteOutput(const std::string& text, const std::string& path, std::ostream& err) {
   if (path == "-") {
@@ -389,27 +393,7 @@ bool WriteJson(const json& doc, const std::string& path, std::ostream& err) {
   return WriteOutput(JsonText(doc), path, err);
 }
 
-int Merge(const MergeOptions& o) {
-  std::vector<json> runs;
-  try {
-    for (const std::string& name : o.inputs) {
-      std::ifstream in(name, std::ios::binary);
-      if (!in) throw std::runtime_error("cannot open " + name);
-      try {
-        runs.push_back(json::parse(in));
-      } catch (const json::exception& e) {
-        throw std::runtime_error(name + ": " + e.what());
-      }
-    }
-    const json merged = MergeRuns(runs, o.inputs);
-    if (!WriteJson(merged, o.json, std::cerr)) return ExitFailure;
-    if (o.json != "-") std::cout << ResultsSummary(merged);
-    return ExitOk;
-  } catch (const std::exception& e) {
-    std::cerr << "karvelt-console: " << e.what() << "\n";
-    return ExitFailure;
-  }
-}
+namespace {
 
 int Script(const ConsoleOptions& options) {
   // The live progress line only on a terminal, so that nothing of it lands in a file.

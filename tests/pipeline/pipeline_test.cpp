@@ -508,8 +508,15 @@ json Doc(const std::vector<std::pair<double, int64_t>>& series, int64_t seed,
          const std::string& names = "a") {
   json doc = {{"seed", seed},
               {"command_line", {"k"}},
-              {"network", {{"units", 3}, {"names", {names, "b", "c"}}}},
+              {"network",
+               {{"file", "n.net"},
+                {"units", 3},
+                {"names", {names, "b", "c"}},
+                {"digest", Sha256Hex(names + " b c")}}},
+              {"model", {{"file", "m.mdl"}, {"digest", Sha256Hex("m")}}},
               {"criterion", {{"error_type", "constant"}}},
+              {"settings", json::object()},
+              {"files", json::object()},
               {"series", json::array()}};
   int r = 0;
   for (auto [best, equivalent] : series) {
@@ -689,9 +696,10 @@ TEST(PipelineProgram, StreamsAndExitStatuses) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(json::parse(r.out).at("series")[0].at("repetitions"), 5);  // only JSON on stdout
 
+  // One document given twice would count its repetitions twice.
   r = Program("merge out.json out.json --json merged.json", d);
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(json::parse(ReadBytes(dir.File("merged.json"))).at("merged_from").size(), 2u);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(Has(r.err, "out.json and out.json are one file")) << r.err;
 
   r = Program("merge out.json missing.json", d);
   EXPECT_EQ(r.status, 1);

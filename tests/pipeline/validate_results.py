@@ -68,9 +68,19 @@ with tempfile.TemporaryDirectory() as work:
         "a seed text not in digits": lambda d: d.update(seed_text="1e19"),
         "eleven in the best ten": lambda d: d["series"][0]["best_ten"].extend(
             d["series"][0]["best_ten"][:1] * 11),
+        "no network digest": lambda d: d["network"].pop("digest"),
+        "a model digest not in hex": lambda d: d["model"].update(digest="x" * 64),
+        "settings as a list in a run": lambda d: d.update(settings=[d["settings"]]),
     }
-    for what, breakage in breakages.items():
-        doc = copy.deepcopy(good)
+    with open(docs[-1]) as f:
+        merged = json.load(f)
+    merged_breakages = {
+        "merged settings as one object": lambda d: d.update(settings=d["settings"][0]),
+        "merged files as one object": lambda d: d.update(files=d["files"][0]),
+    }
+    for what, breakage, base in [(w, b, good) for w, b in breakages.items()] + [
+            (w, b, merged) for w, b in merged_breakages.items()]:
+        doc = copy.deepcopy(base)
         breakage(doc)
         if validator.is_valid(doc):
             print(f"the schema accepts a document with {what}")

@@ -1,0 +1,15 @@
+// The output files of run and merge: standard output for "-", or a file replaced whole.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <ostream>
+#include <string>
+
+namespace karvelt {
+
+// Writes `text` to `path`; false, with the reason on `err`, when it cannot.
+bool WriteOutput(const std::string& text, const std::string& path, std::ostream& err);
+// The document as indented JSON text, invalid UTF-8 written as U+FFFD.
+bool WriteJson(const nlohmann::json& doc, const std::string& path, std::ostream& err);
+
+}  // namespace karvelt
