@@ -26,14 +26,14 @@ constexpr int MaxConstraints = 50;
 constexpr int NameLength = 10;
 constexpr int TitleLength = 70;
 
-constexpr double EmptyError = 2e30;  // an empty best-ten entry, the start of a series
-constexpr double EmptyLimit = 1e30;  // errors from here up count as empty when shown
-constexpr double ZeroError = 1e-6;   // below this an error is an exact fit
+constexpr double EmptyError = 2e30;   // an empty best-ten entry, the start of a series
+constexpr double EmptyLimit = 1e30;   // errors from here up count as empty when shown
+constexpr double ZeroError = 1e-6;    // below this an error is an exact fit
 constexpr double NotAllowed = 999999.0;
 constexpr double NoTypeError = 999998.0;
 
-using ByteArray = std::array<uint8_t, UnitSlots + 1>;             // [1..255]
-using ClusterSet = std::bitset<256>;                              // unit numbers 0..255
+using ByteArray = std::array<uint8_t, UnitSlots + 1>;  // [1..255]
+using ClusterSet = std::bitset<256>;                    // unit numbers 0..255
 using ClusterSetArray = std::array<ClusterSet, MaxClusters + 1>;  // [1..50]
 
 template <typename T>

@@ -1,6 +1,12 @@
 // The desktop windows on the offscreen platform: controls and start texts, the handlers behind
 // clicks and double clicks, the grid's editor, a Run's Result lines, closing, the modal boxes
 // and pictures of the windows.
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -26,19 +32,14 @@
 #include <QTextBlock>
 #include <QTimer>
 #include <QtTest>
-#include <deque>
-#include <functional>
-#include <optional>
-#include <string>
-#include <vector>
 
 #include "environment/format.h"
-#include "picture/picture_painter.h"
 #include "state/decl.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
 #include "ui/Unit4.h"
+#include "picture/picture_painter.h"
 #include "ui/qt_dialogs.h"
 #include "ui/qt_program.h"
 #include "ui/qt_ui.h"
@@ -247,10 +248,9 @@ void DesktopTest::ControlsAndStartTexts() {
     QCOMPARE(RadioTexts(group), items);
     QCOMPARE(buttons->checkedId(), 0);
   }
-  const std::pair<ClickLabel*, QString> labels[] = {{f.Label1, "Minimal dom/fun/reg size: 1"},
-                                                    {f.Label2, "Debug: 1"},
-                                                    {f.Label3, "Number of clusters: 2"},
-                                                    {f.Label4, "Number of repetitions: 50"}};
+  const std::pair<ClickLabel*, QString> labels[] = {
+      {f.Label1, "Minimal dom/fun/reg size: 1"}, {f.Label2, "Debug: 1"},
+      {f.Label3, "Number of clusters: 2"}, {f.Label4, "Number of repetitions: 50"}};
   for (const auto& [label, text] : labels) {
     QCOMPARE(label->text(), text);
     QCOMPARE(label->toolTip(), QStringLiteral("Click to change"));
@@ -351,22 +351,21 @@ void DesktopTest::LabelClicksDriveTheHandlers_data() {
   QTest::addColumn<QStringList>("editTexts");  // the edit text of each showing
   QTest::addColumn<QString>("text");           // the label afterwards
   QTest::addColumn<int>("value");              // the state afterwards
-  QTest::newRow("minimal size") << 1 << QStringList{"13", "5"} << "Minimal dom/fun/reg size "
-                                << "Number between 1 and 12" << QStringList{"1", "13"}
-                                << "Minimal dom/fun/reg size: 5" << 5;
+  QTest::newRow("minimal size") << 1 << QStringList{"13", "5"}
+                                << "Minimal dom/fun/reg size " << "Number between 1 and 12"
+                                << QStringList{"1", "13"} << "Minimal dom/fun/reg size: 5" << 5;
   QTest::newRow("debug") << 2 << QStringList{"3"} << "0 - stop,  1 - short list,  2 - list all "
                          << "Number between 0 and 4" << QStringList{"1"} << "Debug: 3" << 3;
   QTest::newRow("clusters") << 3 << QStringList{"0"} << "Number of clusters 0=Read Clustering"
                             << "Number between 0 and 4" << QStringList{"2"}
                             << "Number of clusters: 0" << 0;
   QTest::newRow("repetitions") << 4 << QStringList{"0", "2147483647", " 1000"}
-                               << "Number of repetitions "
-                               << "Number between 1 and 2147483646"
+                               << "Number of repetitions " << "Number between 1 and 2147483646"
                                << QStringList{"50", "0", "2147483647"}
                                << "Number of repetitions: 1000" << 1000;
-  QTest::newRow("repetitions cancelled") << 4 << QStringList{"-"} << "Number of repetitions "
-                                         << "Number between 1 and 2147483646" << QStringList{"50"}
-                                         << "Number of repetitions: 50" << 50;
+  QTest::newRow("repetitions cancelled")
+      << 4 << QStringList{"-"} << "Number of repetitions " << "Number between 1 and 2147483646"
+      << QStringList{"50"} << "Number of repetitions: 50" << 50;
 }
 
 void DesktopTest::LabelClicksDriveTheHandlers() {
@@ -413,8 +412,7 @@ void DesktopTest::ListDoubleClicksDriveTheHandlers() {
   folder.WriteProblem();
   Program p;
   p.Load();
-  QVERIFY2(p.dialogs.messages.empty(),
-           p.dialogs.messages.empty() ? "" : p.dialogs.messages[0].c_str());
+  QVERIFY2(p.dialogs.messages.empty(), p.dialogs.messages.empty() ? "" : p.dialogs.messages[0].c_str());
   QVERIFY(p.s.ProblemLoaded);
   QCOMPARE(p.form.ListBox1->count(), 13);
   QCOMPARE(p.form.title1->text(), QStringLiteral("p.net"));
@@ -519,8 +517,7 @@ void DesktopTest::RunFillsTheResultWindowAndRepaints() {
   counter.form = &p.form;
   result.Memo1->viewport()->installEventFilter(&counter);
   p.form.Run1->trigger();
-  QVERIFY2(p.dialogs.messages.empty(),
-           p.dialogs.messages.empty() ? "" : p.dialogs.messages[0].c_str());
+  QVERIFY2(p.dialogs.messages.empty(), p.dialogs.messages.empty() ? "" : p.dialogs.messages[0].c_str());
   QVERIFY(counter.paintsDuringRun > 1);
 
   // Lines 0 to 9: the best ten of the series; line 11: the repetition count.
@@ -734,14 +731,11 @@ void DesktopTest::FileFilters_data() {
   QTest::addColumn<QString>("qt");
   QTest::newRow("shown pattern") << "Network data files (*.net)|*.net"
                                  << "Network data files (*.net)";
-  QTest::newRow("pattern not shown") << "Zolta partition|*.clu"
-                                     << "Zolta partition (*.clu)";
-  QTest::newRow("two patterns") << "Texts (*.lst;*.txt)|*.lst;*.txt"
-                                << "Texts (*.lst *.txt)";
+  QTest::newRow("pattern not shown") << "Zolta partition|*.clu" << "Zolta partition (*.clu)";
+  QTest::newRow("two patterns") << "Texts (*.lst;*.txt)|*.lst;*.txt" << "Texts (*.lst *.txt)";
   QTest::newRow("two filters") << "Models (*.mdl)|*.mdl|All files (*.*)|*.*"
                                << "Models (*.mdl);;All files (*.*)";
-  QTest::newRow("no description") << "|*.env"
-                                  << "*.env (*.env)";
+  QTest::newRow("no description") << "|*.env" << "*.env (*.env)";
 }
 
 void DesktopTest::FileFilters() {
@@ -813,8 +807,8 @@ void DesktopTest::PictureWindowSavesPngAndSvg() {
   QVERIFY(svg.contains("<svg"));
 
   // A name without a picture's extension or in a folder that does not exist writes nothing.
-  for (const QString& bad :
-       {QDir::current().filePath("best.bmp"), QDir::current().filePath("missing/best.png")}) {
+  for (const QString& bad : {QDir::current().filePath("best.bmp"),
+                             QDir::current().filePath("missing/best.png")}) {
     QString error;
     QVERIFY(!picture.SavePicture(bad, error));
     QVERIFY(!error.isEmpty());
@@ -908,21 +902,18 @@ void DesktopTest::StopEndsTheRunAfterTheRepetitionInProgress() {
   };
   bool asked = false, enabled = false;
   int32_t last = 0;
-  session(
-      100000,
-      [&](Program& p) {
-        TForm3& result = p.program.Form3();
-        if (asked || result.Line(11).trimmed().toInt() < 5) return;
-        asked = true;
-        enabled = result.Stop1->isEnabled();
-        if (how == "Stop")
-          QTest::mouseClick(result.Stop1, Qt::LeftButton);
-        else if (how == "Esc")
-          QTest::keyClick(&p.form, Qt::Key_Escape);
-        else
-          p.form.close();
-      },
-      last);
+  session(100000, [&](Program& p) {
+    TForm3& result = p.program.Form3();
+    if (asked || result.Line(11).trimmed().toInt() < 5) return;
+    asked = true;
+    enabled = result.Stop1->isEnabled();
+    if (how == "Stop")
+      QTest::mouseClick(result.Stop1, Qt::LeftButton);
+    else if (how == "Esc")
+      QTest::keyClick(&p.form, Qt::Key_Escape);
+    else
+      p.form.close();
+  }, last);
   if (QTest::currentTestFailed()) return;
   QVERIFY(asked);
   QVERIFY(enabled);
@@ -930,14 +921,14 @@ void DesktopTest::StopEndsTheRunAfterTheRepetitionInProgress() {
   QList<QByteArray> stopped = SessionFiles();
   QVERIFY(stopped[2].contains("*CLUSTERING"));
   // The list file says where the Run was stopped; the rest is what the limit there gives.
-  const QByteArray stopLine =
-      QStringLiteral("Run stopped after repetition %1 of 100000.\r\n").arg(last).toUtf8();
+  const QByteArray stopLine = QStringLiteral("Run stopped after repetition %1 of 100000.\r\n")
+                                  .arg(last)
+                                  .toUtf8();
   QCOMPARE(stopped[0].count(stopLine), 1);
   stopped[0].replace(stopLine, "");
   for (const QString& name : folder.Entries()) QVERIFY(QFile::remove(name));
   int32_t ran = 0;
-  session(
-      last, [](Program&) {}, ran);
+  session(last, [](Program&) {}, ran);
   QCOMPARE(ran, last);
   QCOMPARE(SessionFiles(), stopped);
   qunsetenv("SOURCE_DATE_EPOCH");
@@ -948,10 +939,8 @@ void DesktopTest::BoxesShowTheirWholeCaption_data() {
   QTest::addColumn<QString>("prompt");
   QTest::newRow("debug") << "0 - stop,  1 - short list,  2 - list all "
                          << "Number between 0 and 4";
-  QTest::newRow("clusters") << "Number of clusters 0=Read Clustering"
-                            << "Number between 0 and 4";
-  QTest::newRow("record") << "1-optimize clustering, 2-skip, 3-stop"
-                          << "Number between 1 and 3";
+  QTest::newRow("clusters") << "Number of clusters 0=Read Clustering" << "Number between 0 and 4";
+  QTest::newRow("record") << "1-optimize clustering, 2-skip, 3-stop" << "Number between 1 and 3";
   QTest::newRow("density") << "dia-density = "
                            << "Number between     0.000 and     1.000";
 }
@@ -1055,9 +1044,9 @@ void DesktopTest::KeyboardReachesMenusAndSettings() {
 void DesktopTest::ControlsShowTheValuesInEffect() {
   WorkFolder folder;
   folder.WriteProblem();
-  WriteFile("p.ana",
-            CrLf({"*CLUSTERING         2026-12-22", "record",
-                  "KARVELT   READ          4    2    0    0      0.0000000", "   1   1   2   2"}));
+  WriteFile("p.ana", CrLf({"*CLUSTERING         2026-12-22", "record",
+                           "KARVELT   READ          4    2    0    0      0.0000000",
+                           "   1   1   2   2"}));
   Program p;
   TForm1& f = p.form;
   p.Load();
