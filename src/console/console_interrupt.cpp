@@ -53,7 +53,8 @@ int EndingSignal() { return ending.load(); }
 
 int StatusAfterSignals(int status) {
   const int signal = ending.load();
-  return signal ? 128 + signal : status;
+  // A failure is told before the signal: its message is the last thing printed.
+  return signal && (status == 0 || status > 128) ? 128 + signal : status;
 }
 
 SignalHold::SignalHold(bool hold) : hold_(hold) {

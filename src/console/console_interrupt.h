@@ -23,7 +23,8 @@ void SetInterruptTarget(RunStop* stop);
 
 // The signal that ends the session, or 0 while none has.
 int EndingSignal();
-// `status`, or 128 + the ending signal once one has come.
+// 128 + the ending signal once one has come, unless `status` tells a failure (1 or 2); else
+// `status`.
 int StatusAfterSignals(int status);
 
 // While one is held, files are being written: a signal then is kept for later instead of ending

@@ -487,8 +487,7 @@ int ConsoleMain(int argc, const char* const* argv) {
   }
   if (line.run.json != "-") std::cout << ResultsSummary(outcome.results);
   std::cout.flush();
-  return outcome.status == ExitOk || outcome.status > 128 ? StatusAfterSignals(outcome.status)
-                                                          : outcome.status;
+  return StatusAfterSignals(outcome.status);
 }
 
 }  // namespace karvelt
