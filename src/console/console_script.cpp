@@ -76,15 +76,19 @@ class Session {
   int Run() {
     try {
       std::string line;
-      while (lines_.Next(line)) {
+      // A signal that ends the session lets the command in progress finish and begins no other.
+      while (!EndingSignal() && lines_.Next(line)) {
         if (!Execute(line)) break;
       }
-      commands_.FormClose();
+      {
+        SignalHold closing;
+        commands_.FormClose();
+      }
       ui_.EndProgress();
       out_.flush();
       // A problem still loaded after closing: its report or files could not be written.
       if (s_.ProblemLoaded) return 1;
-      return badLine_ ? 2 : 0;
+      return StatusAfterSignals(badLine_ ? 2 : 0);
     } catch (const ProgramExit& exit) {
       ui_.EndProgress();
       out_.flush();
@@ -115,6 +119,8 @@ class Session {
       }
       return false;
     }
+    // The commands that write files finish writing them before a signal ends the program.
+    SignalHold writing(c == "load" || c == "run" || c == "picture");
     try {
       if (c == "load") {
         plain([&] { commands_.Load1Click(); });

@@ -32,7 +32,8 @@ struct ConsoleOptions {
 // Runs the commands of `in` until "close", "quit" or the end of the input, then closes the main
 // window. Messages and dialogs go to `out`, the live progress of a Run to `progress` when given.
 // Returns the exit status: 0; 2 when a line was not a command; 1 after a fatal error or when the
-// loaded problem could not be closed.
+// loaded problem could not be closed; 128 + the signal that ended the session (console_interrupt.h)
+// otherwise.
 int RunConsole(std::istream& in, std::ostream& out, const ConsoleOptions& options,
                std::ostream* progress = nullptr);
 

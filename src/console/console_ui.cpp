@@ -1,25 +1,52 @@
 #include "console/console_ui.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <iostream>
 
+#include "console/console_interrupt.h"
 #include "environment/format.h"
 #include "state/decl.h"
 #include "ui/main_commands.h"
 
 namespace karvelt {
 
+int ScriptLines::Get() {
+  // Standard input may wait for a line that never comes: a session that is to end reads no
+  // more of it (a dialog asking then is answered as cancelled).
+  const bool waits = &in_ == &std::cin;
+  for (;;) {
+    if (waits && EndingSignal()) broken_ = true;
+    if (broken_) return std::char_traits<char>::eof();
+    errno = 0;
+    const int c = in_.get();
+    // A signal broke off the wait for input: the session ends, or the wait goes on.
+    if (c != std::char_traits<char>::eof() || errno != EINTR) return c;
+    if (EndingSignal()) {
+      broken_ = true;
+      return c;
+    }
+    in_.clear();
+    if (waits) clearerr(stdin);
+  }
+}
+
 bool ScriptLines::Next(std::string& line) {
   line.clear();
+  if (broken_) return false;
   // The LF of a CR LF is taken when the next line is asked for, so that a lone CR at the end of
   // what a terminal or pipe has sent does not wait for more input.
-  int c = in_.get();
-  if (afterCr_ && c == '\n') c = in_.get();
+  int c = Get();
+  if (afterCr_ && c == '\n') c = Get();
   afterCr_ = false;
   if (c == std::char_traits<char>::eof()) return false;
   while (c != std::char_traits<char>::eof() && c != '\n' && c != '\r') {
     line += static_cast<char>(c);
-    c = in_.get();
+    c = Get();
   }
+  // A line broken off by a signal is not taken as whole.
+  if (broken_) return false;
   afterCr_ = c == '\r';
   // A script saved with a UTF-8 byte-order mark.
   if (number_ == 0 && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);

@@ -42,7 +42,10 @@ class ScriptLines {
   int LineNumber() const { return number_; }
 
  private:
+  int Get();
+
   std::istream& in_;
+  bool broken_ = false;  // a signal that ends the session broke off the reading
   int number_ = 0;
   bool afterCr_ = false;  // the last line ended with a CR: an LF right after it belongs to it
 };

@@ -10,6 +10,7 @@
 
 #include "criterion/model_defaults.h"
 #include "environment/environment_file.h"
+#include "environment/format.h"
 #include "environment/list_paging.h"
 #include "environment/ui_operations.h"
 #include "files/clustering_files.h"
@@ -148,6 +149,12 @@ void LoadProblem(AnalysisState& s) {
   s.MatrixTitle.clear();
   ReadNetwork(s);
   PrintNetwork(s);
+  if (s.TieThreshold != 1) {
+    // Which of the values printed above are ties; the default threshold writes nothing.
+    CheckPage(s, 2);
+    s.LstFile.WriteLn(" TIE THRESHOLD         = " + IntW(s.TieThreshold, 6));
+    s.LstFile.WriteLn();
+  }
   ReadModel(s);
   // The title box shows the network file's name; setting it sets Title to its first 70
   // characters.

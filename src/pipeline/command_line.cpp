@@ -29,8 +29,11 @@ const char* const ExitStatusText =
     "     loaded, a run without results, or runs of different problems given to merge\n"
     "  2  a bad command line (named on standard error with this usage), or a script line that is\n"
     "     not a command\n"
-    "  130  a second interrupt (Ctrl-C); the first one ends the Run after the repetition in\n"
-    "     progress and the session goes on\n";
+    "  129, 143  SIGHUP, SIGTERM: the Run in progress ends after its repetition in progress,\n"
+    "     no later series or command begins, and the problem is closed with its files\n"
+    "  130  a second interrupt (Ctrl-C) during a stopping Run, as SIGTERM; one outside a Run\n"
+    "     ends the program at once. The first one during a Run ends the Run after the\n"
+    "     repetition in progress and the session goes on\n";
 
 // A bad value of an option: named with the option, then the usage, exit status 2.
 struct UsageError : std::runtime_error {

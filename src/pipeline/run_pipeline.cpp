@@ -1,5 +1,6 @@
 #include "pipeline/run_pipeline.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -69,6 +70,10 @@ struct Step {
   std::string what;             // what the line stands for, in the user's terms
   std::function<bool()> check;  // run just before the line is given; false stops the run
 };
+
+const char* SignalName(int signal) {
+  return signal == SIGTERM ? "SIGTERM" : signal == SIGHUP ? "SIGHUP" : "SIGINT";
+}
 
 std::string Join(const std::string& dir, const std::string& name) {
   return dir == "." ? name : (fs::path(dir) / name).string();
@@ -142,6 +147,7 @@ class Pipeline {
                                                                              : "partition");
       // The report closes the problem whose partition file was chosen last.
       series["partition"] = partitionFile_;
+      series["stopped"] = s.StoppedAfter > 0;
       series_.push_back(series);
       criterion_ = ProblemSettingsJson(s);
       network_ = NetworkJson(s, o_.network);
@@ -157,6 +163,10 @@ class Pipeline {
 
     outcome.script = given_;
     outcome.status = failStatus_ ? failStatus_ : status;
+    if (const int signal = EndingSignal(); signal && series_.size() < seriesPlanned_) {
+      messages_ << "karvelt-console: " << SignalName(signal)
+                << " ended the run; the later series are not run\n";
+    }
     if (outcome.status == ExitOk && o_.debug.value_or(1) != 0) {
       const size_t planned = o_.startAnalysis.empty() ? seriesPlanned_ : 1;
       if (series_.size() < planned) {
@@ -375,6 +385,8 @@ std::string JsonText(const json& doc) {
 
 // A file is replaced only by a whole new one, so a run that fails leaves the old file as it was.
 bool WriteOutput(const std::string& text, const std::string& path, std::ostream& err) {
+  // A signal waits until the file is whole.
+  SignalHold writing;
   if (path == "-") {
     std::cout << text;
     std::cout.flush();
@@ -442,10 +454,12 @@ int ConsoleMain(int argc, const char* const* argv) {
     case CommandKind::Script:
       return Script(line.console);
     case CommandKind::Merge:
-      return Merge(line.merge);
+      return StatusAfterSignals(Merge(line.merge));
     case CommandKind::Run:
       break;
   }
+  // Until its results are written, a signal ends the run through the session's close.
+  SignalHold run;
   std::ostream* progress = isatty(STDERR_FILENO) ? &std::cerr : nullptr;
   RunOutcome outcome = RunPipeline(line.run, line.words, std::cerr, progress);
   if (!line.run.scriptOut.empty()) {
@@ -456,12 +470,13 @@ int ConsoleMain(int argc, const char* const* argv) {
     }
   }
   // A run that could not begin has no results to write.
-  if (outcome.results.is_null()) return outcome.status;
+  if (outcome.results.is_null()) return StatusAfterSignals(outcome.status);
   if (!line.run.json.empty() && !WriteJson(outcome.results, line.run.json, std::cerr)) {
     return ExitFailure;
   }
   if (line.run.json != "-") std::cout << ResultsSummary(outcome.results);
-  return outcome.status;
+  std::cout.flush();
+  return StatusAfterSignals(outcome.status);
 }
 
 }  // namespace karvelt

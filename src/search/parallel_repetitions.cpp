@@ -216,6 +216,7 @@ void RunRandomRepetitions(AnalysisState& s, int threads) {
       // As on one thread with this repetition as the limit: the later draws are taken back and
       // their searches dropped.
       s.Random = job.random;
+      NoteStoppedRun(s, rep);
       s.Repetition = rep + 1;
       s.ReportDue = !s.AnaInput;
       return;

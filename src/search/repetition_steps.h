@@ -14,6 +14,9 @@ struct AnalysisState;
 void PrepareRepetition(AnalysisState& s);
 // After the optimisation: the save question and the save.
 void FinishRepetition(AnalysisState& s);
+// A stop that ended the Run after repetition `after`, before its limit: StoppedAfter and the
+// list file's line that says so.
+void NoteStoppedRun(AnalysisState& s, int32_t after);
 // 100 * repetition / repetitions as a whole number, exact halves to the even neighbour.
 int ProgressPercent(int32_t repetition, int32_t repetitions);
 

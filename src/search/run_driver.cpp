@@ -125,6 +125,15 @@ int ProgressPercent(int32_t repetition, int32_t repetitions) {
   return static_cast<int>(std::nearbyintl(p));
 }
 
+void NoteStoppedRun(AnalysisState& s, int32_t after) {
+  s.StoppedAfter = after;
+  // The records of an analysis file give no limit to name.
+  const std::string limit = s.AnaInput ? "" : " of " + IntText(s.Repetitions);
+  // Not counted by the paging, so the pages fall where a Run limited at this repetition puts
+  // them.
+  s.LstFile.WriteLn("Run stopped after repetition " + IntText(after) + limit + ".");
+}
+
 void PrepareRepetition(AnalysisState& s) {
   const int n = s.UnitCount;
   s.ShowClusters = s.ReadStart || s.TraceMoves || s.TraceCriterion;
@@ -239,12 +248,14 @@ void RunRepetitions(AnalysisState& s) {
     explicit Running(RunStop& st) : stop(st) { stop.Begin(); }
     ~Running() { stop.End(); }
   } running(s.Stop);
+  s.StoppedAfter = 0;
   for (int r = 0; r <= 11; ++r) s.Ui().SetResultLine(r, " ");
   if (s.ClustersWanted > 0) s.Repetitions = RepetitionsFromLabel(s);
   s.Repetition = 0;
   for (;;) {
     // A stop ends the Run as the repetition limit would have here.
     if (s.Repetition > 0 && s.Stop.Requested()) {
+      if (s.AnaInput || s.Repetition < s.Repetitions) NoteStoppedRun(s, s.Repetition);
       ++s.Repetition;
       s.ReportDue = !s.AnaInput;
       return;

@@ -188,6 +188,9 @@ struct AnalysisState {
   int32_t SwapCluster = 0;
   // Set by a front end to end the Run after the repetition in progress.
   RunStop Stop;
+  // The repetition after which a stop ended the last Run before its limit; 0 when it was not cut
+  // short.
+  int32_t StoppedAfter = 0;
 
   // Saving and the analysis file.
   int32_t SaveMode = 0;

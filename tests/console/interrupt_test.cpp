@@ -1,7 +1,9 @@
-// The interrupt (SIGINT) sent to the console program: the first one during a Run ends the Run
+// The signals sent to the console program. The first interrupt (SIGINT) during a Run ends the Run
 // after the repetition in progress, with the files of a Run whose limit was that repetition, and
-// the script goes on; a second one, or one outside a Run, ends the program at once with status
-// 130, the environment and information files keeping their bytes.
+// the script goes on; one outside a Run ends the program at once with status 130, the
+// environment and information files keeping their bytes. SIGTERM and SIGHUP, or an interrupt
+// during a stopping Run, end the session through its close: the files are whole and the status
+// is 128 + the last signal.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -9,14 +11,21 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "console/console_interrupt.h"
+#include "console/console_script.h"
+#include "state/decl.h"
 #include "test_files.h"
 
 extern char** environ;
@@ -53,10 +62,14 @@ std::string LoadAnswers(const std::string& stem) {
          ".ana\n";
 }
 
-// The console program in `dir`, reading its script from a pipe; its output goes to a file.
+// The console program in `dir`, reading its script from a pipe; its output and its messages go
+// to files.
 class Child {
  public:
-  Child(const test::TempDir& dir, int threads) : out_(dir.File("session.out")) {
+  Child(const test::TempDir& dir, int threads)
+      : Child(dir, {"--seed", "5", "--threads", std::to_string(threads)}) {}
+  Child(const test::TempDir& dir, const std::vector<std::string>& args)
+      : out_(dir.File("session.out")), err_(dir.File("session.err")) {
     int fds[2];
     EXPECT_EQ(pipe(fds), 0);
     posix_spawn_file_actions_t actions;
@@ -65,13 +78,17 @@ class Child {
     posix_spawn_file_actions_addclose(&actions, fds[1]);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const std::string path = ConsolePath();
-    const std::string t = std::to_string(threads);
-    const char* argv[] = {path.c_str(), "--seed", "5", "--threads", t.c_str(), nullptr};
+    std::vector<const char*> argv = {path.c_str()};
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    argv.push_back(nullptr);
     const fs::path previous = fs::current_path();
     fs::current_path(dir.Path());
-    EXPECT_EQ(
-        posix_spawn(&pid_, path.c_str(), &actions, nullptr, const_cast<char**>(argv), environ), 0);
+    EXPECT_EQ(posix_spawn(&pid_, path.c_str(), &actions, nullptr, const_cast<char**>(argv.data()),
+                          environ),
+              0);
     fs::current_path(previous);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[0]);
@@ -93,7 +110,24 @@ class Child {
     in_ = -1;
   }
   void Interrupt() { kill(pid_, SIGINT); }
+  void Signal(int signal) { kill(pid_, signal); }
+  // Sends the signal and waits until the program has taken it (it is no longer pending).
+  bool SignalTaken(int signal) {
+    kill(pid_, signal);
+    const unsigned long long bit = 1ull << (signal - 1);
+    for (int i = 0; i < 2000; ++i) {
+      std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+      unsigned long long pending = bit;
+      for (std::string line; std::getline(status, line);) {
+        if (line.rfind("ShdPnd:", 0) == 0) pending = std::stoull(line.substr(7), nullptr, 16);
+      }
+      if (!(pending & bit)) return true;
+      std::this_thread::sleep_for(1ms);
+    }
+    return false;
+  }
   std::string Out() const { return test::ReadBytes(out_); }
+  std::string Err() const { return test::ReadBytes(err_); }
 
   // Waits until the program has used this much processor time: by then it is in the Run, as
   // loading and waiting for input take next to none.
@@ -134,7 +168,7 @@ class Child {
   }
 
  private:
-  std::string out_;
+  std::string out_, err_;
   pid_t pid_ = -1;
   int in_ = -1;
   bool exited_ = false;
@@ -150,6 +184,35 @@ class Interrupt : public ::testing::Test {
 };
 
 const char* const kFiles[] = {"p.lst", "p.clu", "p.ana", "p.env", "PELMA.INF"};
+
+std::string StopLine(int32_t after, int32_t of) {
+  return "Run stopped after repetition " + std::to_string(after) + " of " + std::to_string(of) +
+         ".\r\n";
+}
+
+// Removes every copy of `line` from `text`; returns how many there were.
+int WithoutLine(std::string& text, const std::string& line) {
+  int count = 0;
+  for (size_t at; (at = text.find(line)) != std::string::npos; ++count) text.erase(at, line.size());
+  return count;
+}
+
+// The number after `before` in `text`, or 0.
+int32_t NumberAfter(const std::string& text, const std::string& before) {
+  const size_t at = text.find(before);
+  return at == std::string::npos ? 0 : std::stoi(text.substr(at + before.size()));
+}
+
+// The files a session left in `dir` by name, without its input and the child's output.
+std::map<std::string, std::string> FilesIn(const test::TempDir& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::directory_iterator(dir.Path())) {
+    const std::string name = e.path().filename().string();
+    if (name == "p.net" || name == "p.mdl" || name.rfind("session.", 0) == 0) continue;
+    files[name] = test::ReadBytes(e.path().string());
+  }
+  return files;
+}
 
 TEST_F(Interrupt, TheFirstEndsTheRunAfterItsRepetitionAndTheScriptGoesOn) {
   for (int threads : {1, 4}) {
@@ -177,6 +240,8 @@ TEST_F(Interrupt, TheFirstEndsTheRunAfterItsRepetitionAndTheScriptGoesOn) {
     ASSERT_LT(last, 1000000);
     for (int f = 0; f < 5; ++f) stopped[f] = test::ReadBytes(dir.File(kFiles[f]));
     EXPECT_NE(stopped[2].find("*CLUSTERING"), std::string::npos);
+    // The list file says where the Run was stopped; the rest is what the limit there gives.
+    EXPECT_EQ(WithoutLine(stopped[0], StopLine(last, 1000000)), 1) << stopped[0].substr(0, 2000);
     for (const auto& e : fs::directory_iterator(dir.Path())) fs::remove(e.path());
     {
       WriteProblem(dir, 40, 3);
@@ -191,7 +256,7 @@ TEST_F(Interrupt, TheFirstEndsTheRunAfterItsRepetitionAndTheScriptGoesOn) {
   }
 }
 
-TEST_F(Interrupt, ASecondOneOrOneOutsideARunEndsTheProgramAtOnce) {
+TEST_F(Interrupt, ASecondOneClosesOrOneOutsideARunEndsTheProgramAtOnce) {
   for (const bool inRun : {true, false}) {
     SCOPED_TRACE(inRun);
     test::TempDir dir;
@@ -222,6 +287,17 @@ TEST_F(Interrupt, ASecondOneOrOneOutsideARunEndsTheProgramAtOnce) {
       }
       EXPECT_GE(sent, 2);
       EXPECT_EQ(status, 130) << c.Out();
+      // A second one during the stopping Run waits for the close, which leaves every file whole;
+      // one after the Run has ended ends the program at once, and the Load's empty partition
+      // file stays so.
+      const std::string partition = test::ReadBytes(dir.File("q.clu"));
+      if (!partition.empty()) {
+        EXPECT_EQ(partition.rfind("*Vertices", 0), 0u) << partition;
+        EXPECT_EQ(std::count(partition.begin(), partition.end(), '\n'), 201);
+        EXPECT_NE(test::ReadBytes(dir.File("q.lst")).find("final error ="), std::string::npos);
+        EXPECT_EQ(test::ReadBytes(dir.File("PELMA.INF")), "q.env\r\n");
+        before[4] = "q.env\r\n";
+      }
     } else {
       c.Send(LoadAnswers("q") + "about\n");
       ASSERT_TRUE(c.WaitForOutput("Version of")) << c.Out();
@@ -230,6 +306,174 @@ TEST_F(Interrupt, ASecondOneOrOneOutsideARunEndsTheProgramAtOnce) {
     }
     for (int f = 0; f < 5; ++f) {
       EXPECT_EQ(test::ReadBytes(dir.File(kFiles[f])), before[f]) << kFiles[f];
+    }
+  }
+}
+
+// SIGTERM or SIGHUP to `run` in mid-series: the Run ends after the repetition in progress, the
+// later series are not begun, and the files, analysis records and JSON are complete and those of
+// a run limited at that repetition (the list file's stop line and the JSON's "stopped" aside).
+// An interrupt right after the SIGTERM waits for the close and gives its status.
+TEST_F(Interrupt, ASchedulersSignalEndsRunWithItsFilesWhole) {
+  struct Case {
+    std::vector<int> signals;
+    bool inTurn;  // each signal taken before the next is sent
+    int threads;
+    std::vector<int> status;
+  };
+  // Two signals pending together are taken lowest number first: the interrupt may come first
+  // and only stop the Run, then SIGTERM ends the session; or SIGTERM first, and the interrupt
+  // waits for the close and gives its status.
+  const Case cases[] = {
+      {{SIGTERM}, true, 1, {143}},         {{SIGTERM}, true, 4, {143}},
+      {{SIGHUP}, true, 1, {129}},          {{SIGTERM, SIGINT}, true, 1, {130}},
+      {{SIGTERM, SIGINT}, true, 4, {130}}, {{SIGTERM, SIGINT}, false, 4, {130, 143}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "signals " << c.signals.size() << " first " << c.signals[0]
+                 << (c.inTurn ? " in turn" : " at once") << ", threads " << c.threads);
+    test::TempDir dir;
+    const auto args = [&](const std::string& clusters, const std::string& repetitions) {
+      return std::vector<std::string>{"run",
+                                      "p.net",
+                                      "p.mdl",
+                                      "--seed",
+                                      "5",
+                                      "--threads",
+                                      std::to_string(c.threads),
+                                      "--clusters",
+                                      clusters,
+                                      "--repetitions",
+                                      repetitions,
+                                      "--save",
+                                      "all",
+                                      "--json",
+                                      "r.json"};
+    };
+    int32_t last = 0;
+    std::map<std::string, std::string> stopped;
+    {
+      WriteProblem(dir, 40, 3);
+      Child child(dir, args("3,2", "1000000"));
+      ASSERT_TRUE(child.WaitForCpu(300ms)) << child.Err();
+      for (int signal : c.signals) {
+        if (c.inTurn) {
+          ASSERT_TRUE(child.SignalTaken(signal));
+        } else {
+          child.Signal(signal);
+        }
+      }
+      const int status = child.Wait();
+      EXPECT_NE(std::find(c.status.begin(), c.status.end(), status), c.status.end())
+          << status << "\n"
+          << child.Err();
+      const std::string err = child.Err();
+      last = NumberAfter(err, "Run stopped after repetition ");
+      EXPECT_NE(err.find("the later series are not run"), std::string::npos) << err;
+      EXPECT_NE(child.Out().find("clusters 3: " + std::to_string(last) + " repetitions"),
+                std::string::npos)
+          << child.Out();
+      stopped = FilesIn(dir);
+    }
+    ASSERT_GT(last, 0);
+    ASSERT_LT(last, 1000000);
+    for (const auto& e : fs::directory_iterator(dir.Path())) fs::remove(e.path());
+    {
+      WriteProblem(dir, 40, 3);
+      Child child(dir, args("3", std::to_string(last)));
+      EXPECT_EQ(child.Wait(), 0) << child.Err();
+    }
+    std::map<std::string, std::string> limited = FilesIn(dir);
+    ASSERT_EQ(stopped.size(), limited.size());
+    for (auto& [name, bytes] : stopped) {
+      SCOPED_TRACE(name);
+      EXPECT_FALSE(bytes.empty());
+      if (name == "r.json") continue;
+      if (name.size() > 4 && name.substr(name.size() - 4) == ".lst") {
+        EXPECT_EQ(WithoutLine(bytes, StopLine(last, 1000000)), 1);
+        EXPECT_NE(bytes.find("final error ="), std::string::npos);
+      }
+      EXPECT_EQ(bytes, limited[name]);
+    }
+    nlohmann::json a = nlohmann::json::parse(stopped["r.json"]);
+    nlohmann::json b = nlohmann::json::parse(limited["r.json"]);
+    ASSERT_EQ(a["series"].size(), 1u);
+    ASSERT_EQ(b["series"].size(), 1u);
+    EXPECT_EQ(a["series"][0]["stopped"], true);
+    EXPECT_EQ(b["series"][0]["stopped"], false);
+    a["series"][0].erase("stopped");
+    b["series"][0].erase("stopped");
+    EXPECT_EQ(a["series"], b["series"]);
+    for (const char* part : {"seed", "criterion", "network", "model"}) {
+      EXPECT_EQ(a[part], b[part]) << part;
+    }
+  }
+}
+
+// SIGTERM while the session waits for its next line: it closes the problem (the report of its
+// Run written) and ends with 143, as "close" would have closed it.
+TEST_F(Interrupt, ASchedulersSignalBetweenCommandsClosesTheSession) {
+  test::TempDir dir;
+  const std::string script = LoadAnswers("p") + "clusters\n3\nrepetitions\n30\nrun\n";
+  std::string closed[5];
+  {
+    WriteProblem(dir, 40, 3);
+    Child c(dir, 1);
+    c.Send(script + "show result\n");
+    ASSERT_TRUE(c.WaitForOutput("Result:")) << c.Out();
+    ASSERT_TRUE(c.SignalTaken(SIGTERM));
+    EXPECT_EQ(c.Wait(5s), 143) << c.Out();
+  }
+  for (int f = 0; f < 5; ++f) closed[f] = test::ReadBytes(dir.File(kFiles[f]));
+  EXPECT_NE(closed[0].find("final error ="), std::string::npos);
+  EXPECT_EQ(closed[1].rfind("*Vertices", 0), 0u);
+  EXPECT_EQ(std::count(closed[1].begin(), closed[1].end(), '\n'), 41);
+  for (const auto& e : fs::directory_iterator(dir.Path())) fs::remove(e.path());
+  {
+    WriteProblem(dir, 40, 3);
+    Child c(dir, 1);
+    c.Send(script + "close\n");
+    c.EndInput();
+    EXPECT_EQ(c.Wait(), 0) << c.Out();
+  }
+  for (int f = 0; f < 5; ++f) {
+    EXPECT_EQ(test::ReadBytes(dir.File(kFiles[f])), closed[f]) << kFiles[f];
+  }
+}
+
+// A scripted console session: the list file states a tie threshold other than 1 once, after
+// the network's print, and where an interrupt stopped the Run.
+TEST_F(Interrupt, TheListFileSaysWhereTheRunStoppedAndTheTieThreshold) {
+  InstallInterruptHandler();
+  for (const int32_t threshold : {1, 2}) {
+    SCOPED_TRACE(threshold);
+    test::TempDir dir(true);
+    WriteProblem(dir, 40, 3);
+    ConsoleOptions options;
+    options.seed = 5;
+    options.threads = 1;
+    options.tieThreshold = threshold;
+    // The interrupt comes while repetition 7 is filed, as Ctrl-C during it would.
+    options.hooks.repetitionFiled = [](const AnalysisState& s) {
+      if (s.Repetition == 7) raise(SIGINT);
+    };
+    std::istringstream in(LoadAnswers("p") + "clusters\n3\nrepetitions\n40\nrun\nclose\n");
+    std::ostringstream out;
+    EXPECT_EQ(RunConsole(in, out, options), 0);
+    EXPECT_NE(out.str().find("Run stopped after repetition 7."), std::string::npos) << out.str();
+    std::string list = test::ReadBytes(dir.File("p.lst"));
+    EXPECT_EQ(WithoutLine(list, StopLine(7, 40)), 1);
+    EXPECT_NE(list.find(" NUMBER OF CLUSTERINGS =      7\r\n"), std::string::npos);
+    const std::string tie = " TIE THRESHOLD         =      2\r\n\r\n";
+    const size_t at = list.find(tie);
+    if (threshold == 1) {
+      EXPECT_EQ(list.find("TIE THRESHOLD"), std::string::npos);
+    } else {
+      ASSERT_NE(at, std::string::npos);
+      EXPECT_EQ(list.find("TIE THRESHOLD", at + tie.size()), std::string::npos);
+      // Right after the network's print, before the model's echo.
+      EXPECT_LT(list.find("MATRIX : "), at);
+      EXPECT_GT(list.find("Model matrix definition"), at);
     }
   }
 }

@@ -918,8 +918,14 @@ void DesktopTest::StopEndsTheRunAfterTheRepetitionInProgress() {
   QVERIFY(asked);
   QVERIFY(enabled);
   QVERIFY2(last >= 5 && last < 100, qPrintable(QString::number(last)));
-  const QList<QByteArray> stopped = SessionFiles();
+  QList<QByteArray> stopped = SessionFiles();
   QVERIFY(stopped[2].contains("*CLUSTERING"));
+  // The list file says where the Run was stopped; the rest is what the limit there gives.
+  const QByteArray stopLine = QStringLiteral("Run stopped after repetition %1 of 100000.\r\n")
+                                  .arg(last)
+                                  .toUtf8();
+  QCOMPARE(stopped[0].count(stopLine), 1);
+  stopped[0].replace(stopLine, "");
   for (const QString& name : folder.Entries()) QVERIFY(QFile::remove(name));
   int32_t ran = 0;
   session(last, [](Program&) {}, ran);

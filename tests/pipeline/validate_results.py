@@ -5,9 +5,11 @@ import copy
 import json
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
+import time
 
 import jsonschema
 
@@ -47,6 +49,21 @@ with tempfile.TemporaryDirectory() as work:
     subprocess.run([console, "merge", docs[0], docs[1], "--json", "merged.json"], cwd=work,
                    check=True, stdout=subprocess.DEVNULL)
     docs.append(os.path.join(work, "merged.json"))
+    # A run that a scheduler's SIGTERM ends in its first series: one series, stopped.
+    run = subprocess.Popen([console, "run", "baker.net", "example.mdl", "--clusters", "2-4",
+                            "--repetitions", "100000000", "--seed", "4", "--out", "res4",
+                            "--json", "stopped.json"], cwd=work, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL)
+    listing = os.path.join(work, "res4")
+    while run.poll() is None and not any(n.endswith(".lst") for n in
+                                         (os.listdir(listing) if os.path.isdir(listing) else [])):
+        time.sleep(0.05)
+    time.sleep(0.5)
+    run.send_signal(signal.SIGTERM)
+    if run.wait(60) != 143:
+        print(f"the stopped run exited with {run.returncode}, not 143")
+        sys.exit(1)
+    docs.append(os.path.join(work, "stopped.json"))
 
     failures = 0
     for path in docs:
@@ -56,6 +73,13 @@ with tempfile.TemporaryDirectory() as work:
         for e in errors:
             print(f"{os.path.basename(path)}: {'/'.join(map(str, e.path))}: {e.message}")
         failures += len(errors)
+        name = os.path.basename(path)
+        if name != "merged.json":
+            stopped = [s.get("stopped") for s in doc["series"]]
+            expected = [True] if name == "stopped.json" else [False] * len(stopped)
+            if stopped != expected:
+                print(f"{name}: series stopped {stopped}, not {expected}")
+                failures += 1
 
     # Broken documents are refused, so the validation above means something.
     with open(docs[0]) as f:
@@ -66,13 +90,14 @@ with tempfile.TemporaryDirectory() as work:
         "cluster 51": lambda d: d["series"][0]["best"]["clustering"].__setitem__(0, 51),
         "unknown save mode": lambda d: d["settings"].update(save="ask"),
         "a seed text not in digits": lambda d: d.update(seed_text="1e19"),
+        "stopped as text": lambda d: d["series"][0].update(stopped="no"),
         "eleven in the best ten": lambda d: d["series"][0]["best_ten"].extend(
             d["series"][0]["best_ten"][:1] * 11),
         "no network digest": lambda d: d["network"].pop("digest"),
         "a model digest not in hex": lambda d: d["model"].update(digest="x" * 64),
         "settings as a list in a run": lambda d: d.update(settings=[d["settings"]]),
     }
-    with open(docs[-1]) as f:
+    with open(os.path.join(work, "merged.json")) as f:
         merged = json.load(f)
     merged_breakages = {
         "merged settings as one object": lambda d: d.update(settings=d["settings"][0]),

@@ -639,12 +639,14 @@ TEST(StoppedRun, EndsAsItsLimitWouldHaveThere) {
       RunRepetitions(p.s);
       repetition[stopped] = p.s.Repetition;
       EXPECT_EQ(p.s.Stop.Requested(), stopped == 1);
+      EXPECT_EQ(p.s.StoppedAfter, stopped ? 7 : 0);
       EXPECT_FALSE(p.s.Stop.Running());
       // The next Run is not stopped by the earlier request.
       ui.stopAt = 0;
       ui.labels[SettingLabel::Repetitions] = "Number of repetitions: 5";
       RunRepetitions(p.s);
       EXPECT_FALSE(p.s.Stop.Requested());
+      EXPECT_EQ(p.s.StoppedAfter, 0);
       nextDraw[stopped] = p.s.Random.Next();
       ReportRun(p.s);
       list[stopped] = p.List();
@@ -655,6 +657,13 @@ TEST(StoppedRun, EndsAsItsLimitWouldHaveThere) {
     SCOPED_TRACE(threads);
     EXPECT_EQ(repetition[0], 8);
     EXPECT_EQ(repetition[1], 8);
+    // The stopped Run says so in the list file; without that line it is the limited Run's.
+    const std::string stopLine = "Run stopped after repetition 7 of 40.\r\n";
+    const size_t at = list[1].find(stopLine);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(list[0].find("Run stopped"), std::string::npos);
+    EXPECT_EQ(list[1].find("Run stopped", at + 1), std::string::npos);
+    list[1].erase(at, stopLine.size());
     EXPECT_EQ(list[0], list[1]);
     EXPECT_EQ(analysis[0], analysis[1]);
     EXPECT_EQ(partition[0], partition[1]);
@@ -678,6 +687,29 @@ TEST(StoppedRun, OffersNoFurtherRecord) {
   EXPECT_EQ(ui.queries.size(), 1u);
   EXPECT_TRUE(p.s.AnaInput);
   EXPECT_EQ(p.s.Repetition, 2);
+  // The records give no limit to name.
+  EXPECT_EQ(p.s.StoppedAfter, 1);
+  EXPECT_NE(p.List().find("Run stopped after repetition 1.\r\n"), std::string::npos);
+}
+
+// A stop that comes in the last repetition cuts nothing short: nothing is said.
+TEST(StoppedRun, InTheLastRepetitionIsNoStop) {
+  for (int threads : {1, 4}) {
+    SCOPED_TRACE(threads);
+    Problem p(NoisyPlanted(30, 3, 11, 10));
+    StoppingUi ui;
+    ui.state = &p.s;
+    p.s.SetUi(&ui);
+    p.s.ClustersWanted = 3;
+    p.s.Threads = threads;
+    p.s.Random.Seed(42);
+    ui.stopAt = 7;
+    ui.labels[SettingLabel::Repetitions] = "Number of repetitions: 7";
+    RunRepetitions(p.s);
+    EXPECT_EQ(p.s.Repetition, 8);
+    EXPECT_EQ(p.s.StoppedAfter, 0);
+    EXPECT_EQ(p.List().find("Run stopped"), std::string::npos);
+  }
 }
 
 }  // namespace
