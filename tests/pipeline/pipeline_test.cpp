@@ -261,11 +261,12 @@ TEST(PipelineCommandLine, HelpAndVersionGoToStandardOutput) {
 // The script a user would write for the run below, dialog answers included.
 std::string EquivalentScript() {
   std::string series;
-  std::string script;
+  // The run's folder, seed and tie threshold first, so that the script runs alike anywhere.
+  std::string script = "folder res\nseed 7\ntie-threshold 1\n";
   for (int k : {2, 3}) {
     const std::string kk = std::to_string(k);
-    script += "load\nres/p.env\nres/p.lst\np.net\np.mdl\nres/p-" + kk +
-              ".clu\nres/p.ana\n"
+    script += "load\nres/p-p.env\nres/p-p.lst\np.net\np.mdl\nres/p-p-" + kk +
+              ".clu\nres/p-p.ana\n"
               "error-type size\nvalues averages\nminimal-size\n2\nsave all\n"
               "weight 9\n2\n0.3\ncancel\npriority 1\n5\nclusters\n" +
               kk + "\nrepetitions\n15\nrun\n";
@@ -277,8 +278,8 @@ std::string EquivalentScript() {
 
 TEST(PipelineRun, WritesTheBytesOfTheEquivalentScript) {
   FixedClock clock;
-  const std::vector<std::string> files = {"res/p.lst", "res/p-2.clu", "res/p-3.clu",
-                                          "res/p.ana", "res/p.env",   "PELMA.INF"};
+  const std::vector<std::string> files = {"res/p-p.lst", "res/p-p-2.clu", "res/p-p-3.clu",
+                                          "res/p-p.ana", "res/p-p.env",   "PELMA.INF"};
   std::vector<std::string> fromRun, fromScript;
   // One folder for both: the environment file names it in its default file names.
   test::TempDir dir(true);
@@ -292,12 +293,10 @@ TEST(PipelineRun, WritesTheBytesOfTheEquivalentScript) {
   for (const std::string& f : files) fromRun.push_back(ReadBytes(f));
   std::filesystem::remove_all("res");
   std::filesystem::remove("PELMA.INF");
-  std::filesystem::create_directory("res");
+  // The script makes the folder and fixes the seed itself.
   std::istringstream in(EquivalentScript());
   std::ostringstream out;
-  ConsoleOptions options;
-  options.seed = 7;
-  ASSERT_EQ(RunConsole(in, out, options), 0) << out.str();
+  ASSERT_EQ(RunConsole(in, out, ConsoleOptions{}), 0) << out.str();
   for (const std::string& f : files) fromScript.push_back(ReadBytes(f));
   for (size_t i = 0; i < files.size(); ++i) EXPECT_EQ(fromRun[i], fromScript[i]) << files[i];
   // Under save all every repetition is a record of the analysis file with its error: those equal
@@ -405,7 +404,7 @@ TEST(PipelineRun, JsonHoldsTheListedBestTenAndTheWrittenPartitions) {
   const json& doc = outcome.results;
   const int n = doc.at("network").at("units");
   ASSERT_EQ(n, 20);
-  const auto listed = ListedBestTens(ReadBytes("results/baker.lst"), n);
+  const auto listed = ListedBestTens(ReadBytes("results/baker-example.lst"), n);
   const json& series = doc.at("series");
   ASSERT_EQ(series.size(), 3u);
   ASSERT_EQ(listed.size(), 3u);
@@ -421,7 +420,7 @@ TEST(PipelineRun, JsonHoldsTheListedBestTenAndTheWrittenPartitions) {
       EXPECT_EQ(bestTen[e].at("clustering").get<std::vector<int>>(), listed[i][e].clustering);
     }
     // The partition file holds the best clustering of its series.
-    EXPECT_EQ(s.at("partition"), "results/baker-" + std::to_string(2 + i) + ".clu");
+    EXPECT_EQ(s.at("partition"), "results/baker-example-" + std::to_string(2 + i) + ".clu");
     std::istringstream clu(ReadBytes(s.at("partition")));
     std::string vertices;
     int units = 0;
@@ -457,7 +456,7 @@ TEST(PipelineRun, ARefusedSettingStopsWithItsOptionNamed) {
   EXPECT_TRUE(Has(messages, "--clusters 5")) << messages;
   // The series before it is reported and closed as usual.
   ASSERT_EQ(outcome.results.at("series").size(), 1u);
-  EXPECT_TRUE(Has(ReadBytes("p.lst"), " NUMBER OF CLUSTERS    =      2"));
+  EXPECT_TRUE(Has(ReadBytes("p-p.lst"), " NUMBER OF CLUSTERS    =      2"));
 }
 
 TEST(PipelineRun, StartsFromAPartitionOrFromTheRecordsOfAnAnalysisFile) {
@@ -472,9 +471,9 @@ TEST(PipelineRun, StartsFromAPartitionOrFromTheRecordsOfAnAnalysisFile) {
   EXPECT_EQ(outcome.results.at("series")[0].at("start"), "partition");
   EXPECT_EQ(outcome.results.at("series")[0].at("repetitions"), 1);
   // Saved on "Save clustering?"; that record now starts the next run.
-  ASSERT_TRUE(Has(ReadBytes("p.ana"), "*CLUSTERING"));
+  ASSERT_TRUE(Has(ReadBytes("p-p.ana"), "*CLUSTERING"));
   const json best = outcome.results.at("series")[0].at("best");
-  outcome = RunWith({"p.net", "p.mdl", "--start-analysis", "p.ana", "--out", "again"});
+  outcome = RunWith({"p.net", "p.mdl", "--start-analysis", "p-p.ana", "--out", "again"});
   ASSERT_EQ(outcome.status, 0);
   ASSERT_EQ(outcome.results.at("series").size(), 1u);
   EXPECT_EQ(outcome.results.at("series")[0].at("start"), "analysis");
@@ -494,7 +493,7 @@ TEST(PipelineRun, StartsFromAPartitionOrFromTheRecordsOfAnAnalysisFile) {
     EXPECT_EQ(s.at("clusters"), 2 + i);
     EXPECT_EQ(s.at("repetitions"), 1);
     EXPECT_EQ(s.at("start"), "analysis");
-    EXPECT_EQ(s.at("partition"), "two/p.clu");
+    EXPECT_EQ(s.at("partition"), "two/p-p.clu");
   }
 
   WriteBytes("short.clu", "*Vertices 4\r\n 1\r\n 2\r\n 1\r\n 2\r\n");
@@ -637,7 +636,7 @@ TEST(PipelineRun, TieThresholdDecidesWhichValuesAreTies) {
     EXPECT_EQ(best.at("error") == 0.0, c.exact) << c.threshold << ": " << best.dump();
     if (c.exact) {
       // Every exact fit is listed among the equivalences of the list file.
-      std::istringstream list(ReadBytes("v.lst"));
+      std::istringstream list(ReadBytes("v-v.lst"));
       int64_t listed = 0;
       bool inside = false;
       for (std::string line; std::getline(list, line);) {
