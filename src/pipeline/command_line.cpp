@@ -179,7 +179,8 @@ struct Parser {
                     "Draw each series' best to FILE (.png or .svg; with several series FILE-K.png)")
         ->type_name("FILE");
     run->add_option("--script-out", r.scriptOut,
-                    "Write the console script equivalent to this run to FILE")
+                    "Write the console script equivalent to this run to FILE (it makes the "
+                    "--out folder and carries the seed and the tie threshold)")
         ->type_name("FILE");
     run->add_option("--seed", r.seed,
                     "Seed of the random generator (default: drawn, and "

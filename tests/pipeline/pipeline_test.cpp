@@ -272,8 +272,9 @@ TEST(PipelineCommandLine, HelpAndVersionGoToStandardOutput) {
       continue;
     }
     // Every command and its options, and the exit statuses.
-    for (const char* part : {"run", "merge", "--clusters", "--start-analysis", "--tie-threshold",
-                             "--json", "Exit status", "  2  a bad command line"}) {
+    for (const char* part :
+         {"run", "merge", "--clusters", "--start-analysis", "--evaluate", "--picture",
+          "--tie-threshold", "--json", "Exit status", "  2  a bad command line"}) {
       EXPECT_TRUE(Has(out.str(), part)) << part;
     }
   }

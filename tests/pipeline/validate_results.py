@@ -35,6 +35,20 @@ with tempfile.TemporaryDirectory() as work:
     subprocess.run([console, "merge", docs[0], docs[1], "--json", "merged.json"], cwd=work,
                    check=True, stdout=subprocess.DEVNULL)
     docs.append(os.path.join(work, "merged.json"))
+    subprocess.run([console, "run", "baker.net", "example.mdl", "--evaluate",
+                    "res3/baker-example-3.clu", "--values", "averages", "--out", "ev", "--json",
+                    "evaluation.json"], cwd=work, check=True, stdout=subprocess.DEVNULL)
+    docs.append(os.path.join(work, "evaluation.json"))
+    # A console built without pictures refuses --picture; the schema is checked where it draws.
+    drawn = subprocess.run([console, "run", "baker.net", "example.mdl", "--clusters", "2-3",
+                            "--repetitions", "3", "--seed", "4", "--out", "res4", "--picture",
+                            "pic.svg", "--json", "pictures.json"], cwd=work,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    if drawn.returncode == 0:
+        docs.append(os.path.join(work, "pictures.json"))
+    elif "cannot draw pictures" not in drawn.stderr:
+        print(drawn.stderr)
+        sys.exit(1)
 
     failures = 0
     for path in docs:
@@ -55,6 +69,9 @@ with tempfile.TemporaryDirectory() as work:
         "unknown save mode": lambda d: d["settings"].update(save="ask"),
         "eleven in the best ten": lambda d: d["series"][0]["best_ten"].extend(
             d["series"][0]["best_ten"][:1] * 11),
+        "an evaluation without its errors": lambda d: d.update(
+            evaluation={"partition": "p.clu", "clusters": 2, "error": 1.0, "clustering": [1]}),
+        "a picture named by a number": lambda d: d["series"][0].update(picture=3),
     }
     for what, breakage in breakages.items():
         doc = copy.deepcopy(good)
