@@ -75,6 +75,45 @@ void ReportClustering(AnalysisState& s, const ClusterSetArray& sets) {
   s.ComputeValues = false;
 }
 
+// The clusterings of a state and their error, put back when it goes out of scope.
+class KeptClusterings {
+ public:
+  explicit KeptClusterings(AnalysisState& s)
+      : s_(s),
+        clusterCount_(s.ClusterCount),
+        currentCount_(s.CurrentClusterCount),
+        clustering_(s.Clustering),
+        current_(s.CurrentClustering),
+        size_(s.ClusterSize),
+        currentSize_(s.CurrentClusterSize),
+        order_(s.Order),
+        orderPos_(s.OrderPos),
+        sets_(s.ClusterSets),
+        error_(s.Error) {}
+  ~KeptClusterings() {
+    s_.ClusterCount = clusterCount_;
+    s_.CurrentClusterCount = currentCount_;
+    s_.Clustering = clustering_;
+    s_.CurrentClustering = current_;
+    s_.ClusterSize = size_;
+    s_.CurrentClusterSize = currentSize_;
+    s_.Order = order_;
+    s_.OrderPos = orderPos_;
+    s_.ClusterSets = sets_;
+    s_.Error = error_;
+  }
+  KeptClusterings(const KeptClusterings&) = delete;
+  KeptClusterings& operator=(const KeptClusterings&) = delete;
+
+ private:
+  AnalysisState& s_;
+  const int32_t clusterCount_, currentCount_;
+  const ByteArray clustering_, current_, size_, currentSize_, order_;
+  const int32_t orderPos_;
+  const ClusterSetArray sets_;
+  const double error_;
+};
+
 }  // namespace
 
 void ArrangeByBestClustering(AnalysisState& s) { ArrangeClusters(s, s.TopTen[1].Sets, false); }
@@ -127,12 +166,9 @@ std::optional<std::string> EvaluateGivenClustering(AnalysisState& s) {
     }
     k = std::max(k, c);
   }
-  // The series in progress, if any, is reported at its close as if nothing had been evaluated.
-  const int32_t clusterCount = s.ClusterCount, currentCount = s.CurrentClusterCount;
-  const ByteArray clustering = s.Clustering, current = s.CurrentClustering;
-  const ByteArray size = s.ClusterSize, currentSize = s.CurrentClusterSize;
-  const ClusterSetArray clusterSets = s.ClusterSets;
-  const double error = s.Error;
+  // The series in progress, if any, is reported at its close as if nothing had been evaluated,
+  // also when the list file fails.
+  const KeptClusterings kept(s);
   ClusterSetArray sets{};
   for (int u = 1; u <= n; ++u) sets[s.GivenClustering[u]].set(static_cast<size_t>(u));
   s.ClusterCount = k;
@@ -148,14 +184,6 @@ std::optional<std::string> EvaluateGivenClustering(AnalysisState& s) {
   out.WriteLn();
   ReportClustering(s, sets);
   s.Ui().ClusteringEvaluated();
-  s.ClusterCount = clusterCount;
-  s.CurrentClusterCount = currentCount;
-  s.Clustering = clustering;
-  s.CurrentClustering = current;
-  s.ClusterSize = size;
-  s.CurrentClusterSize = currentSize;
-  s.ClusterSets = clusterSets;
-  s.Error = error;
   return std::nullopt;
 }
 
