@@ -5,6 +5,7 @@
 #include "criterion/block_error.h"
 #include "criterion/criterion.h"
 #include "environment/format.h"
+#include "environment/utf8.h"
 #include "reports/top_ten_report.h"
 #include "state/decl.h"
 
@@ -43,6 +44,15 @@ void MarkMisfits(const AnalysisState& s, PictureLayout& p, int r, int c, int typ
   }
 }
 
+// The 10-byte name the listings show, as whole characters: a character that the cut at 10 bytes
+// splits is left out rather than drawn as a broken glyph. The whole name tells a split character
+// from bytes that were ill-formed in the file already (those are drawn as U+FFFD).
+std::string ShownName(const AnalysisState& s, int u) {
+  const std::string& whole = s.WholeUnitName[u];
+  if (whole.empty()) return Trimmed(ValidUtf8(s.UnitName[u]));
+  return Trimmed(ValidUtf8Prefix(whole, NameLength));
+}
+
 std::string ClusterCountText(int k) { return IntText(k) + (k == 1 ? " cluster" : " clusters"); }
 
 }  // namespace
@@ -57,7 +67,7 @@ PictureLayout LayoutOfState(const AnalysisState& s, bool clustered) {
   for (int q = 1; q <= p.units; ++q) {
     const int u = clustered ? s.Order[q] : q;
     p.order.push_back(u >= 1 && u <= p.units ? u : q);
-    p.names.push_back(Trimmed(s.UnitName[p.order.back()]));
+    p.names.push_back(ShownName(s, p.order.back()));
   }
   const size_t cells = static_cast<size_t>(p.units) * p.units;
   p.values.resize(cells);
@@ -71,8 +81,8 @@ PictureLayout LayoutOfState(const AnalysisState& s, bool clustered) {
     }
   }
 
-  p.caption.push_back("Network: " + s.NetFileName);
-  p.caption.push_back("Title: " + s.MatrixTitle);
+  p.caption.push_back("Network: " + ValidUtf8(s.NetFileName));
+  p.caption.push_back("Title: " + ValidUtf8(s.MatrixTitle));
   p.start.push_back(0);
   if (!clustered) {
     p.start.push_back(p.units);

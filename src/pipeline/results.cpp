@@ -4,6 +4,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "environment/utf8.h"
 #include "state/decl.h"
 
 namespace karvelt {
@@ -178,9 +179,40 @@ json ProblemSettingsJson(const AnalysisState& s) {
 
 json NetworkJson(const AnalysisState& s, const std::string& file) {
   json names = json::array();
-  for (int u = 1; u <= s.UnitCount && u <= UnitSlots; ++u)
-    names.push_back(TrimRight(s.UnitName[u]));
+  for (int u = 1; u <= s.UnitCount && u <= UnitSlots; ++u) {
+    // A state filled by other means than the network reader has only the 10-character names.
+    const std::string& name = s.WholeUnitName[u].empty() ? s.UnitName[u] : s.WholeUnitName[u];
+    names.push_back(ValidUtf8(TrimRight(name)));
+  }
   return {{"file", file}, {"units", s.UnitCount}, {"names", names}};
+}
+
+json ValidUtf8Texts(json doc) {
+  // Iteratively, as a merged document is as deep as its inputs.
+  std::vector<json*> pending{&doc};
+  while (!pending.empty()) {
+    json& j = *pending.back();
+    pending.pop_back();
+    if (j.is_string()) {
+      std::string& text = j.get_ref<std::string&>();
+      text = ValidUtf8(text);
+      continue;
+    }
+    if (j.is_object()) {
+      bool keysValid = true;
+      for (const auto& item : j.items())
+        keysValid = keysValid && ValidUtf8(item.key()) == item.key();
+      if (!keysValid) {
+        json valid = json::object();
+        for (auto& item : j.items()) valid[ValidUtf8(item.key())] = std::move(item.value());
+        j = std::move(valid);
+      }
+    }
+    if (j.is_structured()) {
+      for (json& child : j) pending.push_back(&child);
+    }
+  }
+  return doc;
 }
 
 json MergeRuns(const std::vector<json>& runs, const std::vector<std::string>& names) {
@@ -215,6 +247,7 @@ json MergeRuns(const std::vector<json>& runs, const std::vector<std::string>& na
     } else {
       sources.push_back(
           {{"file", names[i]}, {"seed", run.at("seed")}, {"command_line", run.at("command_line")}});
+      if (run.contains("seed_text")) sources.back()["seed_text"] = run.at("seed_text");
     }
     for (const json& series : run.at("series")) {
       const int k = series.at("clusters").get<int>();
@@ -229,6 +262,7 @@ json MergeRuns(const std::vector<json>& runs, const std::vector<std::string>& na
   json merged = first;
   merged.erase("command_line");
   merged["seed"] = nullptr;
+  merged.erase("seed_text");
   merged["merged_from"] = sources;
   merged["series"] = json::array();
   for (const Group& g : groups) {

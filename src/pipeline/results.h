@@ -44,6 +44,10 @@ nlohmann::json BlockModelJson(const AnalysisState& s);
 nlohmann::json ProblemSettingsJson(const AnalysisState& s);
 nlohmann::json NetworkJson(const AnalysisState& s, const std::string& file);
 
+// The document with every text and key as valid UTF-8 (ill-formed bytes as U+FFFD): names, file
+// names and command line words are the user's bytes, and a JSON reader takes UTF-8 only.
+nlohmann::json ValidUtf8Texts(nlohmann::json doc);
+
 // The distinct clusterings among `bestTen` (JSON entries with "clustering" and "error"), in the
 // order of their first entry; `found` gives how often each canonical clustering was found.
 nlohmann::json DistinctClusterings(const nlohmann::json& bestTen,

@@ -31,6 +31,7 @@ const char* const ChoiceWords[][4] = {{"constant", "size"}, {"without", "average
 const char* const SaveWords[] = {"no", "ask", "opt", "all"};
 constexpr int DensityType = 9;
 constexpr const char* PartitionAnswer = "the partition file";
+constexpr uint64_t ExactSeedLimit = (uint64_t{1} << 53) - 1;
 
 // An input stream whose lines are asked for one at a time, when the session reads them, so that
 // each answer can depend on what the session has done so far.
@@ -213,13 +214,17 @@ class Pipeline {
                        {"files", files_},
                        {"series", series_}};
     if (!o_.evaluate.empty()) outcome.results["evaluation"] = evaluation_;
+    // A given seed beyond what a double holds exactly is also written as text, so no reader
+    // loses it.
+    if (seed > ExactSeedLimit) outcome.results["seed_text"] = std::to_string(seed);
     return outcome;
   }
 
  private:
+  // Within 0 .. 2^53 - 1, which every JSON reader keeps exact (many read numbers as doubles).
   static uint64_t DrawSeed() {
     std::random_device device;
-    return (static_cast<uint64_t>(device()) << 32) ^ device();
+    return ((static_cast<uint64_t>(device()) << 32) ^ device()) & ExactSeedLimit;
   }
 
   void Command(const std::string& text, std::function<bool()> check = {}) {
@@ -412,7 +417,7 @@ class Pipeline {
 
 // Invalid UTF-8 in a text is written as U+FFFD: no input may make the writer throw.
 std::string JsonText(const json& doc) {
-  return doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+  return ValidUtf8Texts(doc).dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 }
 
 // A file is replaced only by a whole new one, so a run that fails leaves the old file as it was.

@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <utility>
 #include <vector>
 
+#include "environment/format.h"
 #include "picture_fixture.h"
 #include "reports/top_ten_report.h"
 #include "test_files.h"
@@ -237,6 +239,48 @@ TEST_F(PictureLayoutTest, NetworkAsLoadedWithoutASeries) {
     EXPECT_EQ(p.caption.size(), 3u) << c.name;
   }
   EXPECT_TRUE(HasBestClustering(s));
+}
+
+// The names drawn are the 10-byte names of the listings in whole characters: a character that
+// the cut splits is left out, bytes ill-formed in the file already are drawn as U+FFFD. A state
+// without whole names (filled by hand) draws its 10-byte names the same way.
+TEST_F(PictureLayoutTest, NamesAreCutBetweenCharacters) {
+  struct Case {
+    std::string whole;  // as the network file writes it; empty: no whole name
+    std::string ten;    // the 10-byte name
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"M\xC3\xBCller-L\xC3\xBC"
+       "denscheidt",
+       "M\xC3\xBCller-L\xC3", "M\xC3\xBCller-L"},
+      {"abcdefghi\xE2\x82\xAC", "abcdefghi\xE2", "abcdefghi"},
+      {"abcdefgh\xE2\x82\xAC", "abcdefgh\xE2\x82", "abcdefgh"},
+      {"abcdefg\xE2\x82\xAC", "abcdefg\xE2\x82\xAC", "abcdefg\xE2\x82\xAC"},
+      {"abcdefg\xF0\x9D\x84\x9E", "abcdefg\xF0\x9D\x84", "abcdefg"},
+      {"abcdefghi\xE2\x82Z", "abcdefghi\xE2", "abcdefghi\xEF\xBF\xBD"},
+      {"a\xFF"
+       "b",
+       "a\xFF"
+       "b       ",
+       "a\xEF\xBF\xBD"
+       "b"},
+      {"",
+       "a\xFF"
+       "b       ",
+       "a\xEF\xBF\xBD"
+       "b"},
+  };
+  AnalysisState t = s.SearchCopy();
+  t.ReportDue = false;  // the network as loaded: units in file order
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    t.WholeUnitName[i + 1] = cases[i].whole;
+    t.UnitName[i + 1] = Cut(cases[i].ten + std::string(10, ' '), 10);
+  }
+  t.NetFileName = "n\xC3.net";
+  const PictureLayout p = LayoutOfBestClustering(t);
+  for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(p.names[i], cases[i].shown) << i;
+  EXPECT_EQ(p.caption[0], "Network: n\xEF\xBF\xBD.net");
 }
 
 }  // namespace

@@ -32,6 +32,18 @@ with tempfile.TemporaryDirectory() as work:
                     "--repetitions", "5", "--values", "averages", "--seed", "3", "--out", "res3",
                     "--json", "averages.json"], cwd=work, check=True, stdout=subprocess.DEVNULL)
     docs.append(os.path.join(work, "averages.json"))
+    # Whole names of characters of several bytes, ill-formed bytes, and a seed beyond 2^53 - 1.
+    names = ["M\u00fcller-L\u00fcdenscheidt".encode(), b"Department of Sociology",
+             b"Department of Economics", b"bad \xff\xc3 bytes"]
+    with open(os.path.join(work, "names.net"), "wb") as f:
+        f.write(b"*Vertices 4\r\n")
+        for i, name in enumerate(names, 1):
+            f.write(b'%d "%s"\r\n' % (i, name))
+        f.write(b"*Matrix\r\n0 1 0 0\r\n1 0 0 0\r\n0 0 0 1\r\n0 0 1 0\r\n")
+    subprocess.run([console, "run", "names.net", "example.mdl", "--repetitions", "3", "--seed",
+                    "18446744073709551615", "--out", "res4", "--json", "names.json"], cwd=work,
+                   check=True, stdout=subprocess.DEVNULL)
+    docs.append(os.path.join(work, "names.json"))
     subprocess.run([console, "merge", docs[0], docs[1], "--json", "merged.json"], cwd=work,
                    check=True, stdout=subprocess.DEVNULL)
     docs.append(os.path.join(work, "merged.json"))
@@ -67,6 +79,7 @@ with tempfile.TemporaryDirectory() as work:
         "error as text": lambda d: d["series"][0]["best_ten"][0].update(error="57"),
         "cluster 51": lambda d: d["series"][0]["best"]["clustering"].__setitem__(0, 51),
         "unknown save mode": lambda d: d["settings"].update(save="ask"),
+        "a seed text not in digits": lambda d: d.update(seed_text="1e19"),
         "eleven in the best ten": lambda d: d["series"][0]["best_ten"].extend(
             d["series"][0]["best_ten"][:1] * 11),
         "an evaluation without its errors": lambda d: d.update(
