@@ -2,13 +2,16 @@
 
 #include <charconv>
 #include <exception>
+#include <filesystem>
 #include <sstream>
+#include <system_error>
 #include <vector>
 
 #include "console/console_interrupt.h"
 #include "console/console_ui.h"
 #include "environment/format.h"
 #include "environment/messages.h"
+#include "reports/top_ten_report.h"
 #include "state/decl.h"
 #include "ui/main_commands.h"
 
@@ -66,6 +69,8 @@ class Session {
     s_.Threads = options.threads;
     SetInterruptTarget(&s_.Stop);
     s_.TieThreshold = options.tieThreshold;
+    tieThreshold_ = options.tieThreshold;
+    hooks_ = options.hooks;
     if (options.hooks.started) options.hooks.started(s_);
     writePicture_ = RegisteredPictureWriter();
   }
@@ -123,7 +128,10 @@ class Session {
     SignalHold writing(c == "load" || c == "run" || c == "picture");
     try {
       if (c == "load") {
-        plain([&] { commands_.Load1Click(); });
+        plain([&] {
+          s_.TieThreshold = tieThreshold_;
+          commands_.Load1Click();
+        });
       } else if (c == "run") {
         plain([&] {
           ui_.StartProgress();
@@ -163,6 +171,26 @@ class Session {
         GridCell(w, line);
       } else if (c == "picture") {
         Picture(line);
+      } else if (c == "evaluate") {
+        plain([&] {
+          if (auto refusal = EvaluateGivenClustering(s_)) ui_.ShowMessage(*refusal);
+        });
+      } else if (c == "folder") {
+        Folder(line);
+      } else if (c == "seed") {
+        uint64_t seed = 0;
+        if (args == 1 && ParseNumber(w[1], seed)) {
+          s_.FixedSeed = seed;
+        } else {
+          Bad("\"seed\" needs a whole number from 0 to 18446744073709551615: " + line);
+        }
+      } else if (c == "tie-threshold") {
+        int32_t threshold = 0;
+        if (args == 1 && ParseNumber(w[1], threshold)) {
+          tieThreshold_ = threshold;
+        } else {
+          Bad("\"tie-threshold\" needs a whole number: " + line);
+        }
       } else if (c == "show") {
         Choice(w, {"analysis", "result", "settings"}, [&](int i) {
           if (i == 0) ui_.PrintAnalysis();
@@ -239,6 +267,19 @@ class Session {
     std::string error;
     if (!writePicture_(s_, path, error)) return ui_.ShowMessage(error);
     out_ << "Picture written to " << path << "\n";
+    if (hooks_.pictureWritten) hooks_.pictureWritten(path);
+  }
+
+  // Files of later Loads may be named in a folder that does not exist yet.
+  void Folder(const std::string& line) {
+    const std::string path = RestAfterWords(line, 1);
+    if (path.empty()) return Bad("\"folder\" needs a folder name");
+    std::error_code ec;
+    std::filesystem::create_directories(path, ec);
+    if (ec || !std::filesystem::is_directory(path)) {
+      ui_.ShowMessage("The folder " + path + " could not be created" +
+                      (ec ? ": " + ec.message() : "") + ".");
+    }
   }
 
   AnalysisState s_;
@@ -247,12 +288,16 @@ class Session {
   ConsoleUi ui_;
   MainCommands commands_;
   PictureWriter writePicture_;
+  ConsoleHooks hooks_;
+  int32_t tieThreshold_ = 1;  // applied at the next Load
   bool badLine_ = false;
 };
 
 }  // namespace
 
 void SetPictureWriter(PictureWriter writer) { RegisteredPictureWriter() = std::move(writer); }
+
+bool HasPictureWriter() { return static_cast<bool>(RegisteredPictureWriter()); }
 
 int RunConsole(std::istream& in, std::ostream& out, const ConsoleOptions& options,
                std::ostream* progress) {

@@ -20,6 +20,8 @@ using PictureWriter =
 // The writer of the "picture" command in the sessions started from here on. Without one (a
 // program built without pictures) the command says that it cannot draw.
 void SetPictureWriter(PictureWriter writer);
+// Whether the "picture" command can draw.
+bool HasPictureWriter();
 
 struct ConsoleOptions {
   std::optional<uint64_t> seed;  // fixes the random generator's seed at every Load

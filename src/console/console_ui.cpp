@@ -153,6 +153,10 @@ void ConsoleUi::SeriesReported() {
   if (state_ && hooks_.seriesReported) hooks_.seriesReported(*state_);
 }
 
+void ConsoleUi::ClusteringEvaluated() {
+  if (state_ && hooks_.clusteringEvaluated) hooks_.clusteringEvaluated(*state_);
+}
+
 void ConsoleUi::StartProgress() { runStart_ = std::chrono::steady_clock::now(); }
 
 void ConsoleUi::EndProgress() {

@@ -31,6 +31,10 @@ struct ConsoleHooks {
   // The report of a series has been written: the state holds its best ten and the block
   // matrices of its best clustering.
   std::function<void(const AnalysisState&)> seriesReported;
+  // A given clustering has been evaluated: the state holds its error and block matrices.
+  std::function<void(const AnalysisState&)> clusteringEvaluated;
+  // The picture command has written this file.
+  std::function<void(const std::string& path)> pictureWritten;
 };
 
 // The input lines of a session, numbered from 1; a CR LF, a lone LF and a lone CR each end a line.
@@ -82,6 +86,7 @@ class ConsoleUi : public UiOperations {
     (group == ChoiceGroup::ErrorType ? errorTypeIndex_ : valuesIndex_) = index;
   }
   void SeriesReported() override;
+  void ClusteringEvaluated() override;
 
   // The controls the console sets from its commands.
   void SetTrace(bool on) { trace_ = on; }

@@ -54,6 +54,9 @@ class UiOperations {
   // Called when the report of a series has been written; the state still holds its best ten
   // and the block matrices of its best clustering.
   virtual void SeriesReported() {}
+  // Called when a given clustering has been evaluated and printed; the state holds its block
+  // matrices and error.
+  virtual void ClusteringEvaluated() {}
 };
 
 // Shows nothing and cancels every question: the state's stand-in until a front end is set,

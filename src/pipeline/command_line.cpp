@@ -103,7 +103,7 @@ struct Parser {
   struct {
     std::string network, model, clusters, repetitions, errorType, values, minimalSize, debug, save,
         diaDensity, outDensity, startPartition, startAnalysis, tieThreshold,
-        out = ".", json, scriptOut, seed, threads;
+        out = ".", json, scriptOut, seed, threads, evaluate, picture;
     std::vector<std::string> weights, priorities;
     bool trace = false, verbose = false;
   } r;
@@ -163,6 +163,12 @@ struct Parser {
                                "the run's analysis file)")
                    ->type_name("FILE");
     sp->excludes(sa);
+    auto* ev = run->add_option("--evaluate", r.evaluate,
+                               "Evaluate the clustering of this partition file without optimising "
+                               "it: its criterion, block types, errors and values")
+                   ->type_name("FILE");
+    ev->excludes(sp);
+    ev->excludes(sa);
     run->add_option("--tie-threshold", r.tieThreshold,
                     "A value of at least T is a tie (default 1: every positive value)")
         ->type_name("T");
@@ -172,8 +178,12 @@ struct Parser {
         ->type_name("DIR");
     run->add_option("--json", r.json, "Write the results as JSON to FILE (- for standard output)")
         ->type_name("FILE");
+    run->add_option("--picture", r.picture,
+                    "Draw each series' best to FILE (.png or .svg; with several series FILE-K.png)")
+        ->type_name("FILE");
     run->add_option("--script-out", r.scriptOut,
-                    "Write the console script equivalent to this run to FILE")
+                    "Write the console script equivalent to this run to FILE (it makes the "
+                    "--out folder and carries the seed and the tie threshold)")
         ->type_name("FILE");
     run->add_option("--seed", r.seed,
                     "Seed of the random generator (default: drawn, and "
@@ -248,6 +258,23 @@ struct Parser {
       }
       if (!r.startAnalysis.empty()) {
         o.startAnalysis = PathOption("--start-analysis", r.startAnalysis);
+      }
+      if (!r.evaluate.empty()) o.evaluate = PathOption("--evaluate", r.evaluate);
+      if (!o.evaluate.empty() && o.clustersGiven) {
+        throw UsageError("--clusters and --evaluate: the partition gives the clusters");
+      }
+      if (!r.picture.empty()) {
+        o.picture = PathOption("--picture", r.picture);
+        std::string suffix = o.picture.substr(std::min(o.picture.size(), o.picture.rfind('.')));
+        std::transform(suffix.begin(), suffix.end(), suffix.begin(),
+                       [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+        if (suffix != ".png" && suffix != ".svg") {
+          throw UsageError("--picture needs a file name ending in .png or .svg, not \"" +
+                           o.picture + "\"");
+        }
+        if (!o.evaluate.empty()) {
+          throw UsageError("--picture and --evaluate: a picture shows a series' best");
+        }
       }
       if (!o.startPartition.empty() && o.clustersGiven) {
         throw UsageError("--clusters and --start-partition: the partition gives the clusters");

@@ -34,6 +34,8 @@ struct RunOptions {
   std::optional<std::string> diaDensity, outDensity;  // as typed
   std::string startPartition;  // a partition file giving the starting clustering
   std::string startAnalysis;   // an analysis file whose clustering records are optimised
+  std::string evaluate;        // a partition file whose clustering is evaluated, not optimised
+  std::string picture;         // the picture of each series' best, when given
   int32_t tieThreshold = 1;
   std::string outDir = ".";
   std::string json;       // empty: none; "-": standard output

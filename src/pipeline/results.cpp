@@ -111,6 +111,29 @@ json DistinctClusterings(const json& bestTen, const std::map<std::vector<int>, i
   return distinct;
 }
 
+json BlockModelJson(const AnalysisState& s) {
+  const int n = s.UnitCount;
+  const int kc = s.CurrentClusterCount;
+  json types = json::array(), errors = json::array(), values = json::array();
+  for (int r = 1; r <= kc && r <= MaxClusters; ++r) {
+    json typeRow = json::array(), errorRow = json::array(), valueRow = json::array();
+    for (int c = 1; c <= kc && c <= MaxClusters; ++c) {
+      const int t = s.BlockTypeMatrix[r][c];
+      typeRow.push_back(t >= 0 && t < TypeSlots ? json(Trim(s.TypeCode[t])) : json(nullptr));
+      errorRow.push_back(s.BlockErrorMatrix[r][c]);
+      valueRow.push_back(s.BlockValueMatrix[r][c]);
+    }
+    types.push_back(typeRow);
+    errors.push_back(errorRow);
+    values.push_back(valueRow);
+  }
+  return {{"error", s.Error},
+          {"clustering", FromBytes(s.CurrentClustering, n)},
+          {"block_types", types},
+          {"block_errors", errors},
+          {"block_values", s.AveragingRule == 1 ? values : json(nullptr)}};
+}
+
 json SeriesCollector::SeriesReported(const AnalysisState& s, const std::string& start) {
   const int n = s.UnitCount;
   const int k = s.ClusterCount;
@@ -135,25 +158,7 @@ json SeriesCollector::SeriesReported(const AnalysisState& s, const std::string& 
     series["best"] = nullptr;
   } else {
     // The report has just evaluated the best clustering in CurrentClustering.
-    const int kc = s.CurrentClusterCount;
-    json types = json::array(), errors = json::array(), values = json::array();
-    for (int r = 1; r <= kc && r <= MaxClusters; ++r) {
-      json typeRow = json::array(), errorRow = json::array(), valueRow = json::array();
-      for (int c = 1; c <= kc && c <= MaxClusters; ++c) {
-        const int t = s.BlockTypeMatrix[r][c];
-        typeRow.push_back(t >= 0 && t < TypeSlots ? json(Trim(s.TypeCode[t])) : json(nullptr));
-        errorRow.push_back(s.BlockErrorMatrix[r][c]);
-        valueRow.push_back(s.BlockValueMatrix[r][c]);
-      }
-      types.push_back(typeRow);
-      errors.push_back(errorRow);
-      values.push_back(valueRow);
-    }
-    series["best"] = {{"error", s.Error},
-                      {"clustering", FromBytes(s.CurrentClustering, n)},
-                      {"block_types", types},
-                      {"block_errors", errors},
-                      {"block_values", s.AveragingRule == 1 ? values : json(nullptr)}};
+    series["best"] = BlockModelJson(s);
   }
   nearLeast_.clear();
   least_ = EmptyError;

@@ -35,6 +35,10 @@ class SeriesCollector {
   std::map<std::vector<int>, double> foundError_;
 };
 
+// The clustering the state has just evaluated (CurrentClustering, Error and the block matrices):
+// its error, clustering and the type, error and value of every block.
+nlohmann::json BlockModelJson(const AnalysisState& s);
+
 // The settings that make errors comparable between runs, the network and the model, from the
 // state of a loaded problem.
 nlohmann::json ProblemSettingsJson(const AnalysisState& s);

@@ -79,6 +79,14 @@ std::string Join(const std::string& dir, const std::string& name) {
   return dir == "." ? name : (fs::path(dir) / name).string();
 }
 
+// With several series each picture is named by its number of clusters: pic.png, pic-3.png.
+std::string PictureName(const std::string& file, int32_t k, bool several) {
+  if (!several) return file;
+  const fs::path p(file);
+  return (p.parent_path() / (p.stem().string() + "-" + std::to_string(k) + p.extension().string()))
+      .string();
+}
+
 // The clusters of a partition file: a "*Vertices n" line, then n cluster numbers.
 std::vector<int> ReadPartition(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -107,7 +115,9 @@ class Pipeline {
   RunOutcome Run(const std::vector<std::string>& commandLine, std::ostream* progress) {
     RunOutcome outcome;
     const uint64_t seed = o_.seed ? *o_.seed : DrawSeed();
-    const std::string stem = fs::path(o_.network).stem().string();
+    // Runs of several models of one network share a folder.
+    const std::string stem =
+        fs::path(o_.network).stem().string() + "-" + fs::path(o_.model).stem().string();
     files_ = {
         {"list", Join(o_.outDir, stem + ".lst")},
         {"analysis", o_.startAnalysis.empty() ? Join(o_.outDir, stem + ".ana") : o_.startAnalysis},
@@ -115,6 +125,12 @@ class Pipeline {
         {"partitions", json::array()}};
     try {
       if (!o_.startPartition.empty()) partition_ = ReadPartition(o_.startPartition);
+      if (!o_.evaluate.empty()) partition_ = ReadPartition(o_.evaluate);
+      if (!o_.picture.empty() && !HasPictureWriter()) {
+        throw std::runtime_error(
+            "--picture: this karvelt-console was built without Qt 6 Gui and Svg: it cannot draw "
+            "pictures");
+      }
       std::error_code ec;
       fs::create_directories(o_.outDir, ec);
       if (ec || !fs::is_directory(o_.outDir)) {
@@ -125,12 +141,11 @@ class Pipeline {
       outcome.status = ExitFailure;
       return outcome;
     }
-    Plan(stem);
+    Plan(stem, seed);
 
+    // The seed and the tie threshold are lines of the plan, so that its script carries them.
     ConsoleOptions console;
-    console.seed = seed;
     console.threads = o_.threads;
-    console.tieThreshold = o_.tieThreshold;
     ConsoleHooks& h = console.hooks;
     h.started = [&](const AnalysisState& s) { state_ = &s; };
     h.dialog = [&](const std::string& caption, const std::string& prompt) {
@@ -148,10 +163,21 @@ class Pipeline {
       // The report closes the problem whose partition file was chosen last.
       series["partition"] = partitionFile_;
       series["stopped"] = s.StoppedAfter > 0;
+      if (!o_.picture.empty()) {
+        series["picture"] = pictureFile_.empty() ? json(nullptr) : json(pictureFile_);
+        pictureFile_.clear();
+      }
       series_.push_back(series);
       criterion_ = ProblemSettingsJson(s);
       network_ = NetworkJson(s, o_.network);
       modelClusters_ = s.ModelClusterCount;
+    };
+    h.pictureWritten = [&](const std::string& path) { pictureFile_ = path; };
+    h.clusteringEvaluated = [&](const AnalysisState& s) {
+      evaluation_ = BlockModelJson(s);
+      evaluation_["partition"] = o_.evaluate;
+      evaluation_["clusters"] = s.ClusterCount;
+      criterion_ = ProblemSettingsJson(s);
     };
 
     LineFeed feed([&](std::string& line) { return Next(line); });
@@ -176,7 +202,8 @@ class Pipeline {
       }
     }
 
-    json settings = {{"clusters", o_.startPartition.empty() ? json(o_.clusters) : json(nullptr)},
+    const bool given = !o_.startPartition.empty() || !o_.evaluate.empty();
+    json settings = {{"clusters", given ? json(nullptr) : json(o_.clusters)},
                      {"repetitions", o_.repetitions},
                      {"debug", o_.debug.value_or(1)},
                      {"save", SaveWords[o_.save & 3]},
@@ -184,9 +211,10 @@ class Pipeline {
                      {"threads", o_.threads},
                      {"out", o_.outDir}};
     settings["start"] =
-        !o_.startPartition.empty()  ? json{{"kind", "partition"}, {"file", o_.startPartition}}
-        : !o_.startAnalysis.empty() ? json{{"kind", "analysis"}, {"file", o_.startAnalysis}}
-                                    : json{{"kind", "random"}};
+        !o_.evaluate.empty()         ? json{{"kind", "evaluate"}, {"file", o_.evaluate}}
+        : !o_.startPartition.empty() ? json{{"kind", "partition"}, {"file", o_.startPartition}}
+        : !o_.startAnalysis.empty()  ? json{{"kind", "analysis"}, {"file", o_.startAnalysis}}
+                                     : json{{"kind", "random"}};
     outcome.results = {{"program", "karvelt-console"},
                        {"version", KARVELT_VERSION},
                        {"command_line", commandLine},
@@ -197,6 +225,7 @@ class Pipeline {
                        {"model", ModelJson(o_.model, modelClusters_)},
                        {"files", files_},
                        {"series", series_}};
+    if (!o_.evaluate.empty()) outcome.results["evaluation"] = evaluation_;
     // A given seed beyond what a double holds exactly is also written as text, so no reader
     // loses it.
     if (seed > ExactSeedLimit) outcome.results["seed_text"] = std::to_string(seed);
@@ -230,16 +259,20 @@ class Pipeline {
     Answer(value, what);
   }
 
-  void Plan(const std::string& stem) {
+  void Plan(const std::string& stem, uint64_t seed) {
+    const std::string& given = o_.evaluate.empty() ? o_.startPartition : o_.evaluate;
+    // A script of the plan run anywhere makes the run's folder and draws what the run drew.
+    if (o_.outDir != ".") Command("folder " + o_.outDir);
+    Command("seed " + std::to_string(seed));
+    Command("tie-threshold " + std::to_string(o_.tieThreshold));
     std::vector<int32_t> series = o_.clusters;
-    if (!o_.startPartition.empty() || !o_.startAnalysis.empty()) series.resize(1);
-    seriesPlanned_ = series.size();
+    if (!given.empty() || !o_.startAnalysis.empty()) series.resize(1);
+    seriesPlanned_ = o_.evaluate.empty() ? series.size() : 0;
     for (size_t i = 0; i < series.size(); ++i) {
       const int32_t k = series[i];
-      const std::string partition =
-          Join(o_.outDir, o_.startPartition.empty() && o_.startAnalysis.empty()
-                              ? stem + "-" + std::to_string(k) + ".clu"
-                              : stem + ".clu");
+      const std::string partition = Join(o_.outDir, given.empty() && o_.startAnalysis.empty()
+                                                        ? stem + "-" + std::to_string(k) + ".clu"
+                                                        : stem + ".clu");
       files_["partitions"].push_back(partition);
       Command("load");
       Answer(files_["environment"], "the environment file");
@@ -283,12 +316,11 @@ class Pipeline {
         Setting("priority " + std::to_string(type), std::to_string(priority),
                 "--priority " + std::to_string(type) + "=" + std::to_string(priority));
       }
-      if (!o_.startPartition.empty()) {
-        Setting("clusters", "0", "the clusters setting 0", [this] {
+      if (!given.empty()) {
+        Setting("clusters", "0", "the clusters setting 0", [this, given] {
           if (state_->UnitCount == static_cast<int>(partition_.size())) return true;
-          return Fail(ExitFailure, o_.startPartition + " gives " +
-                                       std::to_string(partition_.size()) + " units, the network " +
-                                       std::to_string(state_->UnitCount));
+          return Fail(ExitFailure, given + " gives " + std::to_string(partition_.size()) +
+                                       " units, the network " + std::to_string(state_->UnitCount));
         });
         for (size_t u = 0; u < partition_.size(); ++u) {
           Command("grid " + std::to_string(u + 1) + " " + std::to_string(partition_[u]));
@@ -300,7 +332,24 @@ class Pipeline {
         Setting("repetitions", std::to_string(o_.repetitions),
                 "--repetitions " + std::to_string(o_.repetitions));
       }
+      if (!o_.evaluate.empty()) {
+        Command("evaluate");
+        afterLoad_ = [this] {
+          return !evaluation_.is_null() ||
+                 Fail(ExitFailure, "the clustering of " + o_.evaluate + " could not be evaluated");
+        };
+        continue;
+      }
       Command("run");
+      if (!o_.picture.empty() && o_.debug.value_or(1) != 0) {
+        // A picture drawn before its series is reported shows the series' best.
+        const std::string picture = PictureName(o_.picture, k, series.size() > 1);
+        Command("picture " + picture);
+        // The next line checks the picture, as the first one after a Load checks the Load.
+        afterLoad_ = [this, picture] {
+          return pictureFile_ == picture || Fail(ExitFailure, picture + " was not written");
+        };
+      }
     }
     Command("close");
   }
@@ -374,6 +423,8 @@ class Pipeline {
   int modelClusters_ = 0;
   json files_;
   std::string partitionFile_;
+  std::string pictureFile_;  // the picture of the series to be reported, once written
+  json evaluation_ = nullptr;
 };
 
 // Invalid UTF-8 in a text is written as U+FFFD: no input may make the writer throw.
@@ -442,6 +493,12 @@ std::string ResultsSummary(const json& results) {
     out << "best error " << RealW(best.at("error").get<double>(), 0, 3) << ", found "
         << series.at("equivalent_optima").get<int64_t>() << " times, "
         << series.at("distinct").size() << " distinct clusterings among the best ten\n";
+  }
+  if (results.contains("evaluation") && !results.at("evaluation").is_null()) {
+    const json& e = results.at("evaluation");
+    out << "evaluation of " << e.at("partition").get<std::string>() << ": clusters "
+        << e.at("clusters").get<int>() << ", error " << RealW(e.at("error").get<double>(), 0, 3)
+        << "\n";
   }
   return out.str();
 }

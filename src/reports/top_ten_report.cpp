@@ -1,6 +1,8 @@
 #include "reports/top_ten_report.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 
 #include "criterion/criterion.h"
 #include "environment/format.h"
@@ -14,12 +16,12 @@ namespace karvelt {
 
 namespace {
 
-// With `list`, the clusters are listed five units a line while they are arranged.
-void ArrangeClusters(AnalysisState& s, bool list) {
+// With `list`, the clusters of `sets` are listed five units a line while they are arranged.
+void ArrangeClusters(AnalysisState& s, const ClusterSetArray& sets, bool list) {
   TextFile& out = s.LstFile;
   const int n = std::clamp(s.UnitCount, 0, static_cast<int32_t>(MaxUnits));
   const int k = std::clamp(s.CurrentClusterCount, 0, static_cast<int32_t>(MaxClusters));
-  s.ClusterSets = s.TopTen[1].Sets;
+  s.ClusterSets = sets;
   s.OrderPos = 0;
   for (int c = 1; c <= k; ++c) {
     if (list) {
@@ -52,9 +54,69 @@ void ArrangeClusters(AnalysisState& s, bool list) {
   s.ClusterSize = s.CurrentClusterSize;
 }
 
+// The clustering listed, the network arranged by it, its block types, errors and values and its
+// error: one print for the report's best clustering and for an evaluated one.
+void ReportClustering(AnalysisState& s, const ClusterSetArray& sets) {
+  TextFile& out = s.LstFile;
+  ArrangeClusters(s, sets, true);
+  PrintNetwork(s);
+
+  s.ComputeValues = true;
+  try {
+    s.Error = Criterion(s).TotalError();
+    PrintBlockTypes(s);
+    PrintBlockErrors(s);
+    if (s.AveragingRule == 1) PrintBlockValues(s);
+    out.WriteLn("final error =" + RealW(s.Error, 12, 3));
+  } catch (...) {
+    s.ComputeValues = false;
+    throw;
+  }
+  s.ComputeValues = false;
+}
+
+// The clusterings of a state and their error, put back when it goes out of scope.
+class KeptClusterings {
+ public:
+  explicit KeptClusterings(AnalysisState& s)
+      : s_(s),
+        clusterCount_(s.ClusterCount),
+        currentCount_(s.CurrentClusterCount),
+        clustering_(s.Clustering),
+        current_(s.CurrentClustering),
+        size_(s.ClusterSize),
+        currentSize_(s.CurrentClusterSize),
+        order_(s.Order),
+        orderPos_(s.OrderPos),
+        sets_(s.ClusterSets),
+        error_(s.Error) {}
+  ~KeptClusterings() {
+    s_.ClusterCount = clusterCount_;
+    s_.CurrentClusterCount = currentCount_;
+    s_.Clustering = clustering_;
+    s_.CurrentClustering = current_;
+    s_.ClusterSize = size_;
+    s_.CurrentClusterSize = currentSize_;
+    s_.Order = order_;
+    s_.OrderPos = orderPos_;
+    s_.ClusterSets = sets_;
+    s_.Error = error_;
+  }
+  KeptClusterings(const KeptClusterings&) = delete;
+  KeptClusterings& operator=(const KeptClusterings&) = delete;
+
+ private:
+  AnalysisState& s_;
+  const int32_t clusterCount_, currentCount_;
+  const ByteArray clustering_, current_, size_, currentSize_, order_;
+  const int32_t orderPos_;
+  const ClusterSetArray sets_;
+  const double error_;
+};
+
 }  // namespace
 
-void ArrangeByBestClustering(AnalysisState& s) { ArrangeClusters(s, false); }
+void ArrangeByBestClustering(AnalysisState& s) { ArrangeClusters(s, s.TopTen[1].Sets, false); }
 
 void ReportRun(AnalysisState& s) {
   CheckPage(s, -5);
@@ -83,23 +145,46 @@ void ReportTopTen(AnalysisState& s) {
     out.WriteLn("P = " + RealW(entry.Error, 8, 3));
   }
   out.WriteLn();
-
-  ArrangeClusters(s, true);
-  PrintNetwork(s);
-
-  s.ComputeValues = true;
-  try {
-    s.Error = Criterion(s).TotalError();
-    PrintBlockTypes(s);
-    PrintBlockErrors(s);
-    if (s.AveragingRule == 1) PrintBlockValues(s);
-    out.WriteLn("final error =" + RealW(s.Error, 12, 3));
-  } catch (...) {
-    s.ComputeValues = false;
-    throw;
-  }
-  s.ComputeValues = false;
+  ReportClustering(s, s.TopTen[1].Sets);
   WritePartition(s);
+}
+
+std::optional<std::string> EvaluateGivenClustering(AnalysisState& s) {
+  const int n = s.UnitCount;
+  if (!s.ProblemLoaded) return "No problem is loaded: load one with Files, Load first.";
+  if (n < 1) return "The problem has no units: there is nothing to evaluate.";
+  if (s.ClustersWanted > 0) {
+    return "The clustering to evaluate is typed into the grid: set the number of clusters to 0 "
+           "first.";
+  }
+  int k = 0;
+  for (int u = 1; u <= n; ++u) {
+    const int c = s.GivenClustering[u];
+    if (c < 1 || c > MaxClusters) {
+      return "The clustering cannot be evaluated: unit " + IntText(u) + " has cluster " +
+             IntText(c) + "; every unit needs a cluster from 1 to " + IntText(MaxClusters) + ".";
+    }
+    k = std::max(k, c);
+  }
+  // The series in progress, if any, is reported at its close as if nothing had been evaluated,
+  // also when the list file fails.
+  const KeptClusterings kept(s);
+  ClusterSetArray sets{};
+  for (int u = 1; u <= n; ++u) sets[s.GivenClustering[u]].set(static_cast<size_t>(u));
+  s.ClusterCount = k;
+  s.CurrentClusterCount = k;
+  TextFile& out = s.LstFile;
+  CheckPage(s, -15);
+  CheckPage(s, 6);
+  out.WriteLn();
+  out.WriteLn(" E V A L U A T I O N");
+  out.WriteLn();
+  out.WriteLn(" NUMBER OF UNITS       = " + IntW(n, 6));
+  out.WriteLn(" NUMBER OF CLUSTERS    = " + IntW(k, 6));
+  out.WriteLn();
+  ReportClustering(s, sets);
+  s.Ui().ClusteringEvaluated();
+  return std::nullopt;
 }
 
 }  // namespace karvelt

@@ -140,6 +140,27 @@ TEST(PipelineCommandLine, OptionsValuesAndRanges) {
        2,
        "--start-analysis",
        {}},
+      {{"run", "a.net", "b.mdl", "--evaluate", "e.clu", "--picture", "d/p.SVG"},
+       2,
+       "--picture and --evaluate",
+       {}},
+      {{"run", "a.net", "b.mdl", "--evaluate", "e.clu"}, {}, "", runIs([](const RunOptions& r) {
+         EXPECT_EQ(r.evaluate, "e.clu");
+       })},
+      {{"run", "a.net", "b.mdl", "--picture", "d/p.SVG"}, {}, "", runIs([](const RunOptions& r) {
+         EXPECT_EQ(r.picture, "d/p.SVG");
+       })},
+      {{"run", "a.net", "b.mdl", "--evaluate", "e.clu", "--clusters", "3"}, 2, "--evaluate", {}},
+      {{"run", "a.net", "b.mdl", "--evaluate", "e.clu", "--start-partition", "s.clu"},
+       2,
+       "--evaluate",
+       {}},
+      {{"run", "a.net", "b.mdl", "--evaluate", "e.clu", "--start-analysis", "s.ana"},
+       2,
+       "--evaluate",
+       {}},
+      {{"run", "a.net", "b.mdl", "--picture", "p.gif"}, 2, "--picture", {}},
+      {{"run", "a.net", "b.mdl", "--picture", "png"}, 2, "--picture", {}},
       {{"run", "a.net", "b.mdl", "--tie-threshold", "-3", "--out", "res", "--json", "-", "--seed",
         "18446744073709551615", "--threads", "2"},
        {},
@@ -251,8 +272,9 @@ TEST(PipelineCommandLine, HelpAndVersionGoToStandardOutput) {
       continue;
     }
     // Every command and its options, and the exit statuses.
-    for (const char* part : {"run", "merge", "--clusters", "--start-analysis", "--tie-threshold",
-                             "--json", "Exit status", "  2  a bad command line"}) {
+    for (const char* part :
+         {"run", "merge", "--clusters", "--start-analysis", "--evaluate", "--picture",
+          "--tie-threshold", "--json", "Exit status", "  2  a bad command line"}) {
       EXPECT_TRUE(Has(out.str(), part)) << part;
     }
   }
@@ -261,11 +283,12 @@ TEST(PipelineCommandLine, HelpAndVersionGoToStandardOutput) {
 // The script a user would write for the run below, dialog answers included.
 std::string EquivalentScript() {
   std::string series;
-  std::string script;
+  // The run's folder, seed and tie threshold first, so that the script runs alike anywhere.
+  std::string script = "folder res\nseed 7\ntie-threshold 1\n";
   for (int k : {2, 3}) {
     const std::string kk = std::to_string(k);
-    script += "load\nres/p.env\nres/p.lst\np.net\np.mdl\nres/p-" + kk +
-              ".clu\nres/p.ana\n"
+    script += "load\nres/p-p.env\nres/p-p.lst\np.net\np.mdl\nres/p-p-" + kk +
+              ".clu\nres/p-p.ana\n"
               "error-type size\nvalues averages\nminimal-size\n2\nsave all\n"
               "weight 9\n2\n0.3\ncancel\npriority 1\n5\nclusters\n" +
               kk + "\nrepetitions\n15\nrun\n";
@@ -277,8 +300,8 @@ std::string EquivalentScript() {
 
 TEST(PipelineRun, WritesTheBytesOfTheEquivalentScript) {
   FixedClock clock;
-  const std::vector<std::string> files = {"res/p.lst", "res/p-2.clu", "res/p-3.clu",
-                                          "res/p.ana", "res/p.env",   "PELMA.INF"};
+  const std::vector<std::string> files = {"res/p-p.lst", "res/p-p-2.clu", "res/p-p-3.clu",
+                                          "res/p-p.ana", "res/p-p.env",   "PELMA.INF"};
   std::vector<std::string> fromRun, fromScript;
   // One folder for both: the environment file names it in its default file names.
   test::TempDir dir(true);
@@ -292,12 +315,10 @@ TEST(PipelineRun, WritesTheBytesOfTheEquivalentScript) {
   for (const std::string& f : files) fromRun.push_back(ReadBytes(f));
   std::filesystem::remove_all("res");
   std::filesystem::remove("PELMA.INF");
-  std::filesystem::create_directory("res");
+  // The script makes the folder and fixes the seed itself.
   std::istringstream in(EquivalentScript());
   std::ostringstream out;
-  ConsoleOptions options;
-  options.seed = 7;
-  ASSERT_EQ(RunConsole(in, out, options), 0) << out.str();
+  ASSERT_EQ(RunConsole(in, out, ConsoleOptions{}), 0) << out.str();
   for (const std::string& f : files) fromScript.push_back(ReadBytes(f));
   for (size_t i = 0; i < files.size(); ++i) EXPECT_EQ(fromRun[i], fromScript[i]) << files[i];
   // Under save all every repetition is a record of the analysis file with its error: those equal
@@ -405,7 +426,7 @@ TEST(PipelineRun, JsonHoldsTheListedBestTenAndTheWrittenPartitions) {
   const json& doc = outcome.results;
   const int n = doc.at("network").at("units");
   ASSERT_EQ(n, 20);
-  const auto listed = ListedBestTens(ReadBytes("results/baker.lst"), n);
+  const auto listed = ListedBestTens(ReadBytes("results/baker-example.lst"), n);
   const json& series = doc.at("series");
   ASSERT_EQ(series.size(), 3u);
   ASSERT_EQ(listed.size(), 3u);
@@ -421,7 +442,7 @@ TEST(PipelineRun, JsonHoldsTheListedBestTenAndTheWrittenPartitions) {
       EXPECT_EQ(bestTen[e].at("clustering").get<std::vector<int>>(), listed[i][e].clustering);
     }
     // The partition file holds the best clustering of its series.
-    EXPECT_EQ(s.at("partition"), "results/baker-" + std::to_string(2 + i) + ".clu");
+    EXPECT_EQ(s.at("partition"), "results/baker-example-" + std::to_string(2 + i) + ".clu");
     std::istringstream clu(ReadBytes(s.at("partition")));
     std::string vertices;
     int units = 0;
@@ -457,7 +478,7 @@ TEST(PipelineRun, ARefusedSettingStopsWithItsOptionNamed) {
   EXPECT_TRUE(Has(messages, "--clusters 5")) << messages;
   // The series before it is reported and closed as usual.
   ASSERT_EQ(outcome.results.at("series").size(), 1u);
-  EXPECT_TRUE(Has(ReadBytes("p.lst"), " NUMBER OF CLUSTERS    =      2"));
+  EXPECT_TRUE(Has(ReadBytes("p-p.lst"), " NUMBER OF CLUSTERS    =      2"));
 }
 
 TEST(PipelineRun, StartsFromAPartitionOrFromTheRecordsOfAnAnalysisFile) {
@@ -472,9 +493,9 @@ TEST(PipelineRun, StartsFromAPartitionOrFromTheRecordsOfAnAnalysisFile) {
   EXPECT_EQ(outcome.results.at("series")[0].at("start"), "partition");
   EXPECT_EQ(outcome.results.at("series")[0].at("repetitions"), 1);
   // Saved on "Save clustering?"; that record now starts the next run.
-  ASSERT_TRUE(Has(ReadBytes("p.ana"), "*CLUSTERING"));
+  ASSERT_TRUE(Has(ReadBytes("p-p.ana"), "*CLUSTERING"));
   const json best = outcome.results.at("series")[0].at("best");
-  outcome = RunWith({"p.net", "p.mdl", "--start-analysis", "p.ana", "--out", "again"});
+  outcome = RunWith({"p.net", "p.mdl", "--start-analysis", "p-p.ana", "--out", "again"});
   ASSERT_EQ(outcome.status, 0);
   ASSERT_EQ(outcome.results.at("series").size(), 1u);
   EXPECT_EQ(outcome.results.at("series")[0].at("start"), "analysis");
@@ -494,7 +515,7 @@ TEST(PipelineRun, StartsFromAPartitionOrFromTheRecordsOfAnAnalysisFile) {
     EXPECT_EQ(s.at("clusters"), 2 + i);
     EXPECT_EQ(s.at("repetitions"), 1);
     EXPECT_EQ(s.at("start"), "analysis");
-    EXPECT_EQ(s.at("partition"), "two/p.clu");
+    EXPECT_EQ(s.at("partition"), "two/p-p.clu");
   }
 
   WriteBytes("short.clu", "*Vertices 4\r\n 1\r\n 2\r\n 1\r\n 2\r\n");
@@ -502,6 +523,85 @@ TEST(PipelineRun, StartsFromAPartitionOrFromTheRecordsOfAnAnalysisFile) {
   outcome = RunWith({"p.net", "p.mdl", "--start-partition", "short.clu"}, &messages);
   EXPECT_EQ(outcome.status, ExitFailure);
   EXPECT_TRUE(Has(messages, "gives 4 units, the network 5")) << messages;
+}
+
+// The lines of a list file from the first "MODEL MATRIX" after `heading` to the "final error"
+// line, page headers left out: what the list file prints of one evaluated clustering.
+std::string BlockPrints(const std::string& list, const std::string& heading) {
+  std::istringstream in(list);
+  std::string prints;
+  bool after = false, inside = false;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.find('\f') != std::string::npos) {
+      // The title and date line and two empty lines follow the page line.
+      for (int i = 0; i < 3 && std::getline(in, line); ++i) {
+      }
+      continue;
+    }
+    after = after || line == heading;
+    inside = inside || (after && line.rfind("MODEL MATRIX", 0) == 0);
+    if (inside) prints += line + "\n";
+    if (inside && line.rfind("final error", 0) == 0) break;
+  }
+  return prints;
+}
+
+TEST(PipelineRun, EvaluatesAGivenClusteringAsTheReportPrintsTheBest) {
+  test::TempDir dir(true);
+  WriteBytes("baker.net", ReadBytes(std::string(KARVELT_SOURCE_DIR) + "/examples/baker.net"));
+  WriteBytes("example.mdl", ReadBytes(std::string(KARVELT_SOURCE_DIR) + "/examples/example.mdl"));
+  double best = 0;
+  for (const char* values : {"without", "averages"}) {
+    const std::string runDir = std::string("run-") + values, evDir = std::string("ev-") + values;
+    const RunOutcome run = RunWith({"baker.net", "example.mdl", "--clusters", "3", "--repetitions",
+                                    "20", "--seed", "2", "--values", values, "--out", runDir});
+    ASSERT_EQ(run.status, 0);
+    const json& series = run.results.at("series")[0];
+    const RunOutcome ev = RunWith({"baker.net", "example.mdl", "--evaluate", series.at("partition"),
+                                   "--values", values, "--out", evDir});
+    ASSERT_EQ(ev.status, 0);
+    const json& e = ev.results.at("evaluation");
+    for (const char* key : {"error", "clustering", "block_types", "block_errors", "block_values"}) {
+      EXPECT_EQ(e.at(key), series.at("best").at(key)) << values << " " << key;
+    }
+    EXPECT_EQ(e.at("clusters"), 3);
+    EXPECT_EQ(e.at("block_values").is_null(), std::string(values) == "without");
+    EXPECT_TRUE(ev.results.at("series").empty());
+    EXPECT_EQ(ev.results.at("settings").at("start").at("kind"), "evaluate");
+    EXPECT_EQ(ev.results.at("criterion"), run.results.at("criterion"));
+    const std::string reported =
+        BlockPrints(ReadBytes(runDir + "/baker-example.lst"), " T O P   T E N");
+    const std::string evaluated =
+        BlockPrints(ReadBytes(evDir + "/baker-example.lst"), " E V A L U A T I O N");
+    EXPECT_TRUE(Has(reported, "ERROR MATRIX")) << reported;
+    EXPECT_EQ(Has(reported, "VALUE MATRIX"), std::string(values) == "averages");
+    EXPECT_EQ(evaluated, reported) << values;
+    best = series.at("best").at("error");
+  }
+  // Not optimised: a poor clustering keeps its clusters and its own, higher error.
+  std::string poor = "*Vertices 20\r\n";
+  std::vector<int> given;
+  for (int u = 1; u <= 20; ++u) {
+    given.push_back(u % 3 + 1);
+    poor += "   " + std::to_string(given.back()) + "\r\n";
+  }
+  WriteBytes("poor.clu", poor);
+  RunOutcome ev = RunWith({"baker.net", "example.mdl", "--evaluate", "poor.clu", "--out", "poor"});
+  ASSERT_EQ(ev.status, 0);
+  const json& e = ev.results.at("evaluation");
+  EXPECT_EQ(e.at("clustering").get<std::vector<int>>(), given);
+  EXPECT_GT(e.at("error").get<double>(), best);
+  EXPECT_TRUE(Has(ReadBytes("poor/baker-example.lst"),
+                  "final error =" + std::string(12 - Fixed3(e.at("error")).size(), ' ') +
+                      Fixed3(e.at("error"))));
+
+  WriteBytes("short.clu", "*Vertices 4\r\n 1\r\n 2\r\n 1\r\n 2\r\n");
+  std::string messages;
+  ev =
+      RunWith({"baker.net", "example.mdl", "--evaluate", "short.clu", "--out", "short"}, &messages);
+  EXPECT_EQ(ev.status, ExitFailure);
+  EXPECT_TRUE(Has(messages, "short.clu gives 4 units, the network 20")) << messages;
 }
 
 json Doc(const std::vector<std::pair<double, int64_t>>& series, int64_t seed,
@@ -644,7 +744,7 @@ TEST(PipelineRun, TieThresholdDecidesWhichValuesAreTies) {
     EXPECT_EQ(best.at("error") == 0.0, c.exact) << c.threshold << ": " << best.dump();
     if (c.exact) {
       // Every exact fit is listed among the equivalences of the list file.
-      std::istringstream list(ReadBytes("v.lst"));
+      std::istringstream list(ReadBytes("v-v.lst"));
       int64_t listed = 0;
       bool inside = false;
       for (std::string line; std::getline(list, line);) {
@@ -720,6 +820,77 @@ TEST(PipelineProgram, StreamsAndExitStatuses) {
   r = Program("--version", d);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, std::string("karvelt-console ") + KARVELT_VERSION + "\n");
+}
+
+TEST(PipelineProgram, TheScriptOfARunReproducesItInAFreshFolder) {
+  FixedClock clock;
+  test::TempDir dir;
+  const std::string d = dir.Path().string();
+  for (const char* f : {"baker.net", "example.mdl"}) {
+    WriteBytes(dir.File(f), ReadBytes(std::string(KARVELT_SOURCE_DIR) + "/examples/" + f));
+  }
+  // A drawn seed, a tie threshold and a folder two deep: all of them must be in the script.
+  const std::string run =
+      "run baker.net example.mdl --clusters 3-4 --repetitions 15 --values averages "
+      "--tie-threshold 5 --out res/deep --script-out run.script --json run.json";
+  Ran r = Program(run + " --picture pic.svg", d);
+  const bool pictures = !Has(r.err, "cannot draw pictures");
+  if (!pictures) r = Program(run, d);
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> files = {"res/deep/baker-example.lst", "res/deep/baker-example-3.clu",
+                                    "res/deep/baker-example-4.clu", "res/deep/baker-example.ana",
+                                    "res/deep/baker-example.env"};
+  if (pictures) files.insert(files.end(), {"pic-3.svg", "pic-4.svg"});
+  std::vector<std::string> before;
+  for (const std::string& f : files) before.push_back(ReadBytes(dir.File(f)));
+  const json doc = json::parse(ReadBytes(dir.File("run.json")));
+  EXPECT_EQ(doc.at("criterion").at("tie_threshold"), 5);
+  if (pictures) {
+    EXPECT_EQ(doc.at("series")[0].at("picture"), "pic-3.svg");
+    EXPECT_EQ(doc.at("series")[1].at("picture"), "pic-4.svg");
+    EXPECT_EQ(before[5].rfind("<?xml", 0), 0u);
+  }
+
+  // The same folder made fresh: no output folder, no information file, no pictures.
+  std::filesystem::remove_all(dir.File("res"));
+  for (const char* f : {"PELMA.INF", "pic-3.svg", "pic-4.svg"})
+    std::filesystem::remove(dir.File(f));
+  r = Program("run.script", d);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  for (size_t i = 0; i < files.size(); ++i) {
+    EXPECT_EQ(ReadBytes(dir.File(files[i])), before[i]) << files[i];
+  }
+
+  // Another folder: the environment file names its own folder in its default file names.
+  test::TempDir other;
+  for (const char* f : {"baker.net", "example.mdl", "run.script"}) {
+    WriteBytes(other.File(f), ReadBytes(dir.File(f)));
+  }
+  r = Program("run.script", other.Path().string());
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  for (size_t i = 0; i < files.size(); ++i) {
+    std::string expected = before[i];
+    if (files[i].find(".env") != std::string::npos) {
+      for (size_t at; (at = expected.find(d + "/")) != std::string::npos;) {
+        expected.replace(at, d.size(), other.Path().string());
+      }
+    }
+    EXPECT_EQ(ReadBytes(other.File(files[i])), expected) << files[i];
+  }
+}
+
+TEST(PipelineProgram, OnePictureForOneSeries) {
+  test::TempDir dir;
+  for (const char* f : {"baker.net", "example.mdl"}) {
+    WriteBytes(dir.File(f), ReadBytes(std::string(KARVELT_SOURCE_DIR) + "/examples/" + f));
+  }
+  const Ran r =
+      Program("run baker.net example.mdl --clusters 3 --repetitions 5 --picture one.png --json -",
+              dir.Path().string());
+  if (Has(r.err, "cannot draw pictures")) GTEST_SKIP() << r.err;
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(json::parse(r.out).at("series")[0].at("picture"), "one.png");
+  EXPECT_EQ(ReadBytes(dir.File("one.png")).substr(0, 4), "\x89PNG");
 }
 
 }  // namespace

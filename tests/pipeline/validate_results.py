@@ -51,10 +51,10 @@ with tempfile.TemporaryDirectory() as work:
     docs.append(os.path.join(work, "merged.json"))
     # A run that a scheduler's SIGTERM ends in its first series: one series, stopped.
     run = subprocess.Popen([console, "run", "baker.net", "example.mdl", "--clusters", "2-4",
-                            "--repetitions", "100000000", "--seed", "4", "--out", "res4",
+                            "--repetitions", "100000000", "--seed", "4", "--out", "res5",
                             "--json", "stopped.json"], cwd=work, stdout=subprocess.DEVNULL,
                            stderr=subprocess.DEVNULL)
-    listing = os.path.join(work, "res4")
+    listing = os.path.join(work, "res5")
     while run.poll() is None and not any(n.endswith(".lst") for n in
                                          (os.listdir(listing) if os.path.isdir(listing) else [])):
         time.sleep(0.05)
@@ -64,6 +64,20 @@ with tempfile.TemporaryDirectory() as work:
         print(f"the stopped run exited with {run.returncode}, not 143")
         sys.exit(1)
     docs.append(os.path.join(work, "stopped.json"))
+    subprocess.run([console, "run", "baker.net", "example.mdl", "--evaluate",
+                    "res3/baker-example-3.clu", "--values", "averages", "--out", "ev", "--json",
+                    "evaluation.json"], cwd=work, check=True, stdout=subprocess.DEVNULL)
+    docs.append(os.path.join(work, "evaluation.json"))
+    # A console built without pictures refuses --picture; the schema is checked where it draws.
+    drawn = subprocess.run([console, "run", "baker.net", "example.mdl", "--clusters", "2-3",
+                            "--repetitions", "3", "--seed", "4", "--out", "res4", "--picture",
+                            "pic.svg", "--json", "pictures.json"], cwd=work,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    if drawn.returncode == 0:
+        docs.append(os.path.join(work, "pictures.json"))
+    elif "cannot draw pictures" not in drawn.stderr:
+        print(drawn.stderr)
+        sys.exit(1)
 
     failures = 0
     for path in docs:
@@ -96,6 +110,9 @@ with tempfile.TemporaryDirectory() as work:
         "no network digest": lambda d: d["network"].pop("digest"),
         "a model digest not in hex": lambda d: d["model"].update(digest="x" * 64),
         "settings as a list in a run": lambda d: d.update(settings=[d["settings"]]),
+        "an evaluation without its errors": lambda d: d.update(
+            evaluation={"partition": "p.clu", "clusters": 2, "error": 1.0, "clustering": [1]}),
+        "a picture named by a number": lambda d: d["series"][0].update(picture=3),
     }
     with open(os.path.join(work, "merged.json")) as f:
         merged = json.load(f)
