@@ -5,8 +5,8 @@
 # Submit from the folder of the network and model files, with options for every run:
 #   sbatch slurm-study.sbatch --clusters 2-3 --repetitions 100000
 # then, when the array has ended, merge the seeds: merge-study.sh study
-# NETWORKS, MODELS, SEEDS and STUDY as for parallel-study.sh (sbatch passes the environment on);
-# the array must number the tasks 0 to networks * models * seeds - 1.
+# NETWORKS, MODELS and SEEDS as for parallel-study.sh (sbatch passes the environment on), STUDY
+# the study folder (default study); the array numbers the tasks 0 to networks * models * seeds - 1.
 #SBATCH --job-name=karvelt-study
 #SBATCH --array=0-7
 #SBATCH --cpus-per-task=4
