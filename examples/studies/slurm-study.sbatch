@@ -32,6 +32,8 @@ seed=${seeds[k % ${#seeds[@]}]}
 net=$(basename "$network") mdl=$(basename "$model")
 task="$study/${net%.*}-${mdl%.*}/seed-$seed"
 mkdir -p "$task" || exit 1
+# Whatever JSON there is after the run is then this run's.
+rm -f "$task.json"
 
 # bash runs a trap only when the command in the foreground ends: the run goes to the background
 # and the shell waits, so the signal is passed on at once. Once only: a second signal would cut
@@ -54,14 +56,17 @@ while :; do
   kill -0 "$run" 2> /dev/null || break
 done
 echo "task $k: $network $model seed $seed: status $status"
-# 143: stopped by the signal after the repetition in progress, every file and the JSON written.
-# The task has a result, short of its repetitions (the JSON says how many were done).
-if [ "$status" -eq 143 ]; then
+# Stopped by a signal after the repetition in progress, every file and the JSON written (143
+# SIGTERM, 129 SIGHUP, 130 Ctrl-C): the task has a result, short of its repetitions (the JSON
+# says how many were done).
+case $status in
+129 | 130 | 143)
   if [ ! -s "$task.json" ]; then
-    echo "task $k: stopped before the time limit and left no results"
-    exit 143
+    echo "task $k: stopped and left no results"
+    exit "$status"
   fi
   echo "task $k: stopped before the time limit; its results up to then are kept"
   exit 0
-fi
+  ;;
+esac
 exit "$status"

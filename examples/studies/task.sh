@@ -3,8 +3,9 @@
 # Usage: task.sh STUDY NETWORK MODEL SEED [RUN OPTIONS...]
 # Leaves STUDY/NET-MODEL/seed-SEED/ (list, partition, analysis and environment files) and
 # STUDY/NET-MODEL/seed-SEED.json, NET and MODEL being the file names without folder and suffix.
-# Exit status: the run's, except that 143 (stopped by SIGTERM or SIGHUP after the repetition in
-# progress, every file written) is a kept partial result: 0, with a note on standard error.
+# Exit status: the run's, except for a run stopped by a signal after the repetition in progress
+# with every file written (143 SIGTERM, 129 SIGHUP, 130 Ctrl-C): a kept partial result, 0 with a
+# note on standard error. A task run again replaces its JSON; its list file is appended to.
 # TIME_LIMIT (seconds, or as timeout(1) takes it: 90m, 2h) stops the run with SIGTERM after that
 # time, and with SIGKILL one minute later if it has not ended by then.
 # KARVELT names the console program (default: karvelt-console on the PATH).
@@ -15,6 +16,8 @@ shift 4
 net=$(basename "$network") mdl=$(basename "$model")
 task="$study/${net%.*}-${mdl%.*}/seed-$seed"
 mkdir -p "$task" || exit 1
+# Whatever JSON there is after the run is then this run's.
+rm -f "$task.json"
 
 # A scheduler stops a task by signalling all its processes, the run among them; this shell
 # outlives the signal (a trap, not an ignored signal, which the run would inherit) and waits.
@@ -29,12 +32,14 @@ while :; do
   status=$?
   kill -0 "$run" 2> /dev/null || break
 done
-if [ "$status" -eq 143 ]; then
+case $status in
+129 | 130 | 143)
   if [ ! -s "$task.json" ]; then
     echo "task.sh: $task stopped early and left no results" >&2
-    exit 143
+    exit "$status"
   fi
   echo "task.sh: $task stopped early; its results up to then are kept" >&2
   exit 0
-fi
+  ;;
+esac
 exit "$status"

@@ -4,7 +4,8 @@
 #   parallel     GNU parallel on two seeds, then merged: repetitions and seeds add up
 #   slurm        the batch script, one array task at a time: each task its network, model, seed
 #   signals      a stopped task: the signal reaches the run once, status 143 is a kept result
-#   time-limit   TIME_LIMIT stops real runs mid-series; what they did is merged
+#   time-limit   TIME_LIMIT and Slurm's signal stop real runs mid-series; what they did is kept
+#                and merged (skipped with a console that loses its results to SIGTERM)
 set -euo pipefail
 case_=$1
 console=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
@@ -139,14 +140,45 @@ EOF2
   [ $status -eq 0 ] || { cat task.out; fail "task.sh: status $status after a stopped run"; }
   [ "$(grep -c TERM "$STUB_LOG")" -eq 1 ] || { cat "$STUB_LOG"; fail "the run got $(grep -c TERM "$STUB_LOG") signals"; }
   [ -s study2/baker-example/seed-1.json ] || fail "task.sh: no JSON"
-  # A run stopped before it wrote anything is no result: 143 stays.
+  # How a task ends, by the run's status and whether it wrote its JSON; a JSON of an earlier
+  # attempt is no result of this one.
   cat > stub << 'EOF2'
 #!/usr/bin/env bash
-exit 143
+json=
+while [ $# -gt 0 ]; do [ "$1" = --json ] && json=$2; shift; done
+[ "$STUB_JSON" = 0 ] || echo '{}' > "$json"
+exit "$STUB_STATUS"
 EOF2
-  status=0
-  bash "$recipes/task.sh" study3 baker.net example.mdl 1 > task.out 2>&1 || status=$?
-  [ $status -eq 143 ] || { cat task.out; fail "task.sh: status $status for a run that left nothing"; }
+  while read -r run_status writes task_status; do
+    for recipe in task slurm; do
+      rm -rf study4
+      mkdir -p study4/baker-example
+      echo '{"earlier": true}' > study4/baker-example/seed-1.json
+      status=0
+      if [ $recipe = task ]; then
+        STUB_STATUS=$run_status STUB_JSON=$writes \
+          bash "$recipes/task.sh" study4 baker.net example.mdl 1 > end.out 2>&1 || status=$?
+      else
+        STUB_STATUS=$run_status STUB_JSON=$writes STUDY=study4 SLURM_ARRAY_TASK_ID=0 SEEDS=1 \
+          MODELS=example.mdl bash "$recipes/slurm-study.sbatch" > end.out 2>&1 || status=$?
+      fi
+      [ $status -eq "$task_status" ] ||
+        { cat end.out; fail "$recipe: run status $run_status, JSON $writes: status $status, not $task_status"; }
+      if [ "$writes" = 0 ]; then
+        [ ! -e study4/baker-example/seed-1.json ] || fail "$recipe: the earlier JSON is still there"
+      fi
+    done
+  done << 'TABLE'
+0 1 0
+143 1 0
+129 1 0
+130 1 0
+143 0 143
+130 0 130
+1 0 1
+2 1 2
+137 1 137
+TABLE
   ;;
 
 time-limit)
@@ -172,6 +204,21 @@ PY
   for seed in 1 2; do
     grep -q "final error =" study/baker-example/seed-$seed/baker.lst || fail "seed $seed: no report"
   done
+  # Slurm's early signal to the batch shell, passed on to a real run.
+  SLURM_ARRAY_TASK_ID=0 SEEDS=3 MODELS=example.mdl bash "$recipes/slurm-study.sbatch" \
+    --clusters 2 --repetitions 100000000 > slurm.out 2>&1 &
+  batch=$!
+  sleep 1
+  kill -TERM $batch
+  status=0
+  wait $batch || status=$?
+  [ $status -eq 0 ] || { cat slurm.out; fail "batch script: status $status"; }
+  grep -q "results up to then are kept" slurm.out || { cat slurm.out; fail "no kept result"; }
+  check study/baker-example/seed-3.json << 'PY' || fail "the stopped Slurm task"
+import json, sys
+s = json.load(open(sys.argv[1]))["series"][0]
+assert 0 < s["repetitions"] < 100000000 and s.get("stopped") is True, s
+PY
   ;;
 
 *) fail "unknown case $case_" ;;
