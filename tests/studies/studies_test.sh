@@ -45,9 +45,11 @@ parallel)
     status=$?
   [ $status -eq 0 ] || { cat out.txt; fail "parallel-study.sh ended with status $status"; }
   for f in study/baker-example/seed-1.json study/baker-example/seed-2.json \
-           study/baker-example/seed-1/baker.lst study/baker-example/seed-2/baker.lst \
            study/baker-example.json; do
     [ -s "$f" ] || { cat out.txt; fail "not written: $f"; }
+  done
+  for seed in 1 2; do
+    ls study/baker-example/seed-$seed/*.lst > /dev/null || fail "seed $seed: no list file"
   done
   check_merged study/baker-example.json study/baker-example/seed-{1,2}.json ||
     fail "the merged document does not add up its runs"
@@ -202,7 +204,8 @@ for f in sys.argv[1:]:
     assert 0 < r < 100000000, (f, r)
 PY
   for seed in 1 2; do
-    grep -q "final error =" study/baker-example/seed-$seed/baker.lst || fail "seed $seed: no report"
+    # Whatever run names its list file, it is the only one in the task's folder.
+    grep -q "final error =" study/baker-example/seed-$seed/*.lst || fail "seed $seed: no report"
   done
   # Slurm's early signal to the batch shell, passed on to a real run.
   SLURM_ARRAY_TASK_ID=0 SEEDS=3 MODELS=example.mdl bash "$recipes/slurm-study.sbatch" \
