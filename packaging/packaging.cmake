@@ -11,25 +11,53 @@ if(TARGET karvelt)
   install(FILES ${CMAKE_CURRENT_LIST_DIR}/karvelt.svg
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 endif()
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+set(CPACK_PACKAGE_CONTACT "KARVELT developers <karvelt@example.org>"
+    CACHE STRING "Maintainer of the Debian package")
+# Not chosen yet: a placeholder until the project settles its license.
+set(KARVELT_LICENSE "GPL-3.0-or-later"
+    CACHE STRING "License of KARVELT, as an SPDX identifier, for the copyright file")
+set(KARVELT_COPYRIGHT_YEARS "2026")
+# The date of the release that the Debian changelog records (RFC 5322, as dpkg wants it).
+set(KARVELT_RELEASE_DATE "Fri, 25 Dec 2026 00:00:00 +0000")
+
+# Debian's copyright format: the licenses Debian ships are referred to, not copied.
+string(REGEX MATCH "^(L?GPL-[23](\\.[01])?|Apache-2\\.0|MPL-2\\.0|CC0-1\\.0)" karvelt_common_license
+       "${KARVELT_LICENSE}")
+if(karvelt_common_license)
+  string(REGEX REPLACE "^(L?GPL-[23])\\.0$" "\\1" karvelt_common_license "${karvelt_common_license}")
+  set(KARVELT_LICENSE_TEXT
+      " On Debian systems, the full text of this license can be found in\n /usr/share/common-licenses/${karvelt_common_license}.")
+else()
+  set(KARVELT_LICENSE_TEXT " The terms of this license are given with the source of KARVELT.")
+endif()
+configure_file(${CMAKE_CURRENT_LIST_DIR}/copyright.in ${PROJECT_BINARY_DIR}/packaging/copyright @ONLY)
+# Debian wants the changelog of a package compressed, reproducibly (no name, no time stamp).
+configure_file(${CMAKE_CURRENT_LIST_DIR}/changelog.in ${PROJECT_BINARY_DIR}/packaging/changelog @ONLY)
+execute_process(COMMAND gzip -9 -n -c ${PROJECT_BINARY_DIR}/packaging/changelog
+                OUTPUT_FILE ${PROJECT_BINARY_DIR}/packaging/changelog.gz COMMAND_ERROR_IS_FATAL ANY)
+
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_BINARY_DIR}/packaging/copyright
+              ${PROJECT_BINARY_DIR}/packaging/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs
-        FILES_MATCHING PATTERN "*.md")
-install(FILES ${PROJECT_SOURCE_DIR}/examples/baker.net ${PROJECT_SOURCE_DIR}/examples/example.mdl
-              ${PROJECT_SOURCE_DIR}/examples/example.script
-        DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+        FILES_MATCHING PATTERN "*.md" PATTERN "*.json")
+# The whole cookbook: the example problem, every model and script of the guide, the study
+# recipes (whose scripts stay executable).
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
+        USE_SOURCE_PERMISSIONS)
 
 set(CPACK_GENERATOR "DEB")
 set(CPACK_PACKAGE_NAME "karvelt")
 set(CPACK_PACKAGE_VENDOR "KARVELT developers")
-set(CPACK_PACKAGE_CONTACT "KARVELT developers <karvelt@example.org>"
-    CACHE STRING "Maintainer of the Debian package")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "generalized blockmodeling of a network by local optimization")
+# Lines of the long description stay within 80 columns once dpkg indents them by one.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "KARVELT searches for clusterings of the units of a network that fit a generalized
-block model best, by moving single units and exchanging pairs. It reads a network
-(as a matrix or as lists of arcs or edges) and a block model, and writes a paginated
-report, a partition file and an analysis file of saved clusterings.
+    "KARVELT searches for clusterings of the units of a network that fit a
+generalized block model best, by moving single units and exchanging pairs.
+It reads a network (as a matrix or as lists of arcs or edges) and a block
+model, and writes a paginated report, a partition file and an analysis file
+of saved clusterings.
 .
 The package holds the desktop program karvelt and the console program
 karvelt-console, which answers the same dialogs from a script.")

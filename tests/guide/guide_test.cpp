@@ -124,7 +124,8 @@ class ExampleRun {
  public:
   explicit ExampleRun(const std::string& script) : dir_(false) {
     for (const auto& entry : fs::directory_iterator(Source / "examples"))
-      fs::copy_file(entry.path(), dir_.Path() / entry.path().filename());
+      if (entry.is_regular_file())
+        fs::copy_file(entry.path(), dir_.Path() / entry.path().filename());
     const std::string command = "cd '" + dir_.Path().string() +
                                 "' && SOURCE_DATE_EPOCH=1700000000 timeout 300 '" KARVELT_CONSOLE
                                 "' --seed 1 '" +

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Builds the Debian package with cpack, lists its contents and its control fields, unpacks it
 # and runs the packaged console on the packaged example.
-# Usage: deb_test.sh BUILD_DIR DESKTOP(0|1)
+# Usage: deb_test.sh BUILD_DIR DESKTOP(0|1) SOURCE_DIR
 set -euo pipefail
 build=$1
 desktop=$2
+source=$3
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "$0")/common.sh"
 
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$tmp" > "$tmp/cpack.log" 2>&1 ||
   { cat "$tmp/cpack.log"; fail "cpack"; }
@@ -17,7 +19,9 @@ deb=${debs[0]}
 dpkg-deb -c "$deb" > "$tmp/contents.txt"
 expected=(./usr/bin/karvelt-console ./usr/share/doc/karvelt/README.md
           ./usr/share/doc/karvelt/docs/network-lists.md ./usr/share/doc/karvelt/examples/baker.net
-          ./usr/share/doc/karvelt/examples/example.mdl ./usr/share/doc/karvelt/examples/example.script)
+          ./usr/share/doc/karvelt/examples/example.mdl ./usr/share/doc/karvelt/examples/example.script
+          ./usr/share/doc/karvelt/copyright ./usr/share/doc/karvelt/changelog.gz
+          ./usr/share/doc/karvelt/docs/karvelt-results.schema.json)
 if [ "$desktop" = 1 ]; then
   expected+=(./usr/bin/karvelt ./usr/share/applications/karvelt.desktop
              ./usr/share/icons/hicolor/scalable/apps/karvelt.svg)
@@ -41,8 +45,10 @@ if [ "$desktop" = 1 ]; then
 fi
 
 dpkg-deb -x "$deb" "$tmp/root"
+check_docs "$source" "$tmp/root/usr"
+check_stripped "$tmp/root/usr"
 mkdir "$tmp/run"
-cp "$tmp/root/usr/share/doc/karvelt/examples/"* "$tmp/run/"
+cp -r "$tmp/root/usr/share/doc/karvelt/examples/." "$tmp/run/"
 (cd "$tmp/run" && "$tmp/root/usr/bin/karvelt-console" --seed 1 example.script > stdout.txt 2>&1) ||
   { cat "$tmp/run/stdout.txt"; fail "the packaged console failed"; }
 grep -q "final error =" "$tmp/run/example.lst" || fail "the packaged console wrote no report"

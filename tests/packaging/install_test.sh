@@ -1,18 +1,23 @@
 #!/usr/bin/env bash
-# Installs the build into a fresh prefix, checks where the files went and runs the installed
-# console on the installed example: its files must equal those of the console in the build.
-# Usage: install_test.sh BUILD_DIR DESKTOP(0|1)
+# Installs the build stripped into a fresh prefix, as the README has it, checks where the files
+# went and runs the installed console on the installed example: its files must equal those of
+# the console in the build. The installed study recipes run and merge two seeds.
+# Usage: install_test.sh BUILD_DIR DESKTOP(0|1) SOURCE_DIR
 set -euo pipefail
 build=$1
 desktop=$2
+source=$3
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "$0")/common.sh"
 
-cmake --install "$build" --prefix "$tmp/usr" > "$tmp/install.log" || { cat "$tmp/install.log"; fail "cmake --install"; }
+cmake --install "$build" --prefix "$tmp/usr" --strip > "$tmp/install.log" || { cat "$tmp/install.log"; fail "cmake --install"; }
 expected=(bin/karvelt-console share/doc/karvelt/README.md share/doc/karvelt/docs/network-lists.md
           share/doc/karvelt/examples/baker.net share/doc/karvelt/examples/example.mdl
-          share/doc/karvelt/examples/example.script)
+          share/doc/karvelt/examples/example.script share/doc/karvelt/copyright
+          share/doc/karvelt/changelog.gz share/doc/karvelt/docs/karvelt-results.schema.json
+          share/doc/karvelt/examples/studies/task.sh)
 if [ "$desktop" = 1 ]; then
   expected+=(bin/karvelt share/applications/karvelt.desktop
              share/icons/hicolor/scalable/apps/karvelt.svg)
@@ -24,6 +29,8 @@ for program in "$tmp"/usr/bin/*; do
   [ -x "$program" ] || fail "not executable: $program"
   ! ldd "$program" | grep -q "not found" || fail "$program: libraries not found: $(ldd "$program")"
 done
+check_docs "$source" "$tmp/usr"
+check_stripped "$tmp/usr"
 if [ "$desktop" = 1 ] && command -v desktop-file-validate > /dev/null; then
   desktop-file-validate "$tmp/usr/share/applications/karvelt.desktop" || fail "desktop entry"
 fi
@@ -32,7 +39,7 @@ fi
 # turn in one folder (the files name it).
 run() {
   mkdir "$tmp/work"
-  cp "$tmp/usr/share/doc/karvelt/examples/"* "$tmp/work/"
+  cp -r "$tmp/usr/share/doc/karvelt/examples/." "$tmp/work/"
   local status=0
   (cd "$tmp/work" && SOURCE_DATE_EPOCH=1700000000 "$2" --seed 7 example.script > stdout.txt 2>&1) ||
     status=$?
@@ -45,4 +52,17 @@ grep -q "final error =" "$tmp/installed/example.lst" || fail "the installed cons
 for f in example.lst example.clu example.env stdout.txt; do
   cmp "$tmp/installed/$f" "$tmp/built/$f" || fail "$f differs between the installed and the built console"
 done
+
+# The installed recipes, as docs/studies.md runs them from the folder of the problem.
+mkdir "$tmp/study"
+cp "$tmp/usr/share/doc/karvelt/examples/"{baker.net,example.mdl} "$tmp/study/"
+recipes=$tmp/usr/share/doc/karvelt/examples/studies
+for seed in 1 2; do
+  (cd "$tmp/study" && KARVELT="$tmp/usr/bin/karvelt-console" "$recipes/task.sh" study baker.net \
+     example.mdl $seed --repetitions 5 > task.log 2>&1) || { cat "$tmp/study/task.log"; fail "task.sh"; }
+done
+(cd "$tmp/study" && KARVELT="$tmp/usr/bin/karvelt-console" "$recipes/merge-study.sh" study > merge.log 2>&1) ||
+  { cat "$tmp/study/merge.log"; fail "merge-study.sh"; }
+python3 -c 'import json, sys; s = json.load(open(sys.argv[1]))["series"]; assert s[0]["repetitions"] == 10, s' \
+  "$tmp/study/study/baker-example.json" || fail "the merged seeds do not have 5 + 5 repetitions"
 echo "installed and ran: ${expected[*]}"
