@@ -5,7 +5,7 @@
 #   slurm        the batch script, one array task at a time: each task its network, model, seed
 #   signals      a stopped task: the signal reaches the run once, status 143 is a kept result
 #   time-limit   TIME_LIMIT and Slurm's signal stop real runs mid-series; what they did is kept
-#                and merged (skipped with a console that loses its results to SIGTERM)
+#                and merged
 set -euo pipefail
 case_=$1
 console=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
@@ -188,11 +188,6 @@ time-limit)
   TIME_LIMIT=1 NETWORKS=baker.net MODELS=example.mdl SEEDS="1 2" JOBS=2 \
     bash "$recipes/parallel-study.sh" study --clusters 2 --repetitions 100000000 > out.txt 2>&1 ||
     status=$?
-  if grep -q "stopped early and left no results" out.txt; then
-    cat out.txt
-    echo "SKIP: this console leaves no results when SIGTERM stops a run"
-    exit 77
-  fi
   [ $status -eq 0 ] || { cat out.txt; fail "parallel-study.sh ended with status $status"; }
   [ "$(grep -c "results up to then are kept" out.txt)" -eq 2 ] || { cat out.txt; fail "not two kept results"; }
   check_merged study/baker-example.json study/baker-example/seed-{1,2}.json ||
