@@ -27,12 +27,15 @@ const char* const ExitStatusText =
     "  0  done\n"
     "  1  a fatal error, a file that could not be read or written, a problem that could not be\n"
     "     loaded, a run without results, or runs of different problems given to merge\n"
-    "  2  a bad command line (named on standard error with this usage), or a script line that is\n"
+    "  2  a bad command line (named on standard error in one line), or a script line that is\n"
     "     not a command\n"
     "  130  a second interrupt (Ctrl-C); the first one ends the Run after the repetition in\n"
     "     progress and the session goes on\n";
 
-// A bad value of an option: named with the option, then the usage, exit status 2.
+// After the one line that names a bad command line: where the whole usage is.
+constexpr const char* HelpHint = "Run karvelt-console --help for every command and option.\n";
+
+// A bad value of an option: named with the option, then the hint, exit status 2.
 struct UsageError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
@@ -189,7 +192,21 @@ struct Parser {
         ->type_name("FILE");
   }
 
+  // An option given an empty value is a typing error or an unset variable in a script, never
+  // the option left out.
+  void RefuseEmptyValues() {
+    for (CLI::App* level : {&app, run, merge}) {
+      for (const CLI::Option* option : level->get_options()) {
+        if (option->get_type_size_max() == 0 || option->count() == 0) continue;
+        for (const std::string& value : option->results()) {
+          if (value.empty()) throw UsageError(option->get_name() + " needs a value, not \"\"");
+        }
+      }
+    }
+  }
+
   void Convert(CommandLine& line) {
+    RefuseEmptyValues();
     ConsoleOptions& c = line.console;
     if (!seed.empty()) c.seed = Whole<uint64_t>("--seed", seed, 0, UINT64_MAX);
     if (!threads.empty()) c.threads = Whole<int32_t>("--threads", threads, 1, 4096);
@@ -347,10 +364,10 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, CommandLi
     out << UsageText();
     return ExitOk;
   } catch (const CLI::ParseError& e) {
-    err << "karvelt-console: " << e.what() << "\n\n" << UsageText();
+    err << "karvelt-console: " << e.what() << "\n" << HelpHint;
     return ExitUsage;
   } catch (const UsageError& e) {
-    err << "karvelt-console: " << e.what() << "\n\n" << UsageText();
+    err << "karvelt-console: " << e.what() << "\n" << HelpHint;
     return ExitUsage;
   }
 }

@@ -12,9 +12,11 @@
 
 #include "console/console_interrupt.h"
 #include "console/console_script.h"
+#include "environment/environment_file.h"
 #include "environment/format.h"
 #include "environment/replace_file.h"
 #include "pipeline/results.h"
+#include "pipeline/run_checks.h"
 #include "state/decl.h"
 
 namespace karvelt {
@@ -71,27 +73,6 @@ std::string Join(const std::string& dir, const std::string& name) {
   return dir == "." ? name : (fs::path(dir) / name).string();
 }
 
-// The clusters of a partition file: a "*Vertices n" line, then n cluster numbers.
-std::vector<int> ReadPartition(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot open the partition file " + path);
-  std::string keyword;
-  long n = -1;
-  if (!(in >> keyword >> n) || keyword.empty() || keyword[0] != '*' || n < 1 || n > MaxUnits) {
-    throw std::runtime_error(path + ": not a partition file (a \"*Vertices n\" line first)");
-  }
-  std::vector<int> clusters;
-  for (long u = 1; u <= n; ++u) {
-    long c = 0;
-    if (!(in >> c)) {
-      throw std::runtime_error(path + ": " + std::to_string(n) + " cluster numbers expected, " +
-                               std::to_string(u - 1) + " found");
-    }
-    clusters.push_back(static_cast<int>(c));
-  }
-  return clusters;
-}
-
 class Pipeline {
  public:
   Pipeline(const RunOptions& o, std::ostream& messages) : o_(o), messages_(messages) {}
@@ -105,19 +86,10 @@ class Pipeline {
         {"analysis", o_.startAnalysis.empty() ? Join(o_.outDir, stem + ".ana") : o_.startAnalysis},
         {"environment", Join(o_.outDir, stem + ".env")},
         {"partitions", json::array()}};
-    try {
-      if (!o_.startPartition.empty()) partition_ = ReadPartition(o_.startPartition);
-      std::error_code ec;
-      fs::create_directories(o_.outDir, ec);
-      if (ec || !fs::is_directory(o_.outDir)) {
-        throw std::runtime_error("cannot create the folder " + o_.outDir);
-      }
-    } catch (const std::exception& e) {
-      messages_ << "karvelt-console: " << e.what() << "\n";
+    if (!PreFlight(stem)) {
       outcome.status = ExitFailure;
       return outcome;
     }
-    Plan(stem);
 
     ConsoleOptions console;
     console.seed = seed;
@@ -191,6 +163,68 @@ class Pipeline {
   static uint64_t DrawSeed() {
     std::random_device device;
     return (static_cast<uint64_t>(device()) << 32) ^ device();
+  }
+
+  // Everything that can be checked before the first repetition, before anything is created:
+  // the inputs, the outputs against the inputs and each other, the folders written to. Then the
+  // folder of the run's files is created. False, with the message given, when the run cannot
+  // begin.
+  bool PreFlight(const std::string& stem) {
+    try {
+      CheckInputFile("network file", o_.network);
+      CheckInputFile("model file", o_.model);
+      if (!o_.startPartition.empty()) CheckInputFile("start partition file", o_.startPartition);
+      if (!o_.startAnalysis.empty()) CheckInputFile("analysis file", o_.startAnalysis);
+      const int units = NetworkUnitCount(o_.network);
+      const int modelClusters = ModelClusterCount(o_.model);
+      if (!o_.startPartition.empty()) {
+        partition_ = ReadStartPartition(o_.startPartition);
+        if (static_cast<int>(partition_.size()) != units) {
+          throw std::runtime_error(o_.startPartition + " gives " +
+                                   std::to_string(partition_.size()) + " units, the network " +
+                                   std::to_string(units));
+        }
+      } else if (o_.startAnalysis.empty() || o_.clustersGiven) {
+        for (const int32_t k : o_.clusters) {
+          if (k > modelClusters) {
+            throw std::runtime_error("--clusters " + std::to_string(k) + ": the model file " +
+                                     o_.model + " has " + std::to_string(modelClusters) +
+                                     " clusters");
+          }
+          if (o_.startAnalysis.empty() && k > units) {
+            throw std::runtime_error("--clusters " + std::to_string(k) + ": the network file " +
+                                     o_.network + " has " + std::to_string(units) + " units");
+          }
+        }
+      }
+      if (!o_.startAnalysis.empty()) CheckAnalysisRecords(o_.startAnalysis);
+      Plan(stem);
+      std::vector<RunFile> files = {{"information file", InfoFileName, true},
+                                    {"environment file", files_["environment"], true},
+                                    {"list file", files_["list"], true},
+                                    {"network file", o_.network, false},
+                                    {"model file", o_.model, false},
+                                    {"start partition file", o_.startPartition, false}};
+      for (const json& partition : files_["partitions"]) {
+        files.push_back({"partition file", partition.get<std::string>(), true});
+      }
+      files.push_back({"analysis file", files_["analysis"], true});
+      files.push_back({"JSON file", o_.json, true});
+      files.push_back({"script file", o_.scriptOut, true});
+      CheckFileRoles(files);
+      CheckOutputFolder(o_.outDir);
+      CheckOutputFile("JSON file", o_.json, o_.outDir);
+      CheckOutputFile("script file", o_.scriptOut, o_.outDir);
+      std::error_code ec;
+      fs::create_directories(o_.outDir, ec);
+      if (ec || !fs::is_directory(o_.outDir)) {
+        throw std::runtime_error("cannot create the folder " + o_.outDir);
+      }
+    } catch (const std::exception& e) {
+      messages_ << "karvelt-console: " << e.what() << "\n";
+      return false;
+    }
+    return true;
   }
 
   void Command(const std::string& text, std::function<bool()> check = {}) {
@@ -459,6 +493,8 @@ int ConsoleMain(int argc, const char* const* argv) {
   }
   std::ostream* progress = isatty(STDERR_FILENO) ? &std::cerr : nullptr;
   RunOutcome outcome = RunPipeline(line.run, line.words, std::cerr, progress);
+  // A run that could not begin writes nothing: an existing JSON or script file stays as it was.
+  if (outcome.results.is_null()) return outcome.status;
   if (!line.run.scriptOut.empty()) {
     std::string text;
     for (const std::string& l : outcome.script) text += l + "\n";
@@ -466,8 +502,6 @@ int ConsoleMain(int argc, const char* const* argv) {
       outcome.status = outcome.status ? outcome.status : ExitFailure;
     }
   }
-  // A run that could not begin has no results to write.
-  if (outcome.results.is_null()) return outcome.status;
   if (!line.run.json.empty() && !WriteJson(outcome.results, line.run.json, std::cerr)) {
     return ExitFailure;
   }
