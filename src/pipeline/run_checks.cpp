@@ -174,8 +174,9 @@ void CheckOutputFolder(const std::string& dir) {
     return;
   }
   // The nearest folder that exists must take the new one.
-  fs::path up = fs::absolute(folder, ec).lexically_normal();
-  while (up.has_relative_path() && !fs::exists(up, ec)) up = up.parent_path();
+  fs::path up = folder.lexically_normal();
+  while (!up.empty() && !fs::exists(up, ec)) up = up.parent_path();
+  if (up.empty()) up = ".";
   if (!fs::is_directory(up, ec)) {
     throw Refusal("the --out folder " + dir + " cannot be created: " + up.string() +
                   " is no folder");
@@ -206,6 +207,21 @@ void CheckOutputFile(const std::string& role, const std::string& path, const std
   // A file whose folder takes no new file is rewritten in place when it can be.
   if (fs::exists(path, ec) && ::access(path.c_str(), W_OK) == 0) return;
   throw Refusal("the " + role + " " + path + " cannot be written: " + SystemReason(err));
+}
+
+void CheckClusterCounts(const std::vector<int32_t>& clusters, int modelClusters,
+                        const std::string& model, int units, const std::string& network,
+                        bool random) {
+  for (const int32_t k : clusters) {
+    if (k > modelClusters) {
+      throw SettingRefused("--clusters " + std::to_string(k) + ": the model file " + model +
+                           " has " + std::to_string(modelClusters) + " clusters");
+    }
+    if (random && k > units) {
+      throw SettingRefused("--clusters " + std::to_string(k) + ": the network file " + network +
+                           " has " + std::to_string(units) + " units");
+    }
+  }
 }
 
 void CheckFileRoles(const std::vector<RunFile>& files) {

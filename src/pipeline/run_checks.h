@@ -3,6 +3,8 @@
 // std::runtime_error with the message for the user (without the program's name).
 #pragma once
 
+#include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,6 +30,16 @@ void CheckOutputFolder(const std::string& dir);
 // A file written whole (JSON, script): its folder takes a file, or is `outDir`, which the run
 // creates. "-" is standard output.
 void CheckOutputFile(const std::string& role, const std::string& path, const std::string& outDir);
+
+// A setting that the problem's files refuse: a bad value of its option (exit status 2).
+struct SettingRefused : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+// Every number of --clusters within the model's clusters and, for random series, the network's
+// units; throws SettingRefused.
+void CheckClusterCounts(const std::vector<int32_t>& clusters, int modelClusters,
+                        const std::string& model, int units, const std::string& network,
+                        bool random);
 
 // One file of the run in its role; `writes` when the run writes it.
 struct RunFile {

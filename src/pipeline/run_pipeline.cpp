@@ -86,8 +86,8 @@ class Pipeline {
         {"analysis", o_.startAnalysis.empty() ? Join(o_.outDir, stem + ".ana") : o_.startAnalysis},
         {"environment", Join(o_.outDir, stem + ".env")},
         {"partitions", json::array()}};
-    if (!PreFlight(stem)) {
-      outcome.status = ExitFailure;
+    if (const int status = PreFlight(stem)) {
+      outcome.status = status;
       return outcome;
     }
 
@@ -167,9 +167,9 @@ class Pipeline {
 
   // Everything that can be checked before the first repetition, before anything is created:
   // the inputs, the outputs against the inputs and each other, the folders written to. Then the
-  // folder of the run's files is created. False, with the message given, when the run cannot
-  // begin.
-  bool PreFlight(const std::string& stem) {
+  // folder of the run's files is created. Not 0, with the message given, when the run cannot
+  // begin: its exit status.
+  int PreFlight(const std::string& stem) {
     try {
       CheckInputFile("network file", o_.network);
       CheckInputFile("model file", o_.model);
@@ -180,22 +180,13 @@ class Pipeline {
       if (!o_.startPartition.empty()) {
         partition_ = ReadStartPartition(o_.startPartition);
         if (static_cast<int>(partition_.size()) != units) {
-          throw std::runtime_error(o_.startPartition + " gives " +
+          throw std::runtime_error("the start partition file " + o_.startPartition + " gives " +
                                    std::to_string(partition_.size()) + " units, the network " +
                                    std::to_string(units));
         }
       } else if (o_.startAnalysis.empty() || o_.clustersGiven) {
-        for (const int32_t k : o_.clusters) {
-          if (k > modelClusters) {
-            throw std::runtime_error("--clusters " + std::to_string(k) + ": the model file " +
-                                     o_.model + " has " + std::to_string(modelClusters) +
-                                     " clusters");
-          }
-          if (o_.startAnalysis.empty() && k > units) {
-            throw std::runtime_error("--clusters " + std::to_string(k) + ": the network file " +
-                                     o_.network + " has " + std::to_string(units) + " units");
-          }
-        }
+        CheckClusterCounts(o_.clusters, modelClusters, o_.model, units, o_.network,
+                           o_.startAnalysis.empty());
       }
       if (!o_.startAnalysis.empty()) CheckAnalysisRecords(o_.startAnalysis);
       Plan(stem);
@@ -220,11 +211,14 @@ class Pipeline {
       if (ec || !fs::is_directory(o_.outDir)) {
         throw std::runtime_error("cannot create the folder " + o_.outDir);
       }
+    } catch (const SettingRefused& e) {
+      messages_ << "karvelt-console: " << e.what() << "\n";
+      return ExitUsage;
     } catch (const std::exception& e) {
       messages_ << "karvelt-console: " << e.what() << "\n";
-      return false;
+      return ExitFailure;
     }
-    return true;
+    return ExitOk;
   }
 
   void Command(const std::string& text, std::function<bool()> check = {}) {

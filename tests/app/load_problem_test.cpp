@@ -176,7 +176,13 @@ TEST(Load, AnEmptyNetworkEndsTheProgramAndLeavesTheEnvironmentAsItWas) {
     status = e.status;
   }
   EXPECT_EQ(status, 1);
-  EXPECT_EQ(f.ui.messages, std::vector<std::string>{"Empty NET file"});
+  // The two files did not exist: each is named as it is created, before the network is read.
+  EXPECT_EQ(f.ui.messages,
+            (std::vector<std::string>{
+                "The network file empty.net did not exist: it was created empty.",
+                "The model file empty.mdl did not exist: it was created empty and the default "
+                "model is used.",
+                "Empty NET file"}));
   EXPECT_EQ(ReadBytes("empty.net"), "");
   EXPECT_EQ(ReadBytes("p.env"), env);
 }
