@@ -187,5 +187,25 @@ TEST(Load, AnEmptyNetworkEndsTheProgramAndLeavesTheEnvironmentAsItWas) {
   EXPECT_EQ(ReadBytes("p.env"), env);
 }
 
+// The desktop program and scripts keep making a missing model file and using the default model,
+// but the user is told which file did not exist; an existing empty model stays silent.
+TEST(Load, AModelFileThatDidNotExistIsNamedAndGivesTheDefaultModel) {
+  for (const bool missing : {true, false}) {
+    SCOPED_TRACE(missing ? "missing" : "empty");
+    Fixture f;
+    std::filesystem::remove("p.mdl");
+    if (!missing) WriteBytes("p.mdl", "");
+    f.AnswerFiles("p");
+    f.commands.Load1Click();
+    EXPECT_TRUE(f.s.ProblemLoaded);
+    EXPECT_EQ(f.s.ModelClusterCount, 50);
+    EXPECT_EQ(ReadBytes("p.mdl"), "");
+    const std::vector<std::string> said = {
+        "The model file p.mdl did not exist: it was created empty and the default model is "
+        "used."};
+    EXPECT_EQ(f.ui.messages, missing ? said : std::vector<std::string>{});
+  }
+}
+
 }  // namespace
 }  // namespace karvelt
