@@ -73,6 +73,11 @@ fs::path Canonical(const fs::path& p) {
 
 }  // namespace
 
+bool IsRegularFile(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 void CheckInputFile(const std::string& role, const std::string& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) {
@@ -81,12 +86,18 @@ void CheckInputFile(const std::string& role, const std::string& path) {
     throw Refusal("the " + role + " " + path + " cannot be read: " + SystemReason(err));
   }
   if (S_ISDIR(info.st_mode)) throw Refusal("the " + role + " " + path + " is a folder");
-  // Not blocking on a pipe that has no writer yet: only whether it opens is asked.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
+  // A pipe is not opened here: its writer would take this opening for the Load's and go.
+  bool readable = false;
+  if (S_ISREG(info.st_mode)) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    readable = fd >= 0;
+    if (readable) ::close(fd);
+  } else {
+    readable = ::access(path.c_str(), R_OK) == 0;
+  }
+  if (!readable) {
     throw Refusal("the " + role + " " + path + " cannot be read: " + SystemReason(errno));
   }
-  ::close(fd);
   if (S_ISREG(info.st_mode) && info.st_size == 0) {
     throw Refusal("the " + role + " " + path + " is empty");
   }
@@ -213,13 +224,13 @@ void CheckClusterCounts(const std::vector<int32_t>& clusters, int modelClusters,
                         const std::string& model, int units, const std::string& network,
                         bool random) {
   for (const int32_t k : clusters) {
-    if (k > modelClusters) {
+    if (modelClusters >= 0 && k > modelClusters) {
       throw SettingRefused("--clusters " + std::to_string(k) + ": the model file " + model +
                            " has " + std::to_string(modelClusters) + " clusters");
     }
-    if (random && k > units) {
+    if (random && units >= 0 && k > units) {
       throw SettingRefused("--clusters " + std::to_string(k) + ": the network file " + network +
-                           " has " + std::to_string(units) + " units");
+                           " has " + std::to_string(units) + (units == 1 ? " unit" : " units"));
     }
   }
 }

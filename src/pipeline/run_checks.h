@@ -15,6 +15,9 @@ namespace karvelt {
 // be empty. `role` is "network file" and the like.
 void CheckInputFile(const std::string& role, const std::string& path);
 
+// A regular file (links followed), whose contents can be read before the Load reads them again.
+bool IsRegularFile(const std::string& path);
+
 // The number of units that the network file's header gives, read as a Load reads it.
 int NetworkUnitCount(const std::string& path);
 // The number of clusters of the model file, as a Load reads it (50 when it gives none in 2..50).
@@ -36,7 +39,7 @@ struct SettingRefused : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 // Every number of --clusters within the model's clusters and, for random series, the network's
-// units; throws SettingRefused.
+// units (each not checked when below 0: not known); throws SettingRefused.
 void CheckClusterCounts(const std::vector<int32_t>& clusters, int modelClusters,
                         const std::string& model, int units, const std::string& network,
                         bool random);

@@ -175,11 +175,12 @@ class Pipeline {
       CheckInputFile("model file", o_.model);
       if (!o_.startPartition.empty()) CheckInputFile("start partition file", o_.startPartition);
       if (!o_.startAnalysis.empty()) CheckInputFile("analysis file", o_.startAnalysis);
-      const int units = NetworkUnitCount(o_.network);
-      const int modelClusters = ModelClusterCount(o_.model);
+      // A pipe or device can be read once only, by the Load: its contents are left to it.
+      const int units = IsRegularFile(o_.network) ? NetworkUnitCount(o_.network) : -1;
+      const int modelClusters = IsRegularFile(o_.model) ? ModelClusterCount(o_.model) : -1;
       if (!o_.startPartition.empty()) {
         partition_ = ReadStartPartition(o_.startPartition);
-        if (static_cast<int>(partition_.size()) != units) {
+        if (units >= 0 && static_cast<int>(partition_.size()) != units) {
           throw std::runtime_error("the start partition file " + o_.startPartition + " gives " +
                                    std::to_string(partition_.size()) + " units, the network " +
                                    std::to_string(units));
@@ -188,7 +189,9 @@ class Pipeline {
         CheckClusterCounts(o_.clusters, modelClusters, o_.model, units, o_.network,
                            o_.startAnalysis.empty());
       }
-      if (!o_.startAnalysis.empty()) CheckAnalysisRecords(o_.startAnalysis);
+      if (!o_.startAnalysis.empty() && IsRegularFile(o_.startAnalysis)) {
+        CheckAnalysisRecords(o_.startAnalysis);
+      }
       Plan(stem);
       std::vector<RunFile> files = {{"information file", InfoFileName, true},
                                     {"environment file", files_["environment"], true},

@@ -2,6 +2,7 @@
 // inputs, settings the problem's files rule out, bad start partitions, empty option values.
 // A refused run leaves the folder exactly as it was.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -279,9 +280,17 @@ TEST(RunInputs, ValidInputsAndANewOutFolderRun) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(fs::exists(dir.File("new/deep/r.json")));
   EXPECT_TRUE(Has(ReadBytes(dir.File("new/deep/r.txt")), "grid 20 4\n"));
-  // Every number of the model's clusters is allowed, and the last unit's cluster read as 4.
+  // Every number of the model's clusters is allowed.
   r = Console("run baker.net example.mdl --clusters 4 --repetitions 2 --seed 1", dir, streams);
   EXPECT_EQ(r.status, 0) << r.err;
+  // A network from a named pipe is left to the Load: the checks do not read or open it.
+  ASSERT_EQ(mkfifo(dir.File("pipe.net").c_str(), 0600), 0);
+  const std::string writer =
+      "timeout 60 cat '" + dir.File("baker.net") + "' > '" + dir.File("pipe.net") + "' &";
+  ASSERT_EQ(std::system(writer.c_str()), 0);
+  r = Console("run pipe.net example.mdl --repetitions 2 --seed 1 --json pipe.json", dir, streams);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(Has(ReadBytes(dir.File("pipe.json")), "\"units\": 20")) << r.err;
 }
 
 TEST(RunInputs, EmptyOptionValuesAreBadValues) {
