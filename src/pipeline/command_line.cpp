@@ -268,8 +268,8 @@ struct Parser {
       }
       if (!o.startAnalysis.empty() && o.clusters.size() > 1) {
         throw UsageError(
-            "--start-analysis takes one number of clusters (for an analysis file "
-            "without records), not a list");
+            "--start-analysis takes one number of clusters (for a series after records that "
+            "could not be taken), not a list");
       }
       o.tieThreshold = r.tieThreshold.empty() ? 1
                                               : Whole<int32_t>("--tie-threshold", r.tieThreshold,
