@@ -9,8 +9,10 @@
 
 #include "console/console_interrupt.h"
 #include "console/console_ui.h"
+#include "environment/environment_file.h"
 #include "environment/format.h"
 #include "environment/messages.h"
+#include "files/file_roles.h"
 #include "reports/top_ten_report.h"
 #include "state/decl.h"
 #include "ui/main_commands.h"
@@ -263,6 +265,20 @@ class Session {
     }
     if (!s_.ProblemLoaded) {
       return ui_.ShowMessage("No problem is loaded: load one with Files, Load first.");
+    }
+    // The picture must not replace a file of the loaded problem.
+    try {
+      ProblemFiles files("Nothing is written.");
+      files.Add("information file", InfoFileName, true);
+      files.Add("environment file", s_.EnvFileName, true);
+      files.Add("list file", s_.LstFileName, true);
+      files.Add("network file", s_.NetFileName, false);
+      files.Add("model file", s_.MdlFileName, false);
+      files.Add("partition file", s_.CluFileName, true);
+      files.Add("analysis file", s_.AnaFileName, true);
+      files.Add("picture file", path, true);
+    } catch (const FileError& e) {
+      return ui_.ShowMessage(e.what());
     }
     std::string error;
     if (!writePicture_(s_, path, error)) return ui_.ShowMessage(error);

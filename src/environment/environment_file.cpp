@@ -56,6 +56,17 @@ bool OpenInMode(TextFile& file, OpenMode mode, const std::string& name, TextKind
   return false;
 }
 
+// A network or model file that was not there is most often a typing error: the user hears of
+// it before anything is read from the empty file. The outputs that may be new stay silent.
+void SayCreated(AnalysisState& s, TextKind kind, const std::string& name) {
+  if (kind == TextKind::Network) {
+    s.Ui().ShowMessage("The network file " + name + " did not exist: it was created empty.");
+  } else if (kind == TextKind::Model) {
+    s.Ui().ShowMessage("The model file " + name +
+                       " did not exist: it was created empty and the default model is used.");
+  }
+}
+
 std::string EnvironmentText(const AnalysisState& s) {
   std::string t;
   auto line = [&t](const std::string& text) { t += text + "\r\n"; };
@@ -213,9 +224,12 @@ void OpenChosenDataFile(AnalysisState& s, TextFile& file, OpenMode mode, const s
   }
   if (!OpenInMode(file, mode, name, kind)) {
     if (!createMissing) FatalError(s, 1);
+    struct stat info {};
+    const bool missing = ::stat(name.c_str(), &info) != 0 && errno == ENOENT;
     // Only a missing file is created: an existing one that cannot be opened keeps its bytes.
     if (!CreateIfMissing(name)) FatalError(s, 1);
     if (!OpenInMode(file, mode, name, kind)) FatalError(s, 1);
+    if (missing) SayCreated(s, kind, name);
   }
   createMissing = true;
 }

@@ -58,11 +58,11 @@ bool ProblemFiles::Same(const Entry& a, const Entry& b) {
   return !a.existed && !b.existed && a.where == b.where;
 }
 
-void ProblemFiles::Refuse(const Entry& first, const Entry& second) {
+void ProblemFiles::Refuse(const Entry& first, const Entry& second) const {
   throw FileError(second.name, "The " + first.role + " " + first.name + " and the " + second.role +
                                    " " + second.name +
-                                   " are one file: choose another file for one of them. The "
-                                   "Load is abandoned.");
+                                   " are one file: choose another file for one of them. " +
+                                   consequence_);
 }
 
 // Each file is identified anew: one that was missing may have been created since by its role.

@@ -6,12 +6,17 @@
 #include <sys/types.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace karvelt {
 
 class ProblemFiles {
  public:
+  // `consequence` closes the message of a refusal: what becomes of the command.
+  explicit ProblemFiles(std::string consequence = "The Load is abandoned.")
+      : consequence_(std::move(consequence)) {}
+
   // Adds the file chosen for `role` ("list file"); throws FileError naming both roles and the
   // file when it is the file of a role added before and one of the two writes it.
   void Add(const std::string& role, const std::string& name, bool writes);
@@ -34,8 +39,9 @@ class ProblemFiles {
   };
   static Entry Identify(const std::string& role, const std::string& name, bool writes);
   static bool Same(const Entry& a, const Entry& b);
-  static void Refuse(const Entry& first, const Entry& second);
+  void Refuse(const Entry& first, const Entry& second) const;
 
+  std::string consequence_;
   std::vector<Entry> entries_;
 };
 

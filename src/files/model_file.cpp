@@ -53,9 +53,14 @@ void AssignDefinition(AnalysisState& s, uint16_t r, int32_t col, int k) {
   }
 }
 
+// A model of many odd lines would bury everything else under its warnings: the first ones
+// show what is wrong, the rest are counted.
+constexpr int64_t ShownWarnings = 20;
+
 void ReadDefinitions(AnalysisState& s, int k) {
   TextFile& in = s.MdlFile;
   TextFile& out = s.LstFile;
+  int64_t warnings = 0;
   out.WriteLn();
   out.WriteLn("Model matrix definition");
   while (!in.Eof() && s.Ch == ' ') {
@@ -81,8 +86,13 @@ void ReadDefinitions(AnalysisState& s, int k) {
     out.WriteLn();
     AssignDefinition(s, r, col, k);
     for (const std::string& warning : check.Messages(r, col, s.LinePenalty, k)) {
-      s.Ui().ShowMessage(warning);
+      if (++warnings <= ShownWarnings) s.Ui().ShowMessage(warning);
     }
+  }
+  if (warnings > ShownWarnings) {
+    const int64_t more = warnings - ShownWarnings;
+    s.Ui().ShowMessage(in.Name() + ": " + std::to_string(more) + " more " +
+                       (more == 1 ? "warning" : "warnings") + " like these");
   }
   out.WriteLn();
 }

@@ -27,7 +27,7 @@ const char* const ExitStatusText =
     "  0  done\n"
     "  1  a fatal error, a file that could not be read or written, a problem that could not be\n"
     "     loaded, a run without results, or runs of different problems given to merge\n"
-    "  2  a bad command line (named on standard error with this usage), or a script line that is\n"
+    "  2  a bad command line (named on standard error in one line), or a script line that is\n"
     "     not a command\n"
     "  129, 143  SIGHUP, SIGTERM: the Run in progress ends after its repetition in progress,\n"
     "     no later series or command begins, and the problem is closed with its files\n"
@@ -35,7 +35,10 @@ const char* const ExitStatusText =
     "     ends the program at once. The first one during a Run ends the Run after the\n"
     "     repetition in progress and the session goes on\n";
 
-// A bad value of an option: named with the option, then the usage, exit status 2.
+// After the one line that names a bad command line: where the whole usage is.
+constexpr const char* HelpHint = "Run karvelt-console --help for every command and option.\n";
+
+// A bad value of an option: named with the option, then the hint, exit status 2.
 struct UsageError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
@@ -202,7 +205,21 @@ struct Parser {
         ->type_name("FILE");
   }
 
+  // An option given an empty value is a typing error or an unset variable in a script, never
+  // the option left out.
+  void RefuseEmptyValues() {
+    for (CLI::App* level : {&app, run, merge}) {
+      for (const CLI::Option* option : level->get_options()) {
+        if (option->get_type_size_max() == 0 || option->count() == 0) continue;
+        for (const std::string& value : option->results()) {
+          if (value.empty()) throw UsageError(option->get_name() + " needs a value, not \"\"");
+        }
+      }
+    }
+  }
+
   void Convert(CommandLine& line) {
+    RefuseEmptyValues();
     ConsoleOptions& c = line.console;
     if (!seed.empty()) c.seed = Whole<uint64_t>("--seed", seed, 0, UINT64_MAX);
     if (!threads.empty()) c.threads = Whole<int32_t>("--threads", threads, 1, 4096);
@@ -281,8 +298,8 @@ struct Parser {
       }
       if (!o.startAnalysis.empty() && o.clusters.size() > 1) {
         throw UsageError(
-            "--start-analysis takes one number of clusters (for an analysis file "
-            "without records), not a list");
+            "--start-analysis takes one number of clusters (for a series after records that "
+            "could not be taken), not a list");
       }
       o.tieThreshold = r.tieThreshold.empty() ? 1
                                               : Whole<int32_t>("--tie-threshold", r.tieThreshold,
@@ -377,10 +394,10 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, CommandLi
     out << UsageText();
     return ExitOk;
   } catch (const CLI::ParseError& e) {
-    err << "karvelt-console: " << e.what() << "\n\n" << UsageText();
+    err << "karvelt-console: " << e.what() << "\n" << HelpHint;
     return ExitUsage;
   } catch (const UsageError& e) {
-    err << "karvelt-console: " << e.what() << "\n\n" << UsageText();
+    err << "karvelt-console: " << e.what() << "\n" << HelpHint;
     return ExitUsage;
   }
 }

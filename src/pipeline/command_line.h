@@ -67,8 +67,8 @@ int BlockTypeNumber(const std::string& text);
 bool ParseClusterList(const std::string& text, std::vector<int32_t>& clusters);
 
 // Parses the command line. Returns the exit status when the program is to end at once (0 after
-// --help or --version, printed to `out`; 2 after a bad command line, named on `err` with the
-// usage), or nothing to go on with `line`.
+// --help or --version, printed to `out`; 2 after a bad command line, named on `err` in one
+// line and a line naming --help), or nothing to go on with `line`.
 std::optional<int> ParseCommandLine(int argc, const char* const* argv, CommandLine& line,
                                     std::ostream& out, std::ostream& err);
 

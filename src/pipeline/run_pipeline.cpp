@@ -13,11 +13,13 @@
 
 #include "console/console_interrupt.h"
 #include "console/console_script.h"
+#include "environment/environment_file.h"
 #include "environment/format.h"
 #include "environment/replace_file.h"
 #include "pipeline/merge_command.h"
 #include "pipeline/output_file.h"
 #include "pipeline/results.h"
+#include "pipeline/run_checks.h"
 #include "state/decl.h"
 
 namespace karvelt {
@@ -87,27 +89,6 @@ std::string PictureName(const std::string& file, int32_t k, bool several) {
       .string();
 }
 
-// The clusters of a partition file: a "*Vertices n" line, then n cluster numbers.
-std::vector<int> ReadPartition(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot open the partition file " + path);
-  std::string keyword;
-  long n = -1;
-  if (!(in >> keyword >> n) || keyword.empty() || keyword[0] != '*' || n < 1 || n > MaxUnits) {
-    throw std::runtime_error(path + ": not a partition file (a \"*Vertices n\" line first)");
-  }
-  std::vector<int> clusters;
-  for (long u = 1; u <= n; ++u) {
-    long c = 0;
-    if (!(in >> c)) {
-      throw std::runtime_error(path + ": " + std::to_string(n) + " cluster numbers expected, " +
-                               std::to_string(u - 1) + " found");
-    }
-    clusters.push_back(static_cast<int>(c));
-  }
-  return clusters;
-}
-
 class Pipeline {
  public:
   Pipeline(const RunOptions& o, std::ostream& messages) : o_(o), messages_(messages) {}
@@ -123,25 +104,10 @@ class Pipeline {
         {"analysis", o_.startAnalysis.empty() ? Join(o_.outDir, stem + ".ana") : o_.startAnalysis},
         {"environment", Join(o_.outDir, stem + ".env")},
         {"partitions", json::array()}};
-    try {
-      if (!o_.startPartition.empty()) partition_ = ReadPartition(o_.startPartition);
-      if (!o_.evaluate.empty()) partition_ = ReadPartition(o_.evaluate);
-      if (!o_.picture.empty() && !HasPictureWriter()) {
-        throw std::runtime_error(
-            "--picture: this karvelt-console was built without Qt 6 Gui and Svg: it cannot draw "
-            "pictures");
-      }
-      std::error_code ec;
-      fs::create_directories(o_.outDir, ec);
-      if (ec || !fs::is_directory(o_.outDir)) {
-        throw std::runtime_error("cannot create the folder " + o_.outDir);
-      }
-    } catch (const std::exception& e) {
-      messages_ << "karvelt-console: " << e.what() << "\n";
-      outcome.status = ExitFailure;
+    if (const int status = PreFlight(stem, seed)) {
+      outcome.status = status;
       return outcome;
     }
-    Plan(stem, seed);
 
     // The seed and the tie threshold are lines of the plan, so that its script carries them.
     ConsoleOptions console;
@@ -237,6 +203,76 @@ class Pipeline {
   static uint64_t DrawSeed() {
     std::random_device device;
     return ((static_cast<uint64_t>(device()) << 32) ^ device()) & ExactSeedLimit;
+  }
+
+  // Everything that can be checked before the first repetition, before anything is created:
+  // the inputs, the outputs against the inputs and each other, the folders written to. Then the
+  // folder of the run's files is created. Not 0, with the message given, when the run cannot
+  // begin: its exit status.
+  int PreFlight(const std::string& stem, uint64_t seed) {
+    try {
+      CheckInputFile("network file", o_.network);
+      CheckInputFile("model file", o_.model);
+      if (!o_.startPartition.empty()) CheckInputFile("start partition file", o_.startPartition);
+      if (!o_.startAnalysis.empty()) CheckInputFile("analysis file", o_.startAnalysis);
+      // A pipe or device can be read once only, by the Load: its contents are left to it.
+      const int units = IsRegularFile(o_.network) ? NetworkUnitCount(o_.network) : -1;
+      const int modelClusters = IsRegularFile(o_.model) ? ModelClusterCount(o_.model) : -1;
+      if (!o_.evaluate.empty()) CheckInputFile("partition file to evaluate", o_.evaluate);
+      if (!o_.picture.empty() && !HasPictureWriter()) {
+        throw std::runtime_error(
+            "--picture: this karvelt-console was built without Qt 6 Gui and Svg: it cannot draw "
+            "pictures");
+      }
+      if (!o_.startPartition.empty() || !o_.evaluate.empty()) {
+        const bool evaluate = !o_.evaluate.empty();
+        const std::string role = evaluate ? "partition file to evaluate" : "start partition file";
+        const std::string& file = evaluate ? o_.evaluate : o_.startPartition;
+        partition_ = ReadStartPartition(file, role);
+        if (units >= 0 && static_cast<int>(partition_.size()) != units) {
+          throw std::runtime_error("the " + role + " " + file + " gives " +
+                                   std::to_string(partition_.size()) + " units, the network " +
+                                   std::to_string(units));
+        }
+      } else if (o_.startAnalysis.empty() || o_.clustersGiven) {
+        CheckClusterCounts(o_.clusters, modelClusters, o_.model, units, o_.network,
+                           o_.startAnalysis.empty());
+      }
+      if (!o_.startAnalysis.empty() && IsRegularFile(o_.startAnalysis)) {
+        CheckAnalysisRecords(o_.startAnalysis);
+      }
+      Plan(stem, seed);
+      std::vector<RunFile> files = {{"information file", InfoFileName, true},
+                                    {"environment file", files_["environment"], true},
+                                    {"list file", files_["list"], true},
+                                    {"network file", o_.network, false},
+                                    {"model file", o_.model, false},
+                                    {"start partition file", o_.startPartition, false},
+                                    {"partition file to evaluate", o_.evaluate, false}};
+      for (const json& partition : files_["partitions"]) {
+        files.push_back({"partition file", partition.get<std::string>(), true});
+      }
+      files.push_back({"analysis file", files_["analysis"], true});
+      files.push_back({"JSON file", o_.json, true});
+      files.push_back({"script file", o_.scriptOut, true});
+      for (const std::string& picture : pictures_) files.push_back({"picture file", picture, true});
+      CheckFileRoles(files);
+      CheckOutputFolder(o_.outDir);
+      CheckOutputFile("JSON file", o_.json, o_.outDir);
+      CheckOutputFile("script file", o_.scriptOut, o_.outDir);
+      std::error_code ec;
+      fs::create_directories(o_.outDir, ec);
+      if (ec || !fs::is_directory(o_.outDir)) {
+        throw std::runtime_error("cannot create the folder " + o_.outDir);
+      }
+    } catch (const SettingRefused& e) {
+      messages_ << "karvelt-console: " << e.what() << "\n";
+      return ExitUsage;
+    } catch (const std::exception& e) {
+      messages_ << "karvelt-console: " << e.what() << "\n";
+      return ExitFailure;
+    }
+    return ExitOk;
   }
 
   void Command(const std::string& text, std::function<bool()> check = {}) {
@@ -344,6 +380,7 @@ class Pipeline {
       if (!o_.picture.empty() && o_.debug.value_or(1) != 0) {
         // A picture drawn before its series is reported shows the series' best.
         const std::string picture = PictureName(o_.picture, k, series.size() > 1);
+        pictures_.push_back(picture);
         Command("picture " + picture);
         // The next line checks the picture, as the first one after a Load checks the Load.
         afterLoad_ = [this, picture] {
@@ -424,6 +461,7 @@ class Pipeline {
   json files_;
   std::string partitionFile_;
   std::string pictureFile_;  // the picture of the series to be reported, once written
+  std::vector<std::string> pictures_;  // every picture the plan draws
   json evaluation_ = nullptr;
 };
 
@@ -519,6 +557,8 @@ int ConsoleMain(int argc, const char* const* argv) {
   SignalHold run;
   std::ostream* progress = isatty(STDERR_FILENO) ? &std::cerr : nullptr;
   RunOutcome outcome = RunPipeline(line.run, line.words, std::cerr, progress);
+  // A run that could not begin writes nothing: an existing JSON or script file stays as it was.
+  if (outcome.results.is_null()) return StatusAfterSignals(outcome.status);
   if (!line.run.scriptOut.empty()) {
     std::string text;
     for (const std::string& l : outcome.script) text += l + "\n";
@@ -526,8 +566,6 @@ int ConsoleMain(int argc, const char* const* argv) {
       outcome.status = outcome.status ? outcome.status : ExitFailure;
     }
   }
-  // A run that could not begin has no results to write.
-  if (outcome.results.is_null()) return StatusAfterSignals(outcome.status);
   if (!line.run.json.empty() && !WriteJson(outcome.results, line.run.json, std::cerr)) {
     return ExitFailure;
   }

@@ -176,9 +176,35 @@ TEST(Load, AnEmptyNetworkEndsTheProgramAndLeavesTheEnvironmentAsItWas) {
     status = e.status;
   }
   EXPECT_EQ(status, 1);
-  EXPECT_EQ(f.ui.messages, std::vector<std::string>{"Empty NET file"});
+  // The two files did not exist: each is named as it is created, before the network is read.
+  EXPECT_EQ(f.ui.messages,
+            (std::vector<std::string>{
+                "The network file empty.net did not exist: it was created empty.",
+                "The model file empty.mdl did not exist: it was created empty and the default "
+                "model is used.",
+                "Empty NET file"}));
   EXPECT_EQ(ReadBytes("empty.net"), "");
   EXPECT_EQ(ReadBytes("p.env"), env);
+}
+
+// The desktop program and scripts keep making a missing model file and using the default model,
+// but the user is told which file did not exist; an existing empty model stays silent.
+TEST(Load, AModelFileThatDidNotExistIsNamedAndGivesTheDefaultModel) {
+  for (const bool missing : {true, false}) {
+    SCOPED_TRACE(missing ? "missing" : "empty");
+    Fixture f;
+    std::filesystem::remove("p.mdl");
+    if (!missing) WriteBytes("p.mdl", "");
+    f.AnswerFiles("p");
+    f.commands.Load1Click();
+    EXPECT_TRUE(f.s.ProblemLoaded);
+    EXPECT_EQ(f.s.ModelClusterCount, 50);
+    EXPECT_EQ(ReadBytes("p.mdl"), "");
+    const std::vector<std::string> said = {
+        "The model file p.mdl did not exist: it was created empty and the default model is "
+        "used."};
+    EXPECT_EQ(f.ui.messages, missing ? said : std::vector<std::string>{});
+  }
 }
 
 }  // namespace

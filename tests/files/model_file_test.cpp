@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "scripted_ui.h"
 #include "state/decl.h"
 #include "test_files.h"
@@ -202,6 +204,47 @@ TEST_F(ModelFile, WarnsOfDefinitionsThatReadOtherwiseThanTheyLook) {
     s = AnalysisState();
     Read(c.text);
     EXPECT_EQ(ui_.messages, c.messages);
+  }
+}
+
+// A model of many odd lines: the first 20 warnings are shown, the rest counted in one line; the
+// reading and the list file's echo stay those of every line.
+TEST_F(ModelFile, WarningsBeyondTheFirstTwentyAreCountedInOneLine) {
+  const std::string at = "C:\\DATA\\MODEL.MDL, line ";
+  const struct {
+    int odd;  // lines naming a block outside the model's 3 clusters
+    std::string last;
+  } cases[] = {
+      {19, ""},
+      {20, ""},
+      {21, "C:\\DATA\\MODEL.MDL: 1 more warning like these"},
+      {100000, "C:\\DATA\\MODEL.MDL: 99980 more warnings like these"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.odd);
+    std::string text = "many odd lines\r\n3\r\n 0 3 1 0 1\r\n";
+    for (int i = 0; i < c.odd; ++i) text += " 9 9 1 1\r\n";
+    text += " 1 2 1 1\r\n";
+    s = AnalysisState();
+    const std::string echo = Read(text);
+    const size_t shown = std::min(c.odd, 20);
+    ASSERT_EQ(ui_.messages.size(), shown + (c.last.empty() ? 0 : 1));
+    for (size_t i = 0; i < shown; ++i) {
+      EXPECT_EQ(ui_.messages[i], at + std::to_string(i + 4) +
+                                     ": block (9, 9) is outside the model's 3 clusters, so the "
+                                     "line changes nothing");
+    }
+    if (!c.last.empty()) {
+      EXPECT_EQ(ui_.messages.back(), c.last);
+    }
+    // Every line is still echoed, and the line after the odd ones still read.
+    size_t echoed = 0;
+    for (size_t p = echo.find("    9    9"); p != std::string::npos;
+         p = echo.find("    9    9", p + 1)) {
+      ++echoed;
+    }
+    EXPECT_EQ(echoed, static_cast<size_t>(c.odd));
+    ExpectBlock(1, 2, Bits({1}), 1);
   }
 }
 

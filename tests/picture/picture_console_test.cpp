@@ -69,6 +69,31 @@ TEST(ConsolePicture, LoadedNetworkThenTheBestClusteringOfTheRun) {
   EXPECT_TRUE(Has(test::ReadBytes("best with blanks.svg"),
                   "3 clusters, error type constant, total error " + error));
 }
+
+// A picture named as a file of the loaded problem would replace it: refused, naming both roles.
+TEST(ConsolePicture, APictureOverAFileOfTheProblemIsRefused) {
+  test::TempDir dir(true);
+  std::filesystem::copy(KARVELT_EXAMPLES "/baker.net", "net.svg");
+  const std::string network = test::ReadBytes("net.svg");
+  std::filesystem::create_symlink("net.svg", "link.svg");
+  const Outcome o = RunExample(
+      "load\nexample.env\nlist.png\nnet.svg\nexample.mdl\nexample.clu\nexample.ana\n"
+      "picture net.svg\npicture link.svg\npicture list.png\npicture fine.svg\nclose\n",
+      true);
+  EXPECT_EQ(o.status, 0) << o.out;
+  for (const char* refused :
+       {"The network file net.svg and the picture file net.svg are one file",
+        "The network file net.svg and the picture file link.svg are one file",
+        "The list file list.png and the picture file list.png are one file"}) {
+    EXPECT_TRUE(Has(
+        o.out, std::string(refused) + ": choose another file for one of them. Nothing is written."))
+        << refused << "\n"
+        << o.out;
+  }
+  EXPECT_EQ(test::ReadBytes("net.svg"), network);
+  EXPECT_FALSE(Has(test::ReadBytes("list.png"), "PNG"));
+  EXPECT_TRUE(Has(o.out, "Picture written to fine.svg"));
+}
 #endif
 
 TEST(ConsolePicture, RefusalsWriteNothing) {

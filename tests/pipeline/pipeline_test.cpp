@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <set>
@@ -212,7 +213,9 @@ TEST(PipelineCommandLine, OptionsValuesAndRanges) {
     EXPECT_EQ(status, c.status) << where << ": " << err.str();
     if (c.status == ExitUsage) {
       EXPECT_TRUE(Has(err.str(), c.named)) << where << ": " << err.str();
-      EXPECT_TRUE(Has(err.str(), "Usage:")) << where;
+      // One line naming the fault, one naming --help; not the whole usage.
+      EXPECT_TRUE(Has(err.str(), "\nRun karvelt-console --help")) << where;
+      EXPECT_FALSE(Has(err.str(), "Usage:")) << where;
       EXPECT_TRUE(out.str().empty()) << where;
     }
     if (!status && c.check) c.check(line);
@@ -475,10 +478,10 @@ TEST(PipelineRun, ARefusedSettingStopsWithItsOptionNamed) {
   std::string messages;
   const RunOutcome outcome = RunWith({"p.net", "p.mdl", "--clusters", "2,5"}, &messages);
   EXPECT_EQ(outcome.status, ExitUsage);
-  EXPECT_TRUE(Has(messages, "--clusters 5")) << messages;
-  // The series before it is reported and closed as usual.
-  ASSERT_EQ(outcome.results.at("series").size(), 1u);
-  EXPECT_TRUE(Has(ReadBytes("p-p.lst"), " NUMBER OF CLUSTERS    =      2"));
+  EXPECT_TRUE(Has(messages, "--clusters 5: the model file p.mdl has 3 clusters")) << messages;
+  // Refused before the first series: nothing is run or written.
+  EXPECT_TRUE(outcome.results.is_null());
+  EXPECT_FALSE(std::filesystem::exists("p-p.lst"));
 }
 
 TEST(PipelineRun, StartsFromAPartitionOrFromTheRecordsOfAnAnalysisFile) {
@@ -810,11 +813,15 @@ TEST(PipelineProgram, StreamsAndExitStatuses) {
   EXPECT_TRUE(Has(r.err, "missing.clu") && r.out.empty()) << r.err;
 
   r = Program("run missing.net example.mdl", d);
-  EXPECT_EQ(r.status, 1);  // an empty network file ends the program
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(Has(r.err, "the network file missing.net does not exist")) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(dir.File("missing.net")));
 
   r = Program("run baker.net example.mdl --bogus", d);
   EXPECT_EQ(r.status, 2);
-  EXPECT_TRUE(Has(r.err, "--bogus") && Has(r.err, "Usage:")) << r.err;
+  EXPECT_EQ(r.err,
+            "karvelt-console: The following argument was not expected: --bogus\n"
+            "Run karvelt-console --help for every command and option.\n");
   EXPECT_TRUE(r.out.empty());
 
   r = Program("--version", d);
