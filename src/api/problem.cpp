@@ -6,6 +6,7 @@
 #include "criterion/model_defaults.h"
 #include "environment/format.h"
 #include "environment/messages.h"
+#include "files/load_problem.h"
 #include "files/network_file.h"
 
 namespace karvelt::api {
@@ -125,15 +126,7 @@ void ApplySettings(AnalysisState& s, const Settings& st) {
 void LoadState(AnalysisState& s, const Network& network, const Model& model,
                const Settings& settings) {
   OpenDiscardedOutputs(s);
-  s.DebugLevel = 1;
-  s.TraceMoves = false;
-  s.TraceCriterion = false;
-  s.ProgramBanner = "K A R V E L Tg";
-  s.ProgramLabel = "KARVELT";
-  s.StartLabel = std::string(10, ' ');
-  s.ProgramField = "KARVELT   ";
-  s.PageLength = 60;
-  s.PageNo = 0;
+  SetLoadLabels(s);
   s.TieThreshold = settings.tieThreshold;
   SetNetwork(s, network);
   SetModel(s, model);

@@ -126,13 +126,7 @@ void CloseProblem(AnalysisState& s) {
   s.ProblemLoaded = false;
 }
 
-void LoadProblem(AnalysisState& s) {
-  CloseProblem(s);
-  s.ProblemLoaded = false;
-  s.CreateMissing = true;
-  ReadEnvironment(s);
-  s.FileDialogMode = 1;
-  OpenProblemFiles(s);
+void SetLoadLabels(AnalysisState& s) {
   s.DebugLevel = 1;
   s.TraceMoves = false;
   s.TraceCriterion = false;
@@ -142,6 +136,16 @@ void LoadProblem(AnalysisState& s) {
   s.ProgramField = "KARVELT   ";
   s.PageLength = 60;
   s.PageNo = 0;
+}
+
+void LoadProblem(AnalysisState& s) {
+  CloseProblem(s);
+  s.ProblemLoaded = false;
+  s.CreateMissing = true;
+  ReadEnvironment(s);
+  s.FileDialogMode = 1;
+  OpenProblemFiles(s);
+  SetLoadLabels(s);
   EchoFileNames(s);
   ReadNetworkHeader(s);
   ReadNames(s);
