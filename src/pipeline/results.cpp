@@ -438,6 +438,11 @@ DocumentRead ReadDocument(const json& doc, const std::string& file) {
   if (!doc.is_object()) {
     r.Refuse("", "not a KARVELT results document (an object expected, not " + Described(doc) + ")");
   }
+  // An evaluation has no series whose repetitions could be pooled.
+  if (doc.contains("evaluation")) {
+    r.Refuse("/evaluation",
+             "the document of an evaluation (run --evaluate), not of a search: nothing to merge");
+  }
   DocumentRead d;
   const json& network = r.Object(doc, "", "network");
   d.networkFile = r.String(network, "/network", "file");

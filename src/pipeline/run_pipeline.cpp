@@ -260,6 +260,9 @@ class Pipeline {
       CheckOutputFolder(o_.outDir);
       CheckOutputFile("JSON file", o_.json, o_.outDir);
       CheckOutputFile("script file", o_.scriptOut, o_.outDir);
+      for (const std::string& picture : pictures_) {
+        CheckOutputFile("picture file", picture, o_.outDir);
+      }
       std::error_code ec;
       fs::create_directories(o_.outDir, ec);
       if (ec || !fs::is_directory(o_.outDir)) {
@@ -460,7 +463,7 @@ class Pipeline {
   int modelClusters_ = 0;
   json files_;
   std::string partitionFile_;
-  std::string pictureFile_;  // the picture of the series to be reported, once written
+  std::string pictureFile_;            // the picture of the series to be reported, once written
   std::vector<std::string> pictures_;  // every picture the plan draws
   json evaluation_ = nullptr;
 };

@@ -165,6 +165,10 @@ TEST_F(MergeCommand, RefusedNamingTheFileAndTheFieldOrTheDifference) {
       {"a.json cluster99.json",
        [&] { Altered("cluster99.json", "/series/0/best_ten/3/clustering/2", 99); },
        {"cluster99.json: /series/0/best_ten/3/clustering/2: cluster 99 is outside 1..2"}},
+      {"a.json evaluation.json",
+       [&] { Altered("evaluation.json", "/evaluation", {{"error", 49.0}}); },
+       {"evaluation.json: /evaluation: the document of an evaluation (run --evaluate), not of a "
+        "search: nothing to merge"}},
       {"a.json cluster0.json",
        [&] { Altered("cluster0.json", "/series/0/best/clustering/0", 0); },
        {"cluster0.json: /series/0/best/clustering/0: cluster 0 is outside 1..2"}},
