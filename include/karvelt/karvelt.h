@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -52,6 +53,8 @@ class Network {
   static Network Read(const std::string& path);
 
   int Units() const { return units_; }
+  // The file it was read from; empty for a network from memory.
+  const std::string& File() const { return file_; }
   int32_t Value(int from, int to) const {  // 0-based units
     return values_[static_cast<size_t>(from) * units_ + to];
   }
@@ -63,6 +66,7 @@ class Network {
   int units_ = 0;
   std::vector<int32_t> values_;
   std::vector<std::string> names_;
+  std::string file_;
 };
 
 struct Constraint {
@@ -149,6 +153,9 @@ struct OptimizeOptions {
   std::function<void(int32_t done, int32_t planned)> progress;
 };
 
+// What the picture of a result's best clustering is drawn from.
+struct Drawing;
+
 struct OptimizeResult {
   uint64_t seed = 0;
   int clusters = 0;
@@ -160,8 +167,17 @@ struct OptimizeResult {
   int64_t equivalentOptima = 0;
   std::vector<DistinctClustering> distinct;
   Evaluation evaluation;
-  std::string json;  // the results document, as run --json writes it
+  std::string json;                        // the results document, as run --json writes it
+  std::shared_ptr<const Drawing> drawing;  // null where this build draws no pictures
 };
+
+// True when this build draws pictures (it had Qt 6 Gui and Svg).
+bool CanDrawPictures();
+// Writes the picture of the result's best clustering as the console's picture of that series
+// would be, as PNG or SVG by the extension of `path`. Throws InvalidInput for another extension,
+// Error when this build cannot draw pictures or the file cannot be written. Any thread may call
+// it; pictures are drawn one at a time.
+void WritePicture(const OptimizeResult& result, const std::string& path);
 
 class Problem {
  public:

@@ -10,6 +10,16 @@
 #include "karvelt/karvelt.h"
 #include "state/decl.h"
 
+namespace karvelt::api {
+
+// The state as a search leaves it before its report, which is the state the console's picture
+// of the series is drawn from.
+struct Drawing {
+  AnalysisState state;
+};
+
+}  // namespace karvelt::api
+
 namespace karvelt::api::detail {
 
 // Records what the program shows and answers every question as a user who asks for nothing

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -120,6 +121,9 @@ OptimizeResult Problem::Optimize(const OptimizeOptions& o) {
     RunRepetitions(s);
     if (s.Repetition == 0) detail::FailWithMessages(messages_, "The search did not start.");
     result.stopped = s.Stop.Requested();
+    if (s.ReportDue && CanDrawPictures()) {
+      result.drawing = std::make_shared<const Drawing>(Drawing{s.SearchCopy()});
+    }
     if (s.ReportDue) ReportRun(s);
   } catch (const ProgramExit&) {
     detail::FailWithMessages(messages_, "The search was ended.");

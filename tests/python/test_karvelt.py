@@ -213,3 +213,52 @@ def test_files_that_cannot_be_read_raise_the_programs_error(tmp_path):
         karvelt.Network.read(str(tmp_path / "missing.net"))
     (tmp_path / "w.mdl").write_bytes(b"m\r\n2\r\n 0 3 1 0 1\r\n 3 1 1 0\r\n")
     assert len(karvelt.Model.read(str(tmp_path / "w.mdl")).warnings) == 1
+
+
+drawing = pytest.mark.skipif(not karvelt.CAN_DRAW_PICTURES, reason="built without pictures")
+
+
+@drawing
+@pytest.mark.parametrize("case", CASES, ids=[c[0] for c in CASES])
+def test_the_picture_is_the_consoles_picture_of_the_series(tmp_path, case):
+    name, model, options, settings, k = case
+    net_file, mdl_file = tmp_path / "p.net", tmp_path / "p.mdl"
+    net_file.write_bytes(NET.encode())
+    mdl_file.write_bytes(model.encode())
+    # The caption names the network file as it was given, so both are given the same path.
+    for suffix in ("svg", "png"):
+        subprocess.run([CONSOLE, "run", str(net_file), str(mdl_file), *options, "--seed", "31",
+                        "--clusters", str(k), "--repetitions", "20", "--picture",
+                        str(tmp_path / ("console." + suffix))],
+                       cwd=tmp_path, check=True, capture_output=True)
+    r = karvelt.optimize(karvelt.Network.read(str(net_file)), karvelt.Model.read(str(mdl_file)),
+                         k, repetitions=20, seed=31, **settings)
+    r.picture(tmp_path / "library.svg")
+    r.picture(str(tmp_path / "library.png"))
+    for suffix in ("svg", "png"):
+        assert ((tmp_path / ("library." + suffix)).read_bytes() ==
+                (tmp_path / ("console." + suffix)).read_bytes()), suffix
+
+
+@drawing
+def test_pictures_of_a_network_from_memory_and_other_extensions_refused(tmp_path):
+    net = karvelt.Network([[0, 1, 0, 0], [1, 0, 0, 0], [0, 0, 0, 1], [0, 0, 1, 0]],
+                          names=["a", "b", "c", "d"])
+    r = karvelt.optimize(net, karvelt.Model.structural(2), 2, repetitions=5, seed=1)
+    r.picture(tmp_path / "m.PNG")
+    assert (tmp_path / "m.PNG").read_bytes()[:8] == b"\x89PNG\r\n\x1a\n"
+    r.picture(tmp_path / "m.svg")
+    svg = (tmp_path / "m.svg").read_text()
+    assert svg.startswith("<?xml") and "2 clusters, error type constant, total error 0" in svg
+    for name in ("m.jpg", "m", "svg", "m.svg.txt"):
+        with pytest.raises(ValueError, match="PNG or SVG"):
+            r.picture(tmp_path / name)
+        assert not (tmp_path / name).exists()
+
+
+@pytest.mark.skipif(karvelt.CAN_DRAW_PICTURES, reason="this build draws pictures")
+def test_a_build_without_pictures_says_so():
+    r = karvelt.optimize(karvelt.Network([[0, 1], [1, 0]]), karvelt.Model.structural(2), 1,
+                         repetitions=1, seed=1)
+    with pytest.raises(karvelt.Error, match="cannot draw pictures"):
+        r.picture("x.svg")
