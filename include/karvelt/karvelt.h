@@ -93,6 +93,10 @@ class Model {
   int32_t Penalty(int r, int c) const { return penalties_[static_cast<size_t>(r) * clusters_ + c]; }
   const std::vector<Constraint>& Constraints() const { return constraints_; }
   const std::vector<std::string>& Warnings() const { return warnings_; }
+  // The file it was read from and the SHA-256 of that file's bytes (as run's results give it);
+  // both empty for a model from memory.
+  const std::string& File() const { return file_; }
+  const std::string& Digest() const { return digest_; }
 
  private:
   Model() = default;
@@ -101,6 +105,7 @@ class Model {
   std::vector<int32_t> penalties_;
   std::vector<Constraint> constraints_;
   std::vector<std::string> warnings_;
+  std::string file_, digest_;
 };
 
 // The settings of the criterion; unset ones keep the values a Load gives them.

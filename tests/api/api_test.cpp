@@ -217,7 +217,14 @@ TEST(ApiSearch, AStopEndsTheSearchAfterTheRepetitionInProgressAndProgressIsTold)
     o.progress = nullptr;
     const OptimizeResult seven = p.Optimize(o);
     EXPECT_FALSE(seven.stopped);
-    EXPECT_EQ(json::parse(seven.json).at("series"), json::parse(r.json).at("series"));
+    // As in run's document, the stopped series says so; otherwise it is the shorter search.
+    json stoppedSeries = json::parse(r.json).at("series"),
+         sevenSeries = json::parse(seven.json).at("series");
+    EXPECT_EQ(stoppedSeries.at(0).at("stopped"), true);
+    EXPECT_EQ(sevenSeries.at(0).at("stopped"), false);
+    stoppedSeries.at(0).erase("stopped");
+    sevenSeries.at(0).erase("stopped");
+    EXPECT_EQ(sevenSeries, stoppedSeries);
   }
 }
 
