@@ -479,7 +479,10 @@ DocumentRead ReadDocument(const json& doc, const std::string& file) {
       }
       json& into = std::string(key) == "settings" ? d.settings : d.files;
       for (size_t i = 0; i < list.size(); ++i) {
-        const bool noFiles = library && std::string(key) == "files" && list[i].is_null();
+        // A merged run of the library, whichever document came first, has no files.
+        const bool noFiles = std::string(key) == "files" && list[i].is_null() &&
+                             from[i].contains("command_line") &&
+                             from[i].at("command_line").is_null();
         if (!list[i].is_object() && !noFiles) {
           r.Refuse(Index(std::string("/") + key, i),
                    "an object expected, not " + Described(list[i]));

@@ -338,6 +338,13 @@ def test_merge_takes_library_documents_of_one_problem(tmp_path):
     assert merged["series"][0]["repetitions"] == 6 + 6 + 7
     assert [m["command_line"] is None for m in merged["merged_from"]] == [True, True, False]
     assert merged["files"][:2] == [None, None] and merged["files"][2] == doc["files"]
+    # With run's document first.
+    merge = subprocess.run([CONSOLE, "merge", "r.json", "l1.json", "l2.json", "--json", "rm.json"],
+                           cwd=tmp_path, capture_output=True, text=True)
+    assert merge.returncode == 0, merge.stderr
+    again = json.loads((tmp_path / "rm.json").read_text())
+    assert schema_errors(again) == [] and again["program"] == "karvelt-console"
+    assert again["files"] == [doc["files"], None, None]
 
     # A model from memory has no digest: nothing shows the documents ran one model.
     for seed in (1, 2):
