@@ -8,14 +8,15 @@
 
 #include "environment/ui_operations.h"
 #include "karvelt/karvelt.h"
+#include "picture/picture_layout.h"
 #include "state/decl.h"
 
 namespace karvelt::api {
 
-// The state as a search leaves it before its report, which is the state the console's picture
-// of the series is drawn from.
+// The picture of the best clustering as the console draws it from the state a search leaves
+// before its report: the layout only, far smaller than the state.
 struct Drawing {
-  AnalysisState state;
+  PictureLayout layout;
 };
 
 }  // namespace karvelt::api

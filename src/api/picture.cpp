@@ -50,7 +50,7 @@ void WritePicture(const OptimizeResult& result, const std::string& path) {
   static std::mutex drawing;
   const std::lock_guard<std::mutex> lock(drawing);
   std::string error;
-  if (!WritePictureFile(result.drawing->state, path, error)) throw Error(error);
+  if (!WriteLayoutPictureFile(result.drawing->layout, path, error)) throw Error(error);
 #endif
 }
 

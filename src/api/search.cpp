@@ -125,7 +125,7 @@ OptimizeResult Problem::Optimize(const OptimizeOptions& o) {
     if (s.Repetition == 0) detail::FailWithMessages(messages_, "The search did not start.");
     result.stopped = s.Stop.Requested();
     if (s.ReportDue && CanDrawPictures()) {
-      result.drawing = std::make_shared<const Drawing>(Drawing{s.SearchCopy()});
+      result.drawing = std::make_shared<const Drawing>(Drawing{LayoutOfBestClustering(s)});
     }
     if (s.ReportDue) ReportRun(s);
   } catch (const ProgramExit&) {
