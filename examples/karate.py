@@ -26,6 +26,9 @@ for k in range(2, 6):
     s = karvelt.optimize(net, karvelt.Model.structural(k), k, repetitions=100, seed=1)
     c = karvelt.optimize(net, core_periphery(k), k, repetitions=100, seed=1)
     print("| %d | %g | %g | %d of 34 |" % (k, s.error, c.error, agreement(s.partition)))
+    if k == 4 and karvelt.CAN_DRAW_PICTURES:
+        # the blockmodel drawn as the console draws it: units by cluster, misfits marked
+        s.picture("karate-structural-4.png")
 
 best = karvelt.optimize(net, karvelt.Model.structural(2), 2, repetitions=100, seed=1)
 print(best.partition)

@@ -44,6 +44,7 @@ PYBIND11_MODULE(_karvelt, m) {
   m.attr("__version__") = karvelt::api::Version();
   m.attr("UNIT_LIMIT") = karvelt::api::UnitLimit();
   m.attr("CLUSTER_LIMIT") = karvelt::api::ClusterLimit();
+  m.attr("CAN_DRAW_PICTURES") = karvelt::api::CanDrawPictures();
   static py::exception<karvelt::api::Error> error(m, "Error", PyExc_RuntimeError);
   py::register_exception_translator([](std::exception_ptr p) {
     try {

@@ -129,6 +129,16 @@ void BindSearch(py::module_& m) {
       .def_property_readonly("partition",
                              [](const api::OptimizeResult& r) { return Partition(r.partition); })
       .def("to_json", [](const api::OptimizeResult& r) { return Text(r.json); })
+      .def(
+          "picture",
+          [](const api::OptimizeResult& r, const py::object& path) {
+            const std::string file =
+                py::module_::import("os").attr("fspath")(path).cast<std::string>();
+            py::gil_scoped_release release;
+            api::WritePicture(r, file);
+          },
+          py::arg("path"),
+          "Writes the picture of the best clustering, as PNG or SVG by the file name's extension.")
       .def("__repr__", [](const api::OptimizeResult& r) {
         return "<karvelt.Result clusters=" + std::to_string(r.clusters) +
                " error=" + std::to_string(r.error) + ">";

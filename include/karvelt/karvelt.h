@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -52,6 +53,8 @@ class Network {
   static Network Read(const std::string& path);
 
   int Units() const { return units_; }
+  // The file it was read from; empty for a network from memory.
+  const std::string& File() const { return file_; }
   int32_t Value(int from, int to) const {  // 0-based units
     return values_[static_cast<size_t>(from) * units_ + to];
   }
@@ -63,6 +66,7 @@ class Network {
   int units_ = 0;
   std::vector<int32_t> values_;
   std::vector<std::string> names_;
+  std::string file_;
 };
 
 struct Constraint {
@@ -89,6 +93,10 @@ class Model {
   int32_t Penalty(int r, int c) const { return penalties_[static_cast<size_t>(r) * clusters_ + c]; }
   const std::vector<Constraint>& Constraints() const { return constraints_; }
   const std::vector<std::string>& Warnings() const { return warnings_; }
+  // The file it was read from and the SHA-256 of that file's bytes (as run's results give it);
+  // both empty for a model from memory.
+  const std::string& File() const { return file_; }
+  const std::string& Digest() const { return digest_; }
 
  private:
   Model() = default;
@@ -97,6 +105,7 @@ class Model {
   std::vector<int32_t> penalties_;
   std::vector<Constraint> constraints_;
   std::vector<std::string> warnings_;
+  std::string file_, digest_;
 };
 
 // The settings of the criterion; unset ones keep the values a Load gives them.
@@ -149,6 +158,9 @@ struct OptimizeOptions {
   std::function<void(int32_t done, int32_t planned)> progress;
 };
 
+// What the picture of a result's best clustering is drawn from.
+struct Drawing;
+
 struct OptimizeResult {
   uint64_t seed = 0;
   int clusters = 0;
@@ -160,8 +172,17 @@ struct OptimizeResult {
   int64_t equivalentOptima = 0;
   std::vector<DistinctClustering> distinct;
   Evaluation evaluation;
-  std::string json;  // the results document, as run --json writes it
+  std::string json;                        // the results document, as run --json writes it
+  std::shared_ptr<const Drawing> drawing;  // null where this build draws no pictures
 };
+
+// True when this build draws pictures (it had Qt 6 Gui and Svg).
+bool CanDrawPictures();
+// Writes the picture of the result's best clustering as the console's picture of that series
+// would be, as PNG or SVG by the extension of `path`. Throws InvalidInput for another extension,
+// Error when this build cannot draw pictures or the file cannot be written. Any thread may call
+// it; pictures are drawn one at a time.
+void WritePicture(const OptimizeResult& result, const std::string& path);
 
 class Problem {
  public:

@@ -7,6 +7,7 @@
 """
 
 from ._karvelt import (
+    CAN_DRAW_PICTURES,
     CLUSTER_LIMIT,
     UNIT_LIMIT,
     Distinct,
@@ -26,6 +27,7 @@ Network.from_networkx = staticmethod(from_networkx)
 Network.from_igraph = staticmethod(from_igraph)
 
 __all__ = [
+    "CAN_DRAW_PICTURES",
     "CLUSTER_LIMIT",
     "UNIT_LIMIT",
     "Distinct",

@@ -55,7 +55,8 @@ def optimize(network, model, clusters=2, *, repetitions=50, seed=None, threads=N
              start=None, progress=False, **settings):
     """The console's search: `repetitions` random starts of `clusters` clusters, or one
     repetition from each starting partition in `start`. Returns a Result (.error, .partition,
-    .best_ten, .equivalent_optima, .distinct, .evaluation, .seed, .to_json()).
+    .best_ten, .equivalent_optima, .distinct, .evaluation, .seed, .to_json(),
+    .picture(path)).
 
     Ctrl-C ends the search after the repetition in progress and raises KeyboardInterrupt with
     the result so far as its .result."""

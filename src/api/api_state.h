@@ -8,7 +8,18 @@
 
 #include "environment/ui_operations.h"
 #include "karvelt/karvelt.h"
+#include "picture/picture_layout.h"
 #include "state/decl.h"
+
+namespace karvelt::api {
+
+// The picture of the best clustering as the console draws it from the state a search leaves
+// before its report: the layout only, far smaller than the state.
+struct Drawing {
+  PictureLayout layout;
+};
+
+}  // namespace karvelt::api
 
 namespace karvelt::api::detail {
 

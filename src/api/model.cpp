@@ -5,6 +5,7 @@
 #include "environment/messages.h"
 #include "files/model_file.h"
 #include "pipeline/command_line.h"
+#include "pipeline/results.h"
 
 namespace karvelt::api {
 
@@ -123,6 +124,8 @@ Model Model::Read(const std::string& path) {
     m.constraints_.push_back(
         {s.ConstraintKind[i], s.ConstraintWeight[i], s.ConstraintFirst[i], s.ConstraintSecond[i]});
   }
+  m.file_ = path;
+  m.digest_ = FileDigest(path);
   return m;
 }
 

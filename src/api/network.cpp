@@ -66,6 +66,7 @@ Network Network::Read(const std::string& path) {
     throw Error(e.what());
   }
   Network net;
+  net.file_ = path;
   net.units_ = s.UnitCount > 0 ? s.UnitCount : 0;
   if (net.units_ < 1) throw Error("The network file " + path + " has no units.");
   const int n = net.units_;

@@ -130,7 +130,10 @@ void LoadState(AnalysisState& s, const Network& network, const Model& model,
   s.TieThreshold = settings.tieThreshold;
   SetNetwork(s, network);
   SetModel(s, model);
-  s.MatrixTitle = s.ProblemTitle = s.Title = "";
+  // A network read from a file is titled by the file's name, as a Load titles it (the picture's
+  // caption shows both).
+  s.NetFileName = network.File();
+  s.MatrixTitle = s.ProblemTitle = s.Title = Cut(s.NetFileName, TitleLength);
   SetModelDefaults(s);
   s.Repetition = 0;
   s.ClusterCount = 0;

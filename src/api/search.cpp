@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -104,7 +105,10 @@ OptimizeResult Problem::Optimize(const OptimizeOptions& o) {
     askStop();
   };
   ui.waiting = askStop;
-  ui.reported = [&] { series = collector.SeriesReported(s, random ? "random" : "analysis"); };
+  ui.reported = [&] {
+    series = collector.SeriesReported(s, random ? "random" : "analysis");
+    series["stopped"] = s.StoppedAfter > 0;
+  };
 
   try {
     if (random) {
@@ -120,6 +124,9 @@ OptimizeResult Problem::Optimize(const OptimizeOptions& o) {
     RunRepetitions(s);
     if (s.Repetition == 0) detail::FailWithMessages(messages_, "The search did not start.");
     result.stopped = s.Stop.Requested();
+    if (s.ReportDue && CanDrawPictures()) {
+      result.drawing = std::make_shared<const Drawing>(Drawing{LayoutOfBestClustering(s)});
+    }
     if (s.ReportDue) ReportRun(s);
   } catch (const ProgramExit&) {
     detail::FailWithMessages(messages_, "The search was ended.");
@@ -149,9 +156,18 @@ OptimizeResult Problem::Optimize(const OptimizeOptions& o) {
   // The report has just evaluated the best clustering.
   result.evaluation = detail::EvaluationOf(s, s.CurrentClusterCount);
 
+  // What run --json writes, less what only a command line has: the command line itself, the
+  // files written and the output folder are null, and so are the files of a network or model
+  // given in memory (whose model has no digest either).
   series["partition"] = nullptr;
+  auto fileOrNull = [](const std::string& file) {
+    return file.empty() ? json(nullptr) : json(file);
+  };
   json network = NetworkJson(s, "");
-  network["file"] = nullptr;
+  network["file"] = fileOrNull(network_.File());
+  const json model = {{"file", fileOrNull(model_.File())},
+                      {"clusters", s.ModelClusterCount},
+                      {"digest", fileOrNull(model_.Digest())}};
   json settings = {{"clusters", random ? json::array({o.clusters}) : json(nullptr)},
                    {"repetitions", random ? o.repetitions : planned},
                    {"debug", 1},
@@ -159,13 +175,14 @@ OptimizeResult Problem::Optimize(const OptimizeOptions& o) {
                    {"trace", false},
                    {"threads", o.threads},
                    {"out", nullptr},
-                   {"start", random ? json{{"kind", "random"}} : json{{"kind", "partitions"}}}};
-  const json doc = {
-      {"program", "karvelt"},    {"version", KARVELT_VERSION},
-      {"command_line", nullptr}, {"seed", result.seed},
-      {"settings", settings},    {"criterion", ProblemSettingsJson(s)},
-      {"network", network},      {"model", {{"file", nullptr}, {"clusters", s.ModelClusterCount}}},
-      {"files", nullptr},        {"series", json::array({series})}};
+                   {"start", random ? json{{"kind", "random"}} : json{{"kind", "analysis"}}}};
+  json doc = {{"program", "karvelt"},    {"version", KARVELT_VERSION},
+              {"command_line", nullptr}, {"seed", result.seed},
+              {"settings", settings},    {"criterion", ProblemSettingsJson(s)},
+              {"network", network},      {"model", model},
+              {"files", nullptr},        {"series", json::array({series})}};
+  // As run writes it: a seed beyond what a double holds exactly is also given in decimal.
+  if (result.seed > (uint64_t{1} << 53) - 1) doc["seed_text"] = std::to_string(result.seed);
   result.json = doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
   return result;
 }

@@ -43,4 +43,10 @@ bool WritePictureFile(const AnalysisState& s, const std::string& path, std::stri
   return SavePicture(LayoutOfBestClustering(s), path, error);
 }
 
+bool WriteLayoutPictureFile(const PictureLayout& layout, const std::string& path,
+                            std::string& error) {
+  if (!EnsureGuiApplication(error)) return false;
+  return SavePicture(layout, path, error);
+}
+
 }  // namespace karvelt

@@ -7,9 +7,13 @@
 namespace karvelt {
 
 struct AnalysisState;
+struct PictureLayout;
 
 // Writes the picture of the state's best clustering (the network as loaded without a series) as
 // PNG or SVG by the extension of `path`. False with a message in `error`.
 bool WritePictureFile(const AnalysisState& s, const std::string& path, std::string& error);
+// The same for a layout taken from a state earlier (the library keeps the layout, not the state).
+bool WriteLayoutPictureFile(const PictureLayout& layout, const std::string& path,
+                            std::string& error);
 
 }  // namespace karvelt

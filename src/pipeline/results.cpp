@@ -444,13 +444,25 @@ DocumentRead ReadDocument(const json& doc, const std::string& file) {
              "the document of an evaluation (run --evaluate), not of a search: nothing to merge");
   }
   DocumentRead d;
+  // A document of the library has no command line and no files, and no file for a network or
+  // model given in memory.
+  const bool library = doc.contains("program") && doc.at("program") == "karvelt";
+  auto fileOf = [&](const json& object, const std::string& pointer, const std::string& given) {
+    if (library && r.Member(object, pointer, "file").is_null()) return given;
+    return r.String(object, pointer, "file");
+  };
   const json& network = r.Object(doc, "", "network");
-  d.networkFile = r.String(network, "/network", "file");
+  d.networkFile = fileOf(network, "/network", "a network given in memory");
   d.units = r.Integer(r.Member(network, "/network", "units"), "/network/units", 0, MaxUnits,
                       "0.." + std::to_string(MaxUnits));
   d.networkDigest = r.Digest(network, "/network");
   const json& model = r.Object(doc, "", "model");
-  d.modelFile = r.String(model, "/model", "file");
+  d.modelFile = fileOf(model, "/model", "a model given in memory");
+  if (library && model.at("file").is_null() && model.value("digest", json(0)).is_null()) {
+    r.Refuse("/model/digest",
+             "null: the model was given in memory, so nothing shows that the documents ran one "
+             "model; read the model from a file (Model.read) to merge them");
+  }
   d.modelDigest = r.Digest(model, "/model");
   d.criterion = &r.Object(doc, "", "criterion");
 
@@ -472,7 +484,11 @@ DocumentRead ReadDocument(const json& doc, const std::string& file) {
       }
       json& into = std::string(key) == "settings" ? d.settings : d.files;
       for (size_t i = 0; i < list.size(); ++i) {
-        if (!list[i].is_object()) {
+        // A merged run of the library, whichever document came first, has no files.
+        const bool noFiles = std::string(key) == "files" && list[i].is_null() &&
+                             from[i].contains("command_line") &&
+                             from[i].at("command_line").is_null();
+        if (!list[i].is_object() && !noFiles) {
           r.Refuse(Index(std::string("/") + key, i),
                    "an object expected, not " + Described(list[i]));
         }
@@ -480,8 +496,9 @@ DocumentRead ReadDocument(const json& doc, const std::string& file) {
       }
     }
   } else {
-    const json& commandLine = r.Array(doc, "", "command_line");
-    for (size_t i = 0; i < commandLine.size(); ++i) {
+    const bool none = library && r.Member(doc, "", "command_line").is_null();
+    const json& commandLine = none ? doc.at("command_line") : r.Array(doc, "", "command_line");
+    for (size_t i = 0; !none && i < commandLine.size(); ++i) {
       if (!commandLine[i].is_string()) {
         r.Refuse(Index("/command_line", i), "a string expected, not " + Described(commandLine[i]));
       }
@@ -490,7 +507,8 @@ DocumentRead ReadDocument(const json& doc, const std::string& file) {
         {{"file", file}, {"seed", r.Member(doc, "", "seed")}, {"command_line", commandLine}});
     if (doc.contains("seed_text")) d.sources.back()["seed_text"] = doc.at("seed_text");
     d.settings.push_back(r.Object(doc, "", "settings"));
-    d.files.push_back(r.Object(doc, "", "files"));
+    const bool noFiles = library && r.Member(doc, "", "files").is_null();
+    d.files.push_back(noFiles ? json(nullptr) : r.Object(doc, "", "files"));
   }
   const int64_t runs = static_cast<int64_t>(d.sources.size());
 

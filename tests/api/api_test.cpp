@@ -165,6 +165,46 @@ TEST_P(ApiAgainstConsole, StartsAreRunAsTheConsoleRunsAnAnalysisFile) {
   EXPECT_EQ(r.repetitions, 3);
 }
 
+// The picture and the document of a search are run's for the same seed, the files given by one
+// path each.
+TEST_P(ApiAgainstConsole, PictureAndDocumentAreRunsOfThatSeed) {
+  const Case& c = GetParam();
+  std::string cmd = "cd " + dir_ + " && " + KARVELT_CONSOLE + " run " + dir_ + "/p.net " + dir_ +
+                    "/p.mdl --json r.json --seed 9 --repetitions 12 --clusters " +
+                    std::to_string(c.clusters);
+  for (const std::string& o : c.options) cmd += " " + o;
+  if (CanDrawPictures()) cmd += " --picture " + dir_ + "/console.svg";
+  cmd += " > " + dir_ + "/out.txt 2>&1";
+  const int status = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd;
+  json doc = json::parse(test::ReadBytes(dir_ + "/r.json"));
+
+  OptimizeOptions o;
+  o.clusters = c.clusters;
+  o.repetitions = 12;
+  o.seed = 9;
+  const OptimizeResult r = Make().Optimize(o);
+  if (CanDrawPictures()) {
+    WritePicture(r, dir_ + "/library.svg");
+    EXPECT_EQ(test::ReadBytes(dir_ + "/library.svg"), test::ReadBytes(dir_ + "/console.svg"));
+  } else {
+    EXPECT_THROW(WritePicture(r, dir_ + "/library.svg"), Error);
+  }
+  EXPECT_THROW(WritePicture(r, dir_ + "/library.gif"), InvalidInput);
+
+  json mine = json::parse(r.json);
+  EXPECT_EQ(mine.at("program"), "karvelt");
+  for (json* d : {&doc, &mine}) {
+    for (const char* key : {"program", "command_line", "files"}) d->erase(key);
+    d->at("settings").erase("out");
+    for (json& s : d->at("series")) {
+      s.erase("partition");
+      s.erase("picture");
+    }
+  }
+  EXPECT_EQ(mine, doc);
+}
+
 INSTANTIATE_TEST_SUITE_P(Problems, ApiAgainstConsole, ::testing::ValuesIn(Cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -217,7 +257,14 @@ TEST(ApiSearch, AStopEndsTheSearchAfterTheRepetitionInProgressAndProgressIsTold)
     o.progress = nullptr;
     const OptimizeResult seven = p.Optimize(o);
     EXPECT_FALSE(seven.stopped);
-    EXPECT_EQ(json::parse(seven.json).at("series"), json::parse(r.json).at("series"));
+    // As in run's document, the stopped series says so; otherwise it is the shorter search.
+    json stoppedSeries = json::parse(r.json).at("series"),
+         sevenSeries = json::parse(seven.json).at("series");
+    EXPECT_EQ(stoppedSeries.at(0).at("stopped"), true);
+    EXPECT_EQ(sevenSeries.at(0).at("stopped"), false);
+    stoppedSeries.at(0).erase("stopped");
+    sevenSeries.at(0).erase("stopped");
+    EXPECT_EQ(sevenSeries, stoppedSeries);
   }
 }
 

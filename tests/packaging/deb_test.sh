@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Builds the Debian package with cpack, lists its contents and its control fields, unpacks it
-# and runs the packaged console on the packaged example.
-# Usage: deb_test.sh BUILD_DIR DESKTOP(0|1) SOURCE_DIR
+# and runs the packaged console on the packaged example and, when the Python package was built,
+# imports the packaged one with that python3 and evaluates a network with it.
+# Usage: deb_test.sh BUILD_DIR DESKTOP(0|1) SOURCE_DIR [PYTHON3|none]
 set -euo pipefail
 build=$1
 desktop=$2
 source=$3
+python=${4:-none}
+pydir=./usr/lib/python3/dist-packages/karvelt
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -25,6 +28,12 @@ expected=(./usr/bin/karvelt-console ./usr/share/doc/karvelt/README.md
 if [ "$desktop" = 1 ]; then
   expected+=(./usr/bin/karvelt ./usr/share/applications/karvelt.desktop
              ./usr/share/icons/hicolor/scalable/apps/karvelt.svg)
+fi
+if [ "$python" != none ]; then
+  for f in "$source"/python/karvelt/*.py; do expected+=("$pydir/$(basename "$f")"); done
+  awk '{print $NF}' "$tmp/contents.txt" |
+    grep -qE '^\./usr/lib/python3/dist-packages/karvelt/_karvelt\.[^/]*\.so$' ||
+    { cat "$tmp/contents.txt"; fail "not in the package: the module $pydir/_karvelt.*.so"; }
 fi
 for path in "${expected[@]}"; do
   awk '{print $NF}' "$tmp/contents.txt" | grep -qxF "$path" ||
@@ -52,4 +61,17 @@ cp -r "$tmp/root/usr/share/doc/karvelt/examples/." "$tmp/run/"
 (cd "$tmp/run" && "$tmp/root/usr/bin/karvelt-console" --seed 1 example.script > stdout.txt 2>&1) ||
   { cat "$tmp/run/stdout.txt"; fail "the packaged console failed"; }
 grep -q "final error =" "$tmp/run/example.lst" || fail "the packaged console wrote no report"
+if [ "$python" != none ]; then
+  # The unpacked package alone: not the build's, nor one installed elsewhere.
+  (cd "$tmp/run" && PYTHONPATH="$tmp/root/usr/lib/python3/dist-packages" "$python" -s -c '
+import sys, karvelt
+root = sys.argv[1]
+assert karvelt.__file__.startswith(root + "/"), karvelt.__file__
+# a to and from b and c, and b to c: one tie too many in the null block of b and c
+net = karvelt.Network([[0, 1, 1], [1, 0, 1], [1, 0, 0]], names=["a", "b", "c"])
+e = karvelt.evaluate(net, karvelt.Model.structural(2), [1, 2, 2])
+assert e.error == 1 and e.block_errors.tolist() == [[0, 0], [0, 1]], (e.error, e.block_errors)
+print("packaged karvelt", karvelt.__version__, "evaluates: error", e.error)
+' "$tmp/root") || fail "the packaged Python package does not import and evaluate"
+fi
 echo "$(basename "$deb"): ${#expected[@]} expected paths present"

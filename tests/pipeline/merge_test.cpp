@@ -277,6 +277,42 @@ TEST_F(MergeCommand, MergedSettingsAndFilesListEveryRun) {
   EXPECT_FALSE(merged.contains("command_line"));
 }
 
+// The library's documents (program "karvelt") have no command line and no files, and no file
+// for a network or model given in memory; a run's document must have them still.
+TEST_F(MergeCommand, LibraryDocumentsWithoutCommandLineOrFiles) {
+  auto library = [&](const std::string& name, const std::string& from, bool memoryModel) {
+    json doc = Doc(from);
+    doc["program"] = "karvelt";
+    doc["command_line"] = nullptr;
+    doc["files"] = nullptr;
+    doc["network"]["file"] = nullptr;
+    if (memoryModel) doc["model"]["file"] = doc["model"]["digest"] = nullptr;
+    WriteBytes(File(name), doc.dump(2));
+  };
+  library("lib-b.json", "b.json", false);
+  library("lib-c.json", "c.json", false);
+  Ran r = Program("merge a.json lib-b.json lib-c.json --json lib-abc.json", Dir());
+  ASSERT_EQ(r.status, 0) << r.err;
+  const json merged = Doc("lib-abc.json");
+  EXPECT_EQ(merged.at("files"), json({Doc("a.json").at("files"), nullptr, nullptr}));
+  EXPECT_TRUE(merged.at("merged_from")[2].at("command_line").is_null());
+  EXPECT_EQ(merged.at("series")[0].at("repetitions"), 30);
+  // Merged again, its null files are taken as they are.
+  r = Program("merge lib-abc.json --json again.json", Dir());
+  EXPECT_EQ(r.status, 0) << r.err;
+
+  library("memory.json", "b.json", true);
+  r = Program("merge a.json memory.json", Dir());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(Has(r.err, "memory.json: /model/digest: null: the model was given in memory"))
+      << r.err;
+  // A run's document is read as before.
+  Altered("nocommand.json", "/command_line", nullptr);
+  r = Program("merge a.json nocommand.json", Dir());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(Has(r.err, "nocommand.json: /command_line: an array expected, not null")) << r.err;
+}
+
 TEST_F(MergeCommand, DigestsOfTheNetworkAsReadAndTheModelFile) {
   const json a = Doc("a.json"), b = Doc("b.json"), net = Doc("net.json"), core = Doc("core.json");
   EXPECT_EQ(a.at("network").at("digest"), b.at("network").at("digest"));

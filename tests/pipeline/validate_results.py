@@ -113,6 +113,12 @@ with tempfile.TemporaryDirectory() as work:
         "an evaluation without its errors": lambda d: d.update(
             evaluation={"partition": "p.clu", "clusters": 2, "error": 1.0, "clustering": [1]}),
         "a picture named by a number": lambda d: d["series"][0].update(picture=3),
+        # The nulls of the library's documents are not a run's.
+        "a run without its command line": lambda d: d.update(command_line=None),
+        "a run without its files": lambda d: d.update(files=None),
+        "a run without its network file": lambda d: d["network"].update(file=None),
+        "a run without its output folder": lambda d: d["settings"].update(out=None),
+        "a program of another name": lambda d: d.update(program="karvelt-gui"),
     }
     with open(os.path.join(work, "merged.json")) as f:
         merged = json.load(f)

@@ -134,7 +134,10 @@ def test_keyboard_interrupt_from_a_signal_ends_after_the_repetition_in_progress(
     result = stopped.value.result
     assert result.stopped and result.repetitions == len(seen) == 3
     same = karvelt.optimize(net, karvelt.Model.structural(3), 3, repetitions=3, seed=8)
-    assert json.loads(same.to_json())["series"] == json.loads(result.to_json())["series"]
+    # As in run's document, the stopped series says so; otherwise it is the shorter search.
+    stopped_series, same_series = (json.loads(x.to_json())["series"] for x in (result, same))
+    assert [s.pop("stopped") for s in stopped_series + same_series] == [True, False]
+    assert same_series == stopped_series
 
 
 def test_networkx_and_igraph_keep_the_node_order_and_the_values():
@@ -213,3 +216,145 @@ def test_files_that_cannot_be_read_raise_the_programs_error(tmp_path):
         karvelt.Network.read(str(tmp_path / "missing.net"))
     (tmp_path / "w.mdl").write_bytes(b"m\r\n2\r\n 0 3 1 0 1\r\n 3 1 1 0\r\n")
     assert len(karvelt.Model.read(str(tmp_path / "w.mdl")).warnings) == 1
+
+
+drawing = pytest.mark.skipif(not karvelt.CAN_DRAW_PICTURES, reason="built without pictures")
+
+
+@drawing
+@pytest.mark.parametrize("case", CASES, ids=[c[0] for c in CASES])
+def test_the_picture_is_the_consoles_picture_of_the_series(tmp_path, case):
+    name, model, options, settings, k = case
+    net_file, mdl_file = tmp_path / "p.net", tmp_path / "p.mdl"
+    net_file.write_bytes(NET.encode())
+    mdl_file.write_bytes(model.encode())
+    # The caption names the network file as it was given, so both are given the same path.
+    for suffix in ("svg", "png"):
+        subprocess.run([CONSOLE, "run", str(net_file), str(mdl_file), *options, "--seed", "31",
+                        "--clusters", str(k), "--repetitions", "20", "--picture",
+                        str(tmp_path / ("console." + suffix))],
+                       cwd=tmp_path, check=True, capture_output=True)
+    r = karvelt.optimize(karvelt.Network.read(str(net_file)), karvelt.Model.read(str(mdl_file)),
+                         k, repetitions=20, seed=31, **settings)
+    r.picture(tmp_path / "library.svg")
+    r.picture(str(tmp_path / "library.png"))
+    for suffix in ("svg", "png"):
+        assert ((tmp_path / ("library." + suffix)).read_bytes() ==
+                (tmp_path / ("console." + suffix)).read_bytes()), suffix
+
+
+@drawing
+def test_pictures_of_a_network_from_memory_and_other_extensions_refused(tmp_path):
+    net = karvelt.Network([[0, 1, 0, 0], [1, 0, 0, 0], [0, 0, 0, 1], [0, 0, 1, 0]],
+                          names=["a", "b", "c", "d"])
+    r = karvelt.optimize(net, karvelt.Model.structural(2), 2, repetitions=5, seed=1)
+    r.picture(tmp_path / "m.PNG")
+    assert (tmp_path / "m.PNG").read_bytes()[:8] == b"\x89PNG\r\n\x1a\n"
+    r.picture(tmp_path / "m.svg")
+    svg = (tmp_path / "m.svg").read_text()
+    assert svg.startswith("<?xml") and "2 clusters, error type constant, total error 0" in svg
+    for name in ("m.jpg", "m", "svg", "m.svg.txt"):
+        with pytest.raises(ValueError, match="PNG or SVG"):
+            r.picture(tmp_path / name)
+        assert not (tmp_path / name).exists()
+
+
+@pytest.mark.skipif(karvelt.CAN_DRAW_PICTURES, reason="this build draws pictures")
+def test_a_build_without_pictures_says_so():
+    r = karvelt.optimize(karvelt.Network([[0, 1], [1, 0]]), karvelt.Model.structural(2), 1,
+                         repetitions=1, seed=1)
+    with pytest.raises(karvelt.Error, match="cannot draw pictures"):
+        r.picture("x.svg")
+
+
+SCHEMA = os.path.join(os.path.dirname(__file__), "..", "..", "docs", "karvelt-results.schema.json")
+
+
+def schema_errors(doc):
+    import jsonschema
+    with open(SCHEMA) as f:
+        validator = jsonschema.Draft7Validator(json.load(f))
+    return ["/".join(map(str, e.path)) + ": " + e.message for e in validator.iter_errors(doc)]
+
+
+@pytest.mark.parametrize("case", CASES, ids=[c[0] for c in CASES])
+def test_to_json_is_runs_document_less_what_only_a_command_line_has(tmp_path, case):
+    name, model, options, settings, k = case
+    doc = console_run(tmp_path, model, [*options, "--seed", "12", "--clusters", str(k),
+                                        "--repetitions", "15"])
+    cwd = os.getcwd()
+    os.chdir(tmp_path)  # the files named as run names them
+    try:
+        r = karvelt.optimize(karvelt.Network.read("p.net"), karvelt.Model.read("p.mdl"), k,
+                             repetitions=15, seed=12, **settings)
+    finally:
+        os.chdir(cwd)
+    mine = json.loads(r.to_json())
+    assert schema_errors(mine) == []
+    assert mine["program"] == "karvelt"
+    assert mine["command_line"] is None and mine["files"] is None
+    assert mine["settings"]["out"] is None and mine["series"][0]["partition"] is None
+    for d in (doc, mine):
+        for key in ("program", "command_line", "files"):
+            d.pop(key)
+        d["settings"].pop("out")
+        d["series"][0].pop("partition")
+    assert mine == doc
+
+
+def test_to_json_of_memory_networks_and_models_and_of_starts(tmp_path):
+    (tmp_path / "p.net").write_bytes(NET.encode())
+    read = karvelt.Network.read(str(tmp_path / "p.net"))
+    memory = karvelt.Network(read.matrix, names=read.names)
+    r = karvelt.optimize(memory, karvelt.Model.structural(2), 2, repetitions=4, seed=2**64 - 1)
+    doc = json.loads(r.to_json())
+    assert schema_errors(doc) == []
+    assert doc["network"]["file"] is None and doc["model"] == {"file": None, "clusters": 2,
+                                                              "digest": None}
+    # The digest is of the network as read, wherever it came from.
+    assert doc["network"]["digest"] == json.loads(karvelt.optimize(
+        read, karvelt.Model.structural(2), 2, repetitions=1, seed=1).to_json())["network"]["digest"]
+    assert doc["seed_text"] == str(2**64 - 1)
+    started = json.loads(karvelt.optimize(memory, karvelt.Model.structural(2),
+                                          start=[[1, 1, 1, 2, 2, 2]]).to_json())
+    assert schema_errors(started) == []
+    assert started["settings"]["start"] == {"kind": "analysis"}
+    assert started["series"][0]["start"] == "analysis"
+
+
+def test_merge_takes_library_documents_of_one_problem(tmp_path):
+    doc = console_run(tmp_path, CASES[0][1], ["--seed", "5", "--clusters", "3",
+                                              "--repetitions", "7"])
+    net = karvelt.Network.read(str(tmp_path / "p.net"))
+    mdl = karvelt.Model.read(str(tmp_path / "p.mdl"))
+    for seed in (1, 2):
+        (tmp_path / ("l%d.json" % seed)).write_text(
+            karvelt.optimize(net, mdl, 3, repetitions=6, seed=seed).to_json())
+    merge = subprocess.run([CONSOLE, "merge", "l1.json", "l2.json", "r.json", "--json", "m.json"],
+                           cwd=tmp_path, capture_output=True, text=True)
+    assert merge.returncode == 0, merge.stderr
+    merged = json.loads((tmp_path / "m.json").read_text())
+    assert schema_errors(merged) == []
+    assert merged["series"][0]["repetitions"] == 6 + 6 + 7
+    assert [m["command_line"] is None for m in merged["merged_from"]] == [True, True, False]
+    assert merged["files"][:2] == [None, None] and merged["files"][2] == doc["files"]
+    # With run's document first.
+    merge = subprocess.run([CONSOLE, "merge", "r.json", "l1.json", "l2.json", "--json", "rm.json"],
+                           cwd=tmp_path, capture_output=True, text=True)
+    assert merge.returncode == 0, merge.stderr
+    again = json.loads((tmp_path / "rm.json").read_text())
+    assert schema_errors(again) == [] and again["program"] == "karvelt-console"
+    assert again["files"] == [doc["files"], None, None]
+
+    # A model from memory has no digest: nothing shows the documents ran one model.
+    for seed in (1, 2):
+        (tmp_path / ("s%d.json" % seed)).write_text(karvelt.optimize(
+            net, karvelt.Model.structural(3), 3, repetitions=3, seed=seed).to_json())
+    merge = subprocess.run([CONSOLE, "merge", "s1.json", "s2.json", "--json", "n.json"],
+                           cwd=tmp_path, capture_output=True, text=True)
+    assert merge.returncode != 0 and not (tmp_path / "n.json").exists()
+    assert "s1.json: /model/digest: null: the model was given in memory" in merge.stderr
+    # Another model's document is refused as between runs.
+    merge = subprocess.run([CONSOLE, "merge", "l1.json", "r.json", "s1.json", "--json", "n.json"],
+                           cwd=tmp_path, capture_output=True, text=True)
+    assert merge.returncode != 0 and "/model/digest: null" in merge.stderr

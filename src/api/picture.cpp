@@ -1,0 +1,57 @@
+#include <algorithm>
+#include <cctype>
+#include <mutex>
+#include <string>
+
+#include "api/api_state.h"
+
+#ifdef KARVELT_WITH_PICTURE
+#include "picture/picture_file.h"
+#endif
+
+namespace karvelt::api {
+
+namespace {
+
+// The extension as the picture writer reads it: what follows the last dot of the file's name.
+std::string Extension(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const size_t dot = name.rfind('.');
+  std::string suffix = dot == std::string::npos ? std::string() : name.substr(dot + 1);
+  std::transform(suffix.begin(), suffix.end(), suffix.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return suffix;
+}
+
+}  // namespace
+
+bool CanDrawPictures() {
+#ifdef KARVELT_WITH_PICTURE
+  return true;
+#else
+  return false;
+#endif
+}
+
+void WritePicture(const OptimizeResult& result, const std::string& path) {
+  const std::string suffix = Extension(path);
+  if (suffix != "png" && suffix != "svg") {
+    throw InvalidInput(
+        "A picture is written as PNG or SVG: the file name must end in .png or .svg (" + path +
+        ").");
+  }
+  if (!CanDrawPictures()) {
+    throw Error("This build cannot draw pictures: it was built without Qt 6 Gui and Svg.");
+  }
+  if (!result.drawing) throw Error("The result holds no clustering to draw.");
+#ifdef KARVELT_WITH_PICTURE
+  // One Gui application serves every caller, and its fonts are not shared between threads.
+  static std::mutex drawing;
+  const std::lock_guard<std::mutex> lock(drawing);
+  std::string error;
+  if (!WriteLayoutPictureFile(result.drawing->layout, path, error)) throw Error(error);
+#endif
+}
+
+}  // namespace karvelt::api
