@@ -105,6 +105,28 @@ TEST(ConsolePicture, SizesAndPdf) {
   EXPECT_TRUE(Has(o.out, "must end in .png, .svg or .pdf (640x480)")) << o.out;
 }
 
+// After a saved clustering the next Load takes the saved title, the problem before's: the caption
+// names the second network file without its folder and leaves that title out.
+TEST(ConsolePicture, TheCaptionLeavesOutATitleInheritedFromTheProblemBefore) {
+  test::TempDir dir(true);
+  std::filesystem::create_directory("nets");
+  std::filesystem::copy(KARVELT_EXAMPLES "/baker.net", "nets/second.net");
+  const Outcome o = RunExample(std::string(LoadExample) +
+                                   "clusters\n2\nrepetitions\n2\nsave all\nrun\n"
+                                   "load\nexample.env\nsecond.lst\nnets/second.net\nexample.mdl\n"
+                                   "second.clu\nsecond.ana\nclusters\n2\nrepetitions\n2\nrun\n"
+                                   "picture second.svg\nclose\n",
+                               true);
+  EXPECT_EQ(o.status, 0) << o.out;
+  // The inherited title: the second list file's prints carry the first network's name.
+  EXPECT_TRUE(Has(test::ReadBytes("second.lst"), "MATRIX : baker.net"));
+  const std::string svg = test::ReadBytes("second.svg");
+  EXPECT_TRUE(Has(svg, "Network: second.net")) << svg.substr(0, 3000);
+  EXPECT_FALSE(Has(svg, "nets/"));
+  EXPECT_FALSE(Has(svg, "Title:"));
+  EXPECT_FALSE(Has(svg, "baker.net"));
+}
+
 // A picture named as a file of the loaded problem would replace it: refused, naming both roles.
 TEST(ConsolePicture, APictureOverAFileOfTheProblemIsRefused) {
   test::TempDir dir(true);
