@@ -303,8 +303,8 @@ class Session {
     std::string error;
     if (sized && !writeSizedPicture_)
       return ui_.ShowMessage("This karvelt-console cannot draw pictures at a size.");
-    const bool written = sized ? writeSizedPicture_(s_, path, width, height, error)
-                               : writePicture_(s_, path, error);
+    const bool written =
+        sized ? writeSizedPicture_(s_, path, width, height, error) : writePicture_(s_, path, error);
     if (!written) return ui_.ShowMessage(error);
     out_ << "Picture written to " << path << "\n";
     if (hooks_.pictureWritten) hooks_.pictureWritten(path);

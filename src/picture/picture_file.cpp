@@ -1,9 +1,10 @@
 #include "picture/picture_file.h"
 
-#include <QGuiApplication>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+
+#include <QGuiApplication>
 
 #include "picture/picture_layout.h"
 #include "picture/picture_painter.h"

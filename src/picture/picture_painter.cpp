@@ -1,5 +1,8 @@
 #include "picture/picture_painter.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QBuffer>
 #include <QFileInfo>
 #include <QFont>
@@ -9,8 +12,6 @@
 #include <QPdfWriter>
 #include <QSaveFile>
 #include <QSvgGenerator>
-#include <algorithm>
-#include <cmath>
 
 namespace karvelt {
 

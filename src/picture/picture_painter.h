@@ -2,13 +2,13 @@
 // through QPdfWriter.
 #pragma once
 
-#include <QFont>
+#include <string>
+#include <vector>
+
 #include <QImage>
 #include <QRect>
 #include <QSize>
 #include <QStringList>
-#include <string>
-#include <vector>
 
 #include "picture/picture_layout.h"
 

@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <QFontMetrics>
+#include <cstdlib>
+#include <filesystem>
+
 #include <QGuiApplication>
 #include <QPainter>
 #include <QRegularExpression>
-#include <cstdlib>
-#include <filesystem>
 
 #include "picture/picture_layout.h"
 #include "picture_fixture.h"
@@ -215,7 +215,6 @@ TEST(PicturePainter, TheLegendExplainsEveryCodeDrawn) {
     EXPECT_TRUE(lines.contains(QString::fromStdString(e.code + " " + e.name))) << e.code;
   // Ten entries are more than the tiny picture's width: wrapped, and the picture holds them.
   EXPECT_GT(picture.TypeLegendLines().size(), 1);
-  const QFontMetrics fm(QFont(QStringLiteral("DejaVu Sans")));
   const QString svg = QString::fromUtf8(PictureSvg(layout));
   for (const QString& line : picture.TypeLegendLines()) {
     EXPECT_TRUE(svg.contains(line.toHtmlEscaped())) << line.toStdString();
