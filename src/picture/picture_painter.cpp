@@ -125,6 +125,15 @@ PicturePainter::PicturePainter(const PictureLayout& layout) : p_(layout) {
                                         Margin);
 }
 
+bool PicturePainter::CellAt(QPointF point, int& row, int& column) const {
+  if (cell_ == 0) return false;
+  const double x = (point.x() - left_) / cell_, y = (point.y() - top_) / cell_;
+  if (x < 0 || y < 0 || x >= p_.units || y >= p_.units) return false;
+  row = static_cast<int>(y);
+  column = static_cast<int>(x);
+  return true;
+}
+
 QRect PicturePainter::BlockBox(int block) const {
   const PictureBlock& b = p_.blocks[static_cast<size_t>(block)];
   return QRect(left_ + p_.start[b.col - 1] * cell_, top_ + p_.start[b.row - 1] * cell_,

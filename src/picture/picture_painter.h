@@ -41,6 +41,9 @@ class PicturePainter {
   // The side of one cell and the matrix's top left corner (for tests and the window).
   int Cell() const { return cell_; }
   QPoint MatrixOrigin() const { return {left_, top_}; }
+  // The positions (0-based, in the layout's order) of the cell under a point given in the
+  // picture's own pixels, for a window's tooltip; false off the matrix.
+  bool CellAt(QPointF point, int& row, int& column) const;
   // The block's rectangle in the matrix (empty for a block of an empty cluster).
   QRect BlockBox(int block) const;
   // The labels in the matrix, then those of the table (for tests).

@@ -202,6 +202,30 @@ TEST(PicturePainter, LabelsHideNoCellOfASmallBlock) {
   }
 }
 
+// The cell under a point, for the window's tooltips: every cell's inside, nothing off the matrix.
+TEST(PicturePainter, TheCellUnderAPoint) {
+  for (const PictureLayout& layout : {TinyLayout(), SizedClusters({2, 0, 100, 1, 147})}) {
+    const PicturePainter picture(layout);
+    const int c = picture.Cell();
+    const QPointF origin = picture.MatrixOrigin();
+    for (int p = 0; p < layout.units; p += 7) {
+      for (int q = 0; q < layout.units; q += 5) {
+        for (const QPointF inside : {QPointF(0.5, 0.5), QPointF(c - 0.5, c - 0.5)}) {
+          int row = -1, column = -1;
+          ASSERT_TRUE(picture.CellAt(origin + QPointF(q * c, p * c) + inside, row, column));
+          EXPECT_EQ(row, p);
+          EXPECT_EQ(column, q);
+        }
+      }
+    }
+    const double side = layout.units * c;
+    int row = -1, column = -1;
+    for (const QPointF off : {QPointF(-0.5, 1), QPointF(1, -0.5), QPointF(side + 0.5, 1),
+                              QPointF(1, side), QPointF(side, side)})
+      EXPECT_FALSE(picture.CellAt(origin + off, row, column)) << off.x() << ", " << off.y();
+  }
+}
+
 // The legend's lines under the matrix name every code the blocks show with its type.
 TEST(PicturePainter, TheLegendExplainsEveryCodeDrawn) {
   PictureLayout layout = TinyLayout();
