@@ -10,6 +10,7 @@
 int main(int argc, char** argv) {
 #ifdef KARVELT_WITH_PICTURE
   karvelt::SetPictureWriter(karvelt::WritePictureFile);
+  karvelt::SetSizedPictureWriter(karvelt::WriteSizedPictureFile);
 #endif
   return karvelt::ConsoleMain(argc, argv);
 }

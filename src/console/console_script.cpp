@@ -50,6 +50,11 @@ PictureWriter& RegisteredPictureWriter() {
   return writer;
 }
 
+SizedPictureWriter& RegisteredSizedPictureWriter() {
+  static SizedPictureWriter writer;
+  return writer;
+}
+
 int IndexOf(const std::string& word, std::initializer_list<const char*> choices) {
   int i = 0;
   for (const char* c : choices) {
@@ -75,6 +80,7 @@ class Session {
     hooks_ = options.hooks;
     if (options.hooks.started) options.hooks.started(s_);
     writePicture_ = RegisteredPictureWriter();
+    writeSizedPicture_ = RegisteredSizedPictureWriter();
   }
   ~Session() { SetInterruptTarget(nullptr); }
   Session(const Session&) = delete;
@@ -257,8 +263,22 @@ class Session {
   }
 
   void Picture(const std::string& line) {
-    const std::string path = RestAfterWords(line, 1);
-    if (path.empty()) return Bad("\"picture\" needs a file name ending in .png or .svg");
+    std::string path = RestAfterWords(line, 1);
+    // A last word of the form WxH after the name is the size; a picture's name ends in its
+    // extension, so no name is taken for a size.
+    int width = 0, height = 0;
+    bool sized = false;
+    const size_t blank = path.find_last_of(" \t");
+    if (blank != std::string::npos) {
+      const std::string word = path.substr(blank + 1);
+      const size_t x = word.find_first_of("xX");
+      if (x != std::string::npos && ParseNumber(word.substr(0, x), width) &&
+          ParseNumber(word.substr(x + 1), height)) {
+        path = path.substr(0, path.find_last_not_of(" \t", blank) + 1);
+        sized = true;
+      }
+    }
+    if (path.empty()) return Bad("\"picture\" needs a file name ending in .png, .svg or .pdf");
     if (!writePicture_) {
       return ui_.ShowMessage(
           "This karvelt-console was built without Qt 6 Gui and Svg: it cannot draw pictures.");
@@ -281,7 +301,11 @@ class Session {
       return ui_.ShowMessage(e.what());
     }
     std::string error;
-    if (!writePicture_(s_, path, error)) return ui_.ShowMessage(error);
+    if (sized && !writeSizedPicture_)
+      return ui_.ShowMessage("This karvelt-console cannot draw pictures at a size.");
+    const bool written =
+        sized ? writeSizedPicture_(s_, path, width, height, error) : writePicture_(s_, path, error);
+    if (!written) return ui_.ShowMessage(error);
     out_ << "Picture written to " << path << "\n";
     if (hooks_.pictureWritten) hooks_.pictureWritten(path);
   }
@@ -304,6 +328,7 @@ class Session {
   ConsoleUi ui_;
   MainCommands commands_;
   PictureWriter writePicture_;
+  SizedPictureWriter writeSizedPicture_;
   ConsoleHooks hooks_;
   int32_t tieThreshold_ = 1;  // applied at the next Load
   bool badLine_ = false;
@@ -314,6 +339,10 @@ class Session {
 void SetPictureWriter(PictureWriter writer) { RegisteredPictureWriter() = std::move(writer); }
 
 bool HasPictureWriter() { return static_cast<bool>(RegisteredPictureWriter()); }
+
+void SetSizedPictureWriter(SizedPictureWriter writer) {
+  RegisteredSizedPictureWriter() = std::move(writer);
+}
 
 int RunConsole(std::istream& in, std::ostream& out, const ConsoleOptions& options,
                std::ostream* progress) {

@@ -22,6 +22,10 @@ using PictureWriter =
 void SetPictureWriter(PictureWriter writer);
 // Whether the "picture" command can draw.
 bool HasPictureWriter();
+// Writes the picture scaled to fit width x height pixels; the writer of "picture FILE WxH".
+using SizedPictureWriter = std::function<bool(const AnalysisState&, const std::string& path,
+                                              int width, int height, std::string& error)>;
+void SetSizedPictureWriter(SizedPictureWriter writer);
 
 struct ConsoleOptions {
   std::optional<uint64_t> seed;  // fixes the random generator's seed at every Load

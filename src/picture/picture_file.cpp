@@ -39,8 +39,14 @@ bool EnsureGuiApplication(std::string& error) {
 }  // namespace
 
 bool WritePictureFile(const AnalysisState& s, const std::string& path, std::string& error) {
+  return WriteSizedPictureFile(s, path, 0, 0, error);
+}
+
+bool WriteSizedPictureFile(const AnalysisState& s, const std::string& path, int width, int height,
+                           std::string& error) {
   if (!EnsureGuiApplication(error)) return false;
-  return SavePicture(LayoutOfBestClustering(s), path, error);
+  const QSize size = width == 0 && height == 0 ? QSize() : QSize(width, height);
+  return SavePicture(LayoutOfBestClustering(s), path, size, error);
 }
 
 bool WriteLayoutPictureFile(const PictureLayout& layout, const std::string& path,

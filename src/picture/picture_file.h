@@ -10,10 +10,14 @@ struct AnalysisState;
 struct PictureLayout;
 
 // Writes the picture of the state's best clustering (the network as loaded without a series) as
-// PNG or SVG by the extension of `path`. False with a message in `error`.
+// PNG, SVG or PDF by the extension of `path`. False with a message in `error`.
 bool WritePictureFile(const AnalysisState& s, const std::string& path, std::string& error);
 // The same for a layout taken from a state earlier (the library keeps the layout, not the state).
 bool WriteLayoutPictureFile(const PictureLayout& layout, const std::string& path,
                             std::string& error);
+// The same, scaled to fit `width` x `height` pixels (its proportions kept, centred on white);
+// 0 x 0 is the picture's own size.
+bool WriteSizedPictureFile(const AnalysisState& s, const std::string& path, int width, int height,
+                           std::string& error);
 
 }  // namespace karvelt

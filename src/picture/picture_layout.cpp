@@ -53,6 +53,21 @@ std::string ShownName(const AnalysisState& s, int u) {
   return Trimmed(ValidUtf8Prefix(whole, NameLength));
 }
 
+// The file's own name: the folders it is in only lengthen the caption.
+std::string FileNameOnly(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Load gives a problem the network file's name as its title, or, once a clustering has been
+// saved in this run of the program, the title saved with it: the previous problem's. So a title
+// of the problem's own that says more than the network line is one shown when nothing was saved
+// yet and that is not the network file's name.
+bool OwnTitle(const AnalysisState& s) {
+  const std::string title = Trimmed(s.MatrixTitle);
+  return !title.empty() && s.SaveTitle.empty() && s.MatrixTitle != Cut(s.NetFileName, TitleLength);
+}
+
 std::string ClusterCountText(int k) { return IntText(k) + (k == 1 ? " cluster" : " clusters"); }
 
 }  // namespace
@@ -81,8 +96,8 @@ PictureLayout LayoutOfState(const AnalysisState& s, bool clustered) {
     }
   }
 
-  p.caption.push_back("Network: " + ValidUtf8(s.NetFileName));
-  p.caption.push_back("Title: " + ValidUtf8(s.MatrixTitle));
+  p.caption.push_back("Network: " + ValidUtf8(FileNameOnly(s.NetFileName)));
+  if (OwnTitle(s)) p.caption.push_back("Title: " + ValidUtf8(s.MatrixTitle));
   p.start.push_back(0);
   if (!clustered) {
     p.start.push_back(p.units);
@@ -120,6 +135,14 @@ PictureLayout LayoutOfState(const AnalysisState& s, bool clustered) {
       }
       p.blocks.push_back(b);
     }
+  }
+  // The codes drawn, each with its type's name, in the order of the types.
+  std::vector<bool> drawn(TypeSlots, false);
+  for (const PictureBlock& b : p.blocks)
+    if (b.type >= 0) drawn[b.type] = true;
+  for (int t = 0; t < TypeSlots; ++t) {
+    if (drawn[t])
+      p.typeLegend.push_back({Trimmed(Cut(s.TypeCode[t], 3)), Trimmed(ValidUtf8(s.TypeName[t]))});
   }
   p.caption.push_back(ClusterCountText(p.clusters) + ", error type " +
                       (s.ErrorType == 2 ? "size" : "constant") + ", total error " +

@@ -25,8 +25,9 @@ struct PictureLayout {
   int units = 0;                   // n
   std::vector<int> order;          // [p]: the unit at position p (0-based), 1..n
   std::vector<std::string> names;  // [p]: its name, trailing blanks cut
-  // Above NameLimit units the names are left out (the unit numbers are shown at intervals).
-  static constexpr int NameLimit = 120;
+  // Above NameLimit units the names are left out (the unit numbers are shown at intervals);
+  // every network that can be loaded has its names drawn.
+  static constexpr int NameLimit = 250;
   bool showNames = true;
 
   // The clusters: k = 0 for the network as loaded (one span, no blocks). Cluster c (1..k)
@@ -40,7 +41,14 @@ struct PictureLayout {
   std::vector<uint8_t> misfits;      // [p * n + q]: 1 where the cell misfits its block's type
   std::vector<PictureBlock> blocks;  // [(r - 1) * k + (s - 1)]
 
-  std::vector<std::string> caption;  // lines: network, title, clusters, error type, total error
+  // Lines: the network file's name, the problem's own title (when it has one besides the file's
+  // name, and not one inherited from the problem before), clusters, error type, total error.
+  std::vector<std::string> caption;
+  // Each type code the blocks show with its type's name ("com", "complete"), in type order.
+  struct TypeEntry {
+    std::string code, name;
+  };
+  std::vector<TypeEntry> typeLegend;
 
   const PictureBlock& Block(int r, int s) const {
     return blocks[static_cast<size_t>((r - 1) * clusters + (s - 1))];

@@ -7,7 +7,9 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QFontMetrics>
+#include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QSaveFile>
 #include <QSvgGenerator>
 
@@ -59,16 +61,26 @@ int ClusterNumberWidth(const QFontMetrics& fm) {
   return fm.horizontalAdvance(QStringLiteral("00")) + ClusterNumberGap;
 }
 
+// Cells of a network that has more units than the names fit beside at the usual sizes: large
+// enough for names in a small font, at least 8 pixels as a reader zooming in needs.
+constexpr int LargeNetworkCell = 12;
+constexpr int TablePixels = 12;
+constexpr int TableGap = 24;
+
+QString CodeText(const PictureBlock& b) {
+  return b.type < 0 ? QStringLiteral("no type") : Text(b.code);
+}
+
 }  // namespace
 
 PicturePainter::PicturePainter(const PictureLayout& layout) : p_(layout) {
   const int n = p_.units;
   if (n == 0) {
     cell_ = 0;
-  } else if (p_.showNames) {
+  } else if (n <= 120) {
     cell_ = std::clamp(640 / n, 16, 32);
   } else {
-    cell_ = std::max(4, 1000 / n);
+    cell_ = LargeNetworkCell;
   }
   const QFontMetrics label(PictureFont(LabelPixels()));
   if (p_.showNames) {
@@ -99,12 +111,106 @@ PicturePainter::PicturePainter(const PictureLayout& layout) : p_(layout) {
   // More clusters than their numbers have room for beside the matrix widen the bands.
   acrossLimit_ = std::max(n * cell_, p_.clusters * ClusterNumberWidth(cluster));
   downLimit_ = std::max(n * cell_, p_.clusters * cluster.height());
-  legendTop_ = top_ + downLimit_ + 14;
+  PlaceLabels();
+  legendTop_ = std::max(top_ + downLimit_, table_.isEmpty() ? 0 : table_.bottom() + 1) + 14;
   const QFontMetrics legend(PictureFont(12));
   int legendWidth = 0;
   for (const QString& text : LegendTexts()) legendWidth += 22 + legend.horizontalAdvance(text) + 16;
   width = std::max({width, left_ - Margin + acrossLimit_, legendWidth});
-  size_ = QSize(width + 2 * Margin, legendTop_ + legend.height() + Margin);
+  if (!table_.isEmpty()) width = std::max(width, table_.right() + 1 - Margin);
+  PlaceTypeLegend(std::max(width, 360));
+  for (const QString& line : typeLines_) width = std::max(width, legend.horizontalAdvance(line));
+  size_ = QSize(width + 2 * Margin, legendTop_ + legend.height() +
+                                        static_cast<int>(typeLines_.size()) * legend.lineSpacing() +
+                                        Margin);
+}
+
+bool PicturePainter::CellAt(QPointF point, int& row, int& column) const {
+  if (cell_ == 0) return false;
+  const double x = (point.x() - left_) / cell_, y = (point.y() - top_) / cell_;
+  if (x < 0 || y < 0 || x >= p_.units || y >= p_.units) return false;
+  row = static_cast<int>(y);
+  column = static_cast<int>(x);
+  return true;
+}
+
+QRect PicturePainter::BlockBox(int block) const {
+  const PictureBlock& b = p_.blocks[static_cast<size_t>(block)];
+  return QRect(left_ + p_.start[b.col - 1] * cell_, top_ + p_.start[b.row - 1] * cell_,
+               (p_.start[b.col] - p_.start[b.col - 1]) * cell_,
+               (p_.start[b.row] - p_.start[b.row - 1]) * cell_);
+}
+
+void PicturePainter::PlaceLabels() {
+  bool allInMatrix = true;
+  for (int i = 0; i < static_cast<int>(p_.blocks.size()); ++i) {
+    const PictureBlock& b = p_.blocks[static_cast<size_t>(i)];
+    const QRect box = BlockBox(i);
+    const QString code = CodeText(b);
+    const QString error = QString::number(b.error);
+    bool placed = false;
+    // The largest font that leaves the block three times the label's width and height.
+    for (int pixels = 15; pixels >= 9 && !box.isEmpty() && !placed; --pixels) {
+      const QFontMetrics fm(PictureFont(pixels, true));
+      // Grounds at least as wide as a three-letter code, so that a lone dash stands out too.
+      const int stackedWidth = std::max({fm.horizontalAdvance(code), fm.horizontalAdvance(error),
+                                         fm.horizontalAdvance(QStringLiteral("com"))});
+      const int flatWidth = fm.horizontalAdvance(code + QLatin1Char(' ') + error);
+      const QSize stackedGround(stackedWidth + 6, 2 * fm.height() + 2);
+      const QSize flatGround(flatWidth + 6, fm.height() + 2);
+      auto fits = [&box](QSize ground) {
+        return 3 * ground.width() <= box.width() && 3 * ground.height() <= box.height();
+      };
+      const bool stacked = fits(stackedGround);
+      if (!stacked && !fits(flatGround)) continue;
+      QRect ground(QPoint(0, 0), stacked ? stackedGround : flatGround);
+      ground.moveCenter(box.center());
+      labels_.push_back({i, ground, true, stacked, pixels});
+      placed = true;
+    }
+    allInMatrix = allInMatrix && placed;
+  }
+  if (allInMatrix) return;
+
+  // The table: the cluster numbers along its top and down its left side, as beside the matrix,
+  // and each block's code above its error count.
+  const QFontMetrics fm(PictureFont(TablePixels, true));
+  tableColumn_ = fm.horizontalAdvance(QStringLiteral("com"));
+  for (const PictureBlock& b : p_.blocks) {
+    tableColumn_ = std::max({tableColumn_, fm.horizontalAdvance(CodeText(b)),
+                             fm.horizontalAdvance(QString::number(b.error))});
+  }
+  tableColumn_ += 12;
+  tableRow_ = 2 * fm.height() + 6;
+  const int header = fm.horizontalAdvance(QStringLiteral("00")) + 10;
+  const int titleHeight = fm.lineSpacing() + 4;
+  const QPoint corner(left_ + acrossLimit_ + TableGap, top_);
+  tableCells_ = corner + QPoint(header, titleHeight + fm.height() + 4);
+  const int width = std::max(header + p_.clusters * tableColumn_,
+                             fm.horizontalAdvance(QStringLiteral("Blocks: type, error")));
+  table_ = QRect(corner, QSize(width, tableCells_.y() - corner.y() + p_.clusters * tableRow_));
+  for (int i = 0; i < static_cast<int>(p_.blocks.size()); ++i) {
+    const PictureBlock& b = p_.blocks[static_cast<size_t>(i)];
+    const QRect cell(tableCells_ + QPoint((b.col - 1) * tableColumn_, (b.row - 1) * tableRow_),
+                     QSize(tableColumn_, tableRow_));
+    labels_.push_back({i, cell, false, true, TablePixels});
+  }
+}
+
+void PicturePainter::PlaceTypeLegend(int width) {
+  const QFontMetrics fm(PictureFont(12));
+  QString line = QStringLiteral("Block types:");
+  for (size_t i = 0; i < p_.typeLegend.size(); ++i) {
+    QString entry = Text(p_.typeLegend[i].code) + QLatin1Char(' ') + Text(p_.typeLegend[i].name);
+    if (i + 1 < p_.typeLegend.size()) entry += QLatin1Char(',');
+    if (fm.horizontalAdvance(line + QLatin1Char(' ') + entry) > width && !line.endsWith(':')) {
+      typeLines_ << line;
+      line = entry;
+    } else {
+      line += QLatin1Char(' ') + entry;
+    }
+  }
+  if (!p_.typeLegend.empty()) typeLines_ << line;
 }
 
 int PicturePainter::LabelPixels() const { return p_.showNames ? std::min(12, cell_ - 3) : 10; }
@@ -130,6 +236,7 @@ void PicturePainter::Paint(QPainter& painter) const {
   PaintLabels(painter);
   PaintClusters(painter);
   PaintBlocks(painter);
+  PaintTable(painter);
   PaintLegend(painter);
   painter.restore();
 }
@@ -258,58 +365,82 @@ void PicturePainter::PaintClusters(QPainter& painter) const {
 }
 
 void PicturePainter::PaintBlocks(QPainter& painter) const {
-  for (const PictureBlock& b : p_.blocks) {
-    const QRect box(left_ + p_.start[b.col - 1] * cell_, top_ + p_.start[b.row - 1] * cell_,
-                    (p_.start[b.col] - p_.start[b.col - 1]) * cell_,
-                    (p_.start[b.row] - p_.start[b.row - 1]) * cell_);
-    if (box.isEmpty()) continue;
-    if (b.marked) {
-      painter.setBrush(Qt::NoBrush);
-      painter.setPen(QPen(Misfit, 3, Qt::DashLine));
-      painter.drawRect(box.adjusted(3, 3, -3, -3));
-    }
-    // The type code above the error count, or both on one line when the block is flat; the
-    // largest font that fits, on a light ground so that it reads over dark cells.
-    const QString code = b.type < 0 ? QStringLiteral("no type") : Text(b.code);
-    const QString error = QString::number(b.error);
-    for (int pixels = 15; pixels >= 7; --pixels) {
-      const QFont font = PictureFont(pixels, true);
-      const QFontMetrics fm(font);
-      const int lineHeight = fm.height();
-      // Grounds at least as wide as a three-letter code, so that a lone dash stands out too.
-      const int stackedWidth = std::max({fm.horizontalAdvance(code), fm.horizontalAdvance(error),
-                                         fm.horizontalAdvance(QStringLiteral("com"))});
-      const int flatWidth = fm.horizontalAdvance(code + QLatin1Char(' ') + error);
-      const bool stacked = stackedWidth + 8 <= box.width() && 2 * lineHeight + 4 <= box.height();
-      const bool flat = flatWidth + 8 <= box.width() && lineHeight + 4 <= box.height();
-      if (!stacked && !flat) continue;
-      const QSize inner =
-          stacked ? QSize(stackedWidth, 2 * lineHeight) : QSize(flatWidth, lineHeight);
-      QRect ground(QPoint(0, 0), inner + QSize(6, 2));
-      ground.moveCenter(box.center());
-      painter.setPen(Qt::NoPen);
-      painter.setBrush(QColor(255, 255, 255, 220));
-      painter.drawRoundedRect(ground, 3, 3);
-      painter.setFont(font);
-      const QColor errorColour = b.error > 0 || b.marked ? Misfit : Ink;
-      if (stacked) {
-        painter.setPen(Ink);
-        painter.drawText(QRect(ground.left(), ground.top() + 1, ground.width(), lineHeight),
-                         Qt::AlignCenter, code);
-        painter.setPen(errorColour);
-        painter.drawText(
-            QRect(ground.left(), ground.top() + 1 + lineHeight, ground.width(), lineHeight),
-            Qt::AlignCenter, error);
-      } else {
-        const int codeWidth = fm.horizontalAdvance(code + QLatin1Char(' '));
-        painter.setPen(Ink);
-        painter.drawText(ground.left() + 3, ground.top() + 1 + fm.ascent(), code);
-        painter.setPen(errorColour);
-        painter.drawText(ground.left() + 3 + codeWidth, ground.top() + 1 + fm.ascent(), error);
-      }
-      break;
-    }
+  for (int i = 0; i < static_cast<int>(p_.blocks.size()); ++i) {
+    const QRect box = BlockBox(i);
+    if (box.isEmpty() || !p_.blocks[static_cast<size_t>(i)].marked) continue;
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(Misfit, 3, Qt::DashLine));
+    painter.drawRect(box.adjusted(3, 3, -3, -3));
   }
+  for (const BlockLabel& label : labels_)
+    if (label.inMatrix) PaintLabel(painter, label);
+}
+
+void PicturePainter::PaintLabel(QPainter& painter, const BlockLabel& label) const {
+  const PictureBlock& b = p_.blocks[static_cast<size_t>(label.block)];
+  const QString code = CodeText(b);
+  const QString error = QString::number(b.error);
+  const QFont font = PictureFont(label.pixels, true);
+  const QFontMetrics fm(font);
+  const QRect& ground = label.ground;
+  if (label.inMatrix) {
+    // A light ground, so that the label reads over dark cells.
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(255, 255, 255, 220));
+    painter.drawRoundedRect(ground, 3, 3);
+  } else if (b.marked) {
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(Misfit, 2, Qt::DashLine));
+    painter.drawRect(ground.adjusted(2, 2, -3, -3));
+  }
+  painter.setFont(font);
+  const QColor errorColour = b.error > 0 || b.marked ? Misfit : Ink;
+  const int lineHeight = fm.height();
+  if (label.stacked) {
+    const int top = ground.top() + (ground.height() - 2 * lineHeight) / 2;
+    painter.setPen(Ink);
+    painter.drawText(QRect(ground.left(), top, ground.width(), lineHeight), Qt::AlignCenter, code);
+    painter.setPen(errorColour);
+    painter.drawText(QRect(ground.left(), top + lineHeight, ground.width(), lineHeight),
+                     Qt::AlignCenter, error);
+  } else {
+    const int codeWidth = fm.horizontalAdvance(code + QLatin1Char(' '));
+    painter.setPen(Ink);
+    painter.drawText(ground.left() + 3, ground.top() + 1 + fm.ascent(), code);
+    painter.setPen(errorColour);
+    painter.drawText(ground.left() + 3 + codeWidth, ground.top() + 1 + fm.ascent(), error);
+  }
+}
+
+void PicturePainter::PaintTable(QPainter& painter) const {
+  if (table_.isEmpty()) return;
+  const QFont font = PictureFont(TablePixels, true);
+  const QFontMetrics fm(font);
+  painter.setFont(font);
+  painter.setPen(Ink);
+  painter.drawText(table_.left(), table_.top() + fm.ascent(),
+                   QStringLiteral("Blocks: type, error"));
+  const int k = p_.clusters;
+  const QRect cells(tableCells_, QSize(k * tableColumn_, k * tableRow_));
+  for (int c = 1; c <= k; ++c) {
+    const QString text = QString::number(c);
+    painter.setPen(Ink);
+    painter.drawText(QRect(cells.left() + (c - 1) * tableColumn_, cells.top() - fm.height() - 4,
+                           tableColumn_, fm.height()),
+                     Qt::AlignCenter, text);
+    painter.drawText(QRect(table_.left(), cells.top() + (c - 1) * tableRow_,
+                           cells.left() - table_.left() - 6, tableRow_),
+                     Qt::AlignRight | Qt::AlignVCenter, text);
+  }
+  painter.setPen(QPen(QColor(0, 0, 0, 60), 1));
+  for (int c = 0; c <= k; ++c) {
+    painter.drawLine(cells.left() + c * tableColumn_, cells.top(), cells.left() + c * tableColumn_,
+                     cells.top() + k * tableRow_);
+    painter.drawLine(cells.left(), cells.top() + c * tableRow_, cells.left() + k * tableColumn_,
+                     cells.top() + c * tableRow_);
+  }
+  for (const BlockLabel& label : labels_)
+    if (!label.inMatrix) PaintLabel(painter, label);
 }
 
 void PicturePainter::PaintLegend(QPainter& painter) const {
@@ -340,51 +471,115 @@ void PicturePainter::PaintLegend(QPainter& painter) const {
     painter.drawText(x + box + 6, legendTop_ + fm.ascent(), text);
     x += 22 + fm.horizontalAdvance(text) + 16;
   }
+  painter.setPen(Ink);
+  int y = legendTop_ + fm.height();
+  for (const QString& line : typeLines_) {
+    painter.drawText(Margin, y + fm.ascent(), line);
+    y += fm.lineSpacing();
+  }
 }
 
-QImage PictureImage(const PictureLayout& layout) {
+namespace {
+
+// The picture scaled to fit `target`, its proportions kept, centred on white.
+void PaintFitted(const PicturePainter& picture, QPainter& painter, QSize target) {
+  if (target == picture.Size()) return picture.Paint(painter);
+  painter.fillRect(QRect(QPoint(0, 0), target), Qt::white);
+  const QSizeF own = picture.Size();
+  const double f = std::min(target.width() / own.width(), target.height() / own.height());
+  painter.translate((target.width() - f * own.width()) / 2,
+                    (target.height() - f * own.height()) / 2);
+  painter.scale(f, f);
+  picture.Paint(painter);
+}
+
+}  // namespace
+
+QImage PictureImage(const PictureLayout& layout) { return PictureImage(layout, QSize()); }
+
+QImage PictureImage(const PictureLayout& layout, QSize size) {
   const PicturePainter picture(layout);
-  QImage image(picture.Size(), QImage::Format_RGB32);
+  if (size.isEmpty()) size = picture.Size();
+  QImage image(size, QImage::Format_RGB32);
   image.fill(Qt::white);
   QPainter painter(&image);
-  picture.Paint(painter);
+  PaintFitted(picture, painter, size);
   painter.end();
   return image;
 }
 
-QByteArray PictureSvg(const PictureLayout& layout) {
+QByteArray PictureSvg(const PictureLayout& layout) { return PictureSvg(layout, QSize()); }
+
+QByteArray PictureSvg(const PictureLayout& layout, QSize size) {
   const PicturePainter picture(layout);
+  if (size.isEmpty()) size = picture.Size();
   QBuffer buffer;
   buffer.open(QIODevice::WriteOnly);
   QSvgGenerator svg;
   svg.setOutputDevice(&buffer);
-  svg.setSize(picture.Size());
+  svg.setSize(size);
   svg.setResolution(96);
-  svg.setViewBox(QRect(QPoint(0, 0), picture.Size()));
+  svg.setViewBox(QRect(QPoint(0, 0), size));
   svg.setTitle(QStringLiteral("Blockmodel"));
   svg.setDescription(layout.caption.empty() ? QString() : Text(layout.caption.front()));
   QPainter painter(&svg);
-  picture.Paint(painter);
+  PaintFitted(picture, painter, size);
   painter.end();
   return buffer.data();
 }
 
+QByteArray PicturePdf(const PictureLayout& layout, QSize size) {
+  const PicturePainter picture(layout);
+  if (size.isEmpty()) size = picture.Size();
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  {
+    QPdfWriter pdf(&buffer);
+    pdf.setResolution(96);
+    pdf.setPageSize(
+        QPageSize(QSizeF(size) * 72.0 / 96.0, QPageSize::Point, QString(), QPageSize::ExactMatch));
+    pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+    pdf.setTitle(QStringLiteral("Blockmodel"));
+    pdf.setCreator(QStringLiteral("KARVELT"));
+    QPainter painter(&pdf);
+    PaintFitted(picture, painter, size);
+    painter.end();
+  }
+  return buffer.data();
+}
+
 bool SavePicture(const PictureLayout& layout, const std::string& path, std::string& error) {
+  return SavePicture(layout, path, QSize(), error);
+}
+
+bool SavePicture(const PictureLayout& layout, const std::string& path, QSize size,
+                 std::string& error) {
   const QString name = Text(path);
   const QString suffix = QFileInfo(name).suffix().toLower();
+  if (size != QSize() && (std::min(size.width(), size.height()) < SmallestPictureSide ||
+                          std::max(size.width(), size.height()) > LargestPictureSide)) {
+    error = "A picture's width and height are " + std::to_string(SmallestPictureSide) + " to " +
+            std::to_string(LargestPictureSide) + " pixels (" + std::to_string(size.width()) + "x" +
+            std::to_string(size.height()) + " for " + path + ").";
+    return false;
+  }
   QByteArray bytes;
   if (suffix == QLatin1String("svg")) {
-    bytes = PictureSvg(layout);
+    bytes = PictureSvg(layout, size);
+  } else if (suffix == QLatin1String("pdf")) {
+    bytes = PicturePdf(layout, size);
   } else if (suffix == QLatin1String("png")) {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    if (!PictureImage(layout).save(&buffer, "PNG")) {
+    if (!PictureImage(layout, size).save(&buffer, "PNG")) {
       error = "The picture could not be made as PNG.";
       return false;
     }
   } else {
-    error = "A picture is written as PNG or SVG: the file name must end in .png or .svg (" + path +
-            ").";
+    error =
+        "A picture is written as PNG, SVG or PDF: the file name must end in .png, .svg or "
+        ".pdf (" +
+        path + ").";
     return false;
   }
   QSaveFile file(name);

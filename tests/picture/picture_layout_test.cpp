@@ -213,6 +213,79 @@ TEST_F(PictureLayoutTest, IsTheFinalListingOfTheSeries) {
                            "4 clusters, error type constant, total error " + l.finalError}));
 }
 
+// The legend explains every code the blocks show, each once, in type order, with its type's name
+// as the model's type table has it; a block without a type adds none.
+TEST_F(PictureLayoutTest, TypeLegendListsEveryCodeDrawn) {
+  s.TypeName[TypeRegular] = "regular ties";
+  const PictureLayout p = LayoutOfBestClustering(s);
+  std::set<std::string> drawn;
+  for (const PictureBlock& b : p.blocks)
+    if (b.type >= 0) drawn.insert(b.code);
+  std::set<std::string> listed;
+  for (const PictureLayout::TypeEntry& e : p.typeLegend) {
+    EXPECT_TRUE(listed.insert(e.code).second) << e.code;
+    EXPECT_EQ(drawn.count(e.code), 1u) << e.code;
+  }
+  EXPECT_EQ(listed, drawn);
+  ASSERT_EQ(p.typeLegend.size(), 3u);
+  EXPECT_EQ(p.typeLegend[0].code, "-");
+  EXPECT_EQ(p.typeLegend[0].name, "null");
+  EXPECT_EQ(p.typeLegend[1].name, "complete");
+  EXPECT_EQ(p.typeLegend[2].name, "regular ties");
+
+  // The network as loaded has no blocks and nothing to explain.
+  s.ReportDue = false;
+  EXPECT_TRUE(LayoutOfBestClustering(s).typeLegend.empty());
+}
+
+// The caption names the network file without its folders, and the title only when it is the
+// problem's own: not the network file's name (the title a Load gives), not the title a saved
+// clustering passes on to the next Load.
+TEST_F(PictureLayoutTest, CaptionNamesTheFileAndOnlyTheProblemsOwnTitle) {
+  struct Case {
+    const char* name;
+    std::string net, title, saved;
+    std::vector<std::string> head;  // the caption's lines before the clusters' line
+  };
+  const Case cases[] = {
+      {"own title",
+       "tiny.net",
+       "A tiny problem",
+       "",
+       {"Network: tiny.net", "Title: A tiny problem"}},
+      {"folders left out",
+       "/data/nets/tiny.net",
+       "A tiny problem",
+       "",
+       {"Network: tiny.net", "Title: A tiny problem"}},
+      {"title of the Load: the file's name",
+       "/data/nets/tiny.net",
+       "/data/nets/tiny.net",
+       "",
+       {"Network: tiny.net"}},
+      {"the file's name after a save",
+       "/data/nets/tiny.net",
+       "/data/nets/tiny.net",
+       "/data/nets/tiny.net",
+       {"Network: tiny.net"}},
+      {"inherited from the problem before",
+       "b/tiny.net",
+       "a/other.net",
+       "a/other.net",
+       {"Network: tiny.net"}},
+      {"no title", "tiny.net", "", "", {"Network: tiny.net"}},
+  };
+  for (const Case& c : cases) {
+    AnalysisState t = s.SearchCopy();
+    t.NetFileName = c.net;
+    t.MatrixTitle = c.title;
+    t.SaveTitle = c.saved;
+    const PictureLayout p = LayoutOfBestClustering(t);
+    ASSERT_EQ(p.caption.size(), c.head.size() + 1) << c.name;
+    EXPECT_EQ(std::vector<std::string>(p.caption.begin(), p.caption.end() - 1), c.head) << c.name;
+  }
+}
+
 // Without a series to show (none run since the Load, or one that kept no result), the network
 // as loaded: the units in file order, one span, no blocks and no misfits.
 TEST_F(PictureLayoutTest, NetworkAsLoadedWithoutASeries) {
