@@ -36,10 +36,10 @@ bool CanDrawPictures() {
 
 void WritePicture(const OptimizeResult& result, const std::string& path) {
   const std::string suffix = Extension(path);
-  if (suffix != "png" && suffix != "svg") {
+  if (suffix != "png" && suffix != "svg" && suffix != "pdf") {
     throw InvalidInput(
-        "A picture is written as PNG or SVG: the file name must end in .png or .svg (" + path +
-        ").");
+        "A picture is written as PNG, SVG or PDF: the file name must end in .png, .svg or .pdf (" +
+        path + ").");
   }
   if (!CanDrawPictures()) {
     throw Error("This build cannot draw pictures: it was built without Qt 6 Gui and Svg.");

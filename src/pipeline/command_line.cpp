@@ -182,7 +182,7 @@ struct Parser {
     run->add_option("--json", r.json, "Write the results as JSON to FILE (- for standard output)")
         ->type_name("FILE");
     run->add_option("--picture", r.picture,
-                    "Draw each series' best to FILE (.png or .svg; with several series FILE-K.png)")
+                    "Draw each series' best to FILE (.png, .svg or .pdf; with several series FILE-K.png)")
         ->type_name("FILE");
     run->add_option("--script-out", r.scriptOut,
                     "Write the console script equivalent to this run to FILE (it makes the "
@@ -285,8 +285,8 @@ struct Parser {
         std::string suffix = o.picture.substr(std::min(o.picture.size(), o.picture.rfind('.')));
         std::transform(suffix.begin(), suffix.end(), suffix.begin(),
                        [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
-        if (suffix != ".png" && suffix != ".svg") {
-          throw UsageError("--picture needs a file name ending in .png or .svg, not \"" +
+        if (suffix != ".png" && suffix != ".svg" && suffix != ".pdf") {
+          throw UsageError("--picture needs a file name ending in .png, .svg or .pdf, not \"" +
                            o.picture + "\"");
         }
         if (!o.evaluate.empty()) {

@@ -253,8 +253,10 @@ def test_pictures_of_a_network_from_memory_and_other_extensions_refused(tmp_path
     r.picture(tmp_path / "m.svg")
     svg = (tmp_path / "m.svg").read_text()
     assert svg.startswith("<?xml") and "2 clusters, error type constant, total error 0" in svg
+    r.picture(tmp_path / "m.pdf")
+    assert (tmp_path / "m.pdf").read_bytes()[:5] == b"%PDF-"
     for name in ("m.jpg", "m", "svg", "m.svg.txt"):
-        with pytest.raises(ValueError, match="PNG or SVG"):
+        with pytest.raises(ValueError, match="PNG, SVG or PDF"):
             r.picture(tmp_path / name)
         assert not (tmp_path / name).exists()
 
