@@ -11,6 +11,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -27,6 +28,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -59,6 +61,8 @@ class ScriptedDialogs : public QtDialogs {
   std::vector<Query> queries;
   std::vector<std::string> filters;
 
+  std::vector<std::pair<std::string, std::vector<std::string>>> warningBoxes;  // file, lines
+
   std::function<void()> onYesNo;  // runs when the yes/no question is asked
 
   void ShowMessage(const std::string& text) override { messages.push_back(text); }
@@ -75,6 +79,9 @@ class ScriptedDialogs : public QtDialogs {
     if (!answer) return false;
     text = *answer;
     return true;
+  }
+  void ShowWarnings(const std::string& file, const std::vector<std::string>& lines) override {
+    warningBoxes.emplace_back(file, lines);
   }
   bool ChooseFile(std::string& name, const std::string& filter) override {
     filters.push_back(filter);
@@ -206,6 +213,8 @@ class DesktopTest : public QObject {
   void ClosingAfterARunWritesTheReport();
   void FatalErrorShowsItsMessageAndEndsWithStatus1();
   void MessageAndYesNoBoxes();
+  void ModelWarningsComeInOneBoxPerLoad();
+  void WarningsBoxListsEveryWarning();
   void InputQueryBox();
   void FileBoxStartsAtTheNameAndTakesANewOne();
   void FileFilters_data();
@@ -604,6 +613,74 @@ void DesktopTest::FatalErrorShowsItsMessageAndEndsWithStatus1() {
   p.form.close();
   QCOMPARE(exits.count(), 1);
   QCOMPARE(folder.Entries(), QStringList{"PELMA.INF"});
+}
+
+// A model of two clusters whose 19 definition lines each name a block beyond them.
+std::string ModelOfOddLines(int odd) {
+  std::string text = "two clusters\r\n2\r\n 0 3 1 0 1\r\n";
+  for (int i = 0; i < odd; ++i) text += " 1 " + std::to_string(3 + i) + " 1 1\r\n";
+  return text;
+}
+
+void DesktopTest::ModelWarningsComeInOneBoxPerLoad() {
+  WorkFolder folder;
+  folder.WriteProblem();
+  WriteFile("p.mdl", ModelOfOddLines(19));
+  Program p;
+  for (size_t load = 1; load <= 2; ++load) {
+    p.Load();
+    QVERIFY(p.s.ProblemLoaded);
+    QCOMPARE(p.dialogs.warningBoxes.size(), load);
+    const auto& [file, lines] = p.dialogs.warningBoxes.back();
+    QCOMPARE(file, std::string("p.mdl"));
+    QCOMPARE(lines.size(), size_t{19});
+    QCOMPARE(lines.front(), std::string("p.mdl, line 4: block (1, 3) is outside the model's 2 "
+                                        "clusters, so the line changes nothing"));
+    QCOMPARE(lines.back().substr(0, 22), std::string("p.mdl, line 22: block "));
+    for (const std::string& message : p.dialogs.messages)
+      QVERIFY2(message.find("outside") == std::string::npos, message.c_str());
+  }
+  // A model without odd lines shows no box.
+  WriteFile("p.mdl", ModelOfOddLines(0));
+  p.Load();
+  QCOMPARE(p.dialogs.warningBoxes.size(), size_t{2});
+}
+
+void DesktopTest::WarningsBoxListsEveryWarning() {
+  QtModalDialogs dialogs;
+  std::vector<std::string> warnings;
+  for (int i = 0; i < 19; ++i)
+    warnings.push_back("p.mdl, line " + std::to_string(4 + i) + ": block (1, " +
+                       std::to_string(3 + i) + ") is outside the model's 2 clusters");
+  warnings.push_back("p.mdl: a warning of no line");
+  int rows = 0, boxes = 0, scrollRange = 0;
+  bool icon = false;
+  QStringList lines, texts;
+  WhenModal([&](QWidget* box) {
+    ++boxes;
+    auto* list = box->findChild<QTableWidget*>(QStringLiteral("WarningList"));
+    auto* iconLabel = box->findChild<QLabel*>(QStringLiteral("Icon"));
+    icon = iconLabel && !iconLabel->pixmap().isNull();
+    if (list) {
+      rows = list->rowCount();
+      for (int r : {0, 18, 19}) {
+        lines << list->item(r, 0)->text();
+        texts << list->item(r, 1)->text();
+      }
+      scrollRange = list->verticalScrollBar()->maximum();
+    }
+    if (auto* buttons = box->findChild<QDialogButtonBox*>())
+      buttons->button(QDialogButtonBox::Ok)->click();
+  });
+  dialogs.ShowWarnings("p.mdl", warnings);
+  QCOMPARE(boxes, 1);
+  QVERIFY(icon);
+  QCOMPARE(rows, 20);
+  QCOMPARE(lines, (QStringList{"4", "22", ""}));
+  QCOMPARE(texts, (QStringList{"block (1, 3) is outside the model's 2 clusters",
+                               "block (1, 21) is outside the model's 2 clusters",
+                               "a warning of no line"}));
+  QVERIFY(scrollRange > 0);  // more rows than the box shows: the list scrolls
 }
 
 void DesktopTest::MessageAndYesNoBoxes() {
