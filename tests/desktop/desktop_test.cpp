@@ -33,6 +33,7 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest>
 
 #include "environment/format.h"
@@ -45,6 +46,7 @@
 #include "ui/qt_dialogs.h"
 #include "ui/qt_program.h"
 #include "ui/qt_ui.h"
+#include "ui/qt_window_placement.h"
 
 namespace karvelt {
 namespace {
@@ -213,6 +215,10 @@ class DesktopTest : public QObject {
   void ClosingAfterARunWritesTheReport();
   void FatalErrorShowsItsMessageAndEndsWithStatus1();
   void MessageAndYesNoBoxes();
+  void PlacementFitsTheScreen_data();
+  void PlacementFitsTheScreen();
+  void PlacementScalesWithTheDesign();
+  void WindowsOpenInsideTheScreen();
   void ModelWarningsComeInOneBoxPerLoad();
   void WarningsBoxListsEveryWarning();
   void InputQueryBox();
@@ -276,7 +282,11 @@ void DesktopTest::ControlsAndStartTexts() {
   QCOMPARE(analysis.Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
   QCOMPARE(result.windowTitle(), QStringLiteral("Result"));
   QVERIFY(result.isVisible());
-  QVERIFY(result.windowFlags() & Qt::WindowStaysOnTopHint);
+  // Over the main window only: a tool window of it, not one that stays over every window.
+  QCOMPARE(result.windowType(), Qt::Tool);
+  QVERIFY(result.windowHandle());
+  QCOMPARE(result.windowHandle()->transientParent(), f.windowHandle());
+  QVERIFY(!(result.windowFlags() & Qt::WindowStaysOnTopHint));
   QCOMPARE(result.Memo1->document()->blockCount(), 12);
   QVERIFY(result.Memo1->toPlainText().trimmed().isEmpty());
   QCOMPARE(result.ScrollBar1->value(), 0);
@@ -613,6 +623,117 @@ void DesktopTest::FatalErrorShowsItsMessageAndEndsWithStatus1() {
   p.form.close();
   QCOMPARE(exits.count(), 1);
   QCOMPARE(folder.Entries(), QStringList{"PELMA.INF"});
+}
+
+// The outer sizes of the windows under a window manager whose frames have a 21-pixel title
+// bar and 1-pixel borders, the main window with the fonts of a common desktop.
+WindowSizes FramedSizes(int factor = 1) {
+  const auto framed = [factor](int w, int h) { return QSize(w + 2, h + 22) * factor; };
+  WindowSizes sizes;
+  sizes.main = framed(798, 726);
+  sizes.analysis = framed(389, 680);
+  sizes.analysisMinimum = framed(260, 240);
+  sizes.result = framed(190, 278);
+  sizes.picture = framed(760, 820);
+  sizes.pictureMinimum = framed(420, 420);
+  sizes.scale = factor;
+  return sizes;
+}
+
+// The windows the user works with stand apart, inside the screen; the Picture window covers
+// neither the main window nor the Result window.
+void CheckPlacement(const QRect& available, const WindowPlacement& place, const WindowSizes& sizes) {
+  const std::pair<const char*, QRect> windows[] = {{"main", place.main},
+                                                   {"analysis", place.analysis},
+                                                   {"result", place.result},
+                                                   {"picture", place.picture}};
+  for (const auto& [name, rect] : windows)
+    QVERIFY2(available.contains(rect), name);
+  QVERIFY(!place.main.intersects(place.analysis));
+  QVERIFY(!place.main.intersects(place.result));
+  QVERIFY(!place.analysis.intersects(place.result));
+  QVERIFY(!place.picture.intersects(place.main));
+  QVERIFY(!place.picture.intersects(place.result));
+  QCOMPARE(place.main.size(), sizes.main);
+  QCOMPARE(place.result.size(), sizes.result);
+  QVERIFY(place.analysis.width() >= sizes.analysisMinimum.width());
+  QVERIFY(place.analysis.height() >= sizes.analysisMinimum.height());
+  QVERIFY(place.analysis.width() <= sizes.analysis.width());
+  QVERIFY(place.analysis.height() <= sizes.analysis.height());
+  QVERIFY(place.picture.width() <= sizes.picture.width());
+  QVERIFY(place.picture.height() <= sizes.picture.height());
+}
+
+void DesktopTest::PlacementFitsTheScreen_data() {
+  QTest::addColumn<QRect>("available");
+  QTest::addColumn<QPoint>("mainAt");
+  QTest::addColumn<bool>("analysisWhole");
+  QTest::addColumn<bool>("pictureBeside");  // beside the others rather than over the log
+  QTest::addColumn<QSize>("picture");
+  QTest::newRow("1280x800") << QRect(0, 0, 1280, 800) << QPoint(0, 0) << false << false
+                            << QSize(472, 492);
+  QTest::newRow("1366x768") << QRect(0, 0, 1366, 768) << QPoint(0, 0) << false << false
+                            << QSize(558, 460);
+  QTest::newRow("1920x1080") << QRect(0, 0, 1920, 1080) << QPoint(196, 60) << true << true
+                             << QSize(517, 842);
+  // A panel at the top and a second screen to the left.
+  QTest::newRow("1920x1080, panel") << QRect(1280, 32, 1920, 1048) << QPoint(1476, 70) << true
+                                    << true << QSize(517, 842);
+}
+
+void DesktopTest::PlacementFitsTheScreen() {
+  QFETCH(QRect, available);
+  QFETCH(QPoint, mainAt);
+  QFETCH(bool, analysisWhole);
+  QFETCH(bool, pictureBeside);
+  QFETCH(QSize, picture);
+  const WindowSizes sizes = FramedSizes();
+  const WindowPlacement place = PlaceWindows(available, sizes);
+  CheckPlacement(available, place, sizes);
+  QCOMPARE(place.main.topLeft(), mainAt);
+  QCOMPARE(place.analysis.size() == sizes.analysis, analysisWhole);
+  QCOMPARE(place.picture.left() > place.analysis.right(), pictureBeside);
+  QCOMPARE(place.picture.size(), picture);
+  // Where the Analysis window is cut short, the Result window fills the column below it.
+  if (!analysisWhole) QCOMPARE(place.result.bottom(), available.bottom());
+}
+
+void DesktopTest::PlacementScalesWithTheDesign() {
+  // A screen of 3840x2160 with everything drawn twice as large places the windows as one of
+  // 1920x1080 at the design's size does, twice as far.
+  const WindowPlacement once = PlaceWindows(QRect(0, 0, 1920, 1080), FramedSizes(1));
+  const WindowPlacement twice = PlaceWindows(QRect(0, 0, 3840, 2160), FramedSizes(2));
+  CheckPlacement(QRect(0, 0, 3840, 2160), twice, FramedSizes(2));
+  const auto doubled = [](const QRect& r) { return QRect(r.topLeft() * 2, r.size() * 2); };
+  QCOMPARE(twice.main, doubled(once.main));
+  QCOMPARE(twice.analysis, doubled(once.analysis));
+  QCOMPARE(twice.result, doubled(once.result));
+  QCOMPARE(twice.picture, doubled(once.picture));
+}
+
+// Run with a screen of a known size (the desktop_screen_* tests); on a screen too small for
+// the main window and the Analysis window side by side it has nothing to check.
+void DesktopTest::WindowsOpenInsideTheScreen() {
+  Program p;
+  const QRect available = p.form.screen()->availableGeometry();
+  const WindowSizes sizes = p.program.Sizes(p.program.Frame());
+  if (available.width() < sizes.main.width() + sizes.analysisMinimum.width() + 8 ||
+      available.height() < sizes.main.height())
+    QSKIP("the screen is smaller than the main window and the Analysis window");
+  p.form.Picture1->trigger();
+  TForm4& picture = p.program.Form4();
+  QVERIFY(QTest::qWaitForWindowExposed(&picture));
+  const WindowPlacement shown{p.form.frameGeometry(), p.program.Form2().frameGeometry(),
+                              p.program.Form3().frameGeometry(), picture.frameGeometry()};
+  const WindowPlacement planned = p.program.Placement();
+  QCOMPARE(shown.main, planned.main);
+  QCOMPARE(shown.analysis, planned.analysis);
+  QCOMPARE(shown.result, planned.result);
+  QCOMPARE(shown.picture, planned.picture);
+  CheckPlacement(available, shown, sizes);
+  // The picture is drawn to the window it has.
+  QCOMPARE(picture.View->size(), picture.centralWidget()->size());
+  QVERIFY(picture.View->width() <= picture.width());
 }
 
 // A model of two clusters whose 19 definition lines each name a block beyond them.
@@ -1063,6 +1184,9 @@ void DesktopTest::KeyboardReachesMenusAndSettings() {
   p.s.ModelClusterCount = 4;
   f.activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(&f));
+  // The window counts as active while the Result window, transient for it, is: wait for the
+  // activation itself.
+  QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&f));
 
   f.ListBox1->setFocus();
   const QList<QWidget*> row = {f.Label1, f.Label2, f.CheckBox1, f.Label3, f.Label4};
@@ -1106,7 +1230,7 @@ void DesktopTest::KeyboardReachesMenusAndSettings() {
   for (const auto& [key, modifiers] :
        {std::pair{Qt::Key_F, Qt::AltModifier}, std::pair{Qt::Key_F10, Qt::NoModifier}}) {
     f.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&f));
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&f));
     QTest::keyClick(&f, key, modifiers);
     QTRY_COMPARE(QApplication::activePopupWidget(), static_cast<QWidget*>(files));
     QTest::keyClick(files, Qt::Key_Escape);
