@@ -234,6 +234,11 @@ class DesktopTest : public QObject {
   void BoxesShowTheirWholeCaption_data();
   void BoxesShowTheirWholeCaption();
   void KeyboardReachesMenusAndSettings();
+  void DroppedClickLeavesTheFocus();
+  void EnterOrSpaceOnAListItemActsAsADoubleClick_data();
+  void EnterOrSpaceOnAListItemActsAsADoubleClick();
+  void LoadAndRunFromEveryWindow_data();
+  void LoadAndRunFromEveryWindow();
   void ControlsShowTheValuesInEffect();
   void PicturesOfTheWindows();
 };
@@ -1237,6 +1242,114 @@ void DesktopTest::KeyboardReachesMenusAndSettings() {
     QTest::keyClick(f.menuBar(), Qt::Key_Escape);
     QTRY_VERIFY(!QApplication::activePopupWidget());
   }
+}
+
+// A click on a setting label that comes while a Run computes is dropped, and the focus stays on
+// the control that had it: Enter afterwards opens that control's box, not the clicked one's.
+void DesktopTest::DroppedClickLeavesTheFocus() {
+  WorkFolder folder;
+  folder.WriteProblem();
+  Program p;
+  TForm1& f = p.form;
+  p.Load();
+  QVERIFY(p.s.ProblemLoaded);
+  f.RadioButtons4->button(1)->setChecked(true);  // Ask: a question after each repetition
+  f.SetLabelText(SettingLabel::Repetitions, "Number of repetitions: 2");
+  p.program.Ui().SetRepaintInterval(0);
+  f.activateWindow();
+  QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&f));
+  f.Label1->setFocus();
+  QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.Label1));
+  int clicks = 0;
+  p.dialogs.onYesNo = [&] {
+    // Delivered while the Run repaints its windows, as a click the window system brings.
+    QTimer::singleShot(0, &f, [&] {
+      ++clicks;
+      QTest::mouseClick(f.Label4, Qt::LeftButton, {}, f.Label4->rect().center());
+    });
+  };
+  f.Run1->trigger();
+  QVERIFY(clicks >= 1);
+  QVERIFY(p.dialogs.queries.empty());
+  QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.Label1));
+  p.dialogs.inputs = {std::nullopt};
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  QCOMPARE(p.dialogs.queries.size(), size_t{1});
+  QCOMPARE(p.dialogs.queries[0].caption.substr(0, 7), std::string("Minimal"));
+}
+
+void DesktopTest::EnterOrSpaceOnAListItemActsAsADoubleClick_data() {
+  QTest::addColumn<bool>("weights");
+  QTest::addColumn<int>("key");
+  QTest::addColumn<bool>("selected");  // the item selected before, or only current
+  QTest::newRow("weight, Enter") << true << int{Qt::Key_Return} << true;
+  QTest::newRow("weight, keypad Enter") << true << int{Qt::Key_Enter} << true;
+  QTest::newRow("weight, Space, only current") << true << int{Qt::Key_Space} << false;
+  QTest::newRow("priority, Space") << false << int{Qt::Key_Space} << true;
+  QTest::newRow("priority, Enter, only current") << false << int{Qt::Key_Return} << false;
+}
+
+void DesktopTest::EnterOrSpaceOnAListItemActsAsADoubleClick() {
+  QFETCH(bool, weights);
+  QFETCH(int, key);
+  QFETCH(bool, selected);
+  WorkFolder folder;
+  folder.WriteProblem();
+  Program p;
+  p.Load();
+  QVERIFY(p.s.ProblemLoaded);
+  QListWidget* list = weights ? p.form.ListBox1 : p.form.ListBox2;
+  list->setFocus();
+  if (selected)
+    list->setCurrentRow(2);
+  else
+    list->setCurrentRow(2, QItemSelectionModel::NoUpdate);
+  p.dialogs.inputs = {weights ? "1234.5" : "5"};
+  QTest::keyClick(list, static_cast<Qt::Key>(key),
+                  key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+  QCOMPARE(p.dialogs.queries.size(), size_t{1});
+  QCOMPARE(p.dialogs.queries[0].caption, std::string(weights ? "New weight " : "Priority"));
+  if (weights) {
+    QCOMPARE(p.s.TypeWeight[2], 1234.5);
+  } else {
+    QCOMPARE(int{p.s.TypePriority[2]}, 5);
+  }
+  // Another key, and Enter with a modifier, act on nothing.
+  p.dialogs.queries.clear();
+  QTest::keyClick(list, Qt::Key_Down);
+  QTest::keyClick(list, Qt::Key_Return, Qt::ControlModifier);
+  QVERIFY(p.dialogs.queries.empty());
+}
+
+void DesktopTest::LoadAndRunFromEveryWindow_data() {
+  QTest::addColumn<QString>("window");
+  for (const char* name : {"Analysis", "Result", "Picture"}) QTest::newRow(name) << name;
+}
+
+// Ctrl+L loads and Ctrl+R runs with any window of the program active.
+void DesktopTest::LoadAndRunFromEveryWindow() {
+  QFETCH(QString, window);
+  WorkFolder folder;
+  folder.WriteProblem();
+  Program p;
+  p.form.Picture1->trigger();
+  QWidget* w = window == "Analysis" ? static_cast<QWidget*>(&p.program.Form2())
+               : window == "Result" ? static_cast<QWidget*>(&p.program.Form3())
+                                    : static_cast<QWidget*>(&p.program.Form4());
+  w->activateWindow();
+  QTRY_COMPARE(QApplication::activeWindow(), w);
+  for (const char* name : {"p.env", "p.lst", "p.net", "p.mdl", "p.clu", "p.ana"})
+    p.dialogs.files.push_back(name);
+  QTest::keyClick(w, Qt::Key_L, Qt::ControlModifier);
+  QVERIFY(p.s.ProblemLoaded);
+  QVERIFY(p.dialogs.files.empty());
+  p.form.SetLabelText(SettingLabel::Repetitions, "Number of repetitions: 2");
+  w->activateWindow();
+  QTRY_COMPARE(QApplication::activeWindow(), w);
+  QVERIFY(!p.s.ReportDue);
+  QTest::keyClick(w, Qt::Key_R, Qt::ControlModifier);
+  QVERIFY(p.s.ReportDue);
+  QVERIFY(p.dialogs.messages.empty());
 }
 
 // A second Load resets the model parameters and the debug level, and the controls show the
