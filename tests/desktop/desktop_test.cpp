@@ -235,6 +235,8 @@ class DesktopTest : public QObject {
   void BoxesShowTheirWholeCaption();
   void KeyboardReachesMenusAndSettings();
   void DroppedClickLeavesTheFocus();
+  void AFileThatCannotBeWrittenIsNamedWithItsRole_data();
+  void AFileThatCannotBeWrittenIsNamedWithItsRole();
   void EnterOrSpaceOnAListItemActsAsADoubleClick_data();
   void EnterOrSpaceOnAListItemActsAsADoubleClick();
   void LoadAndRunFromEveryWindow_data();
@@ -1276,6 +1278,36 @@ void DesktopTest::DroppedClickLeavesTheFocus() {
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   QCOMPARE(p.dialogs.queries.size(), size_t{1});
   QCOMPARE(p.dialogs.queries[0].caption.substr(0, 7), std::string("Minimal"));
+}
+
+void DesktopTest::AFileThatCannotBeWrittenIsNamedWithItsRole_data() {
+  QTest::addColumn<QStringList>("files");  // the names the file boxes give, in turn
+  QTest::addColumn<QString>("message");
+  QTest::newRow("partition file in a missing folder")
+      << QStringList{"p.env", "p.lst", "p.net", "p.mdl", "out/p.clu"}
+      << "The partition file out/p.clu cannot be written: No such file or directory";
+  // The partition file box cancelled before any partition file was named.
+  QTest::newRow("partition file without a name")
+      << QStringList{"p.env", "p.lst", "p.net", "p.mdl"}
+      << "The partition file cannot be written: no file name was given";
+  QTest::newRow("partition file that is a folder")
+      << QStringList{"p.env", "p.lst", "p.net", "p.mdl", "."}
+      << "The partition file . cannot be written: Is a directory";
+}
+
+// A Load whose files cannot be written is abandoned with a message that names the file and
+// what it serves as; the program goes on.
+void DesktopTest::AFileThatCannotBeWrittenIsNamedWithItsRole() {
+  QFETCH(QStringList, files);
+  QFETCH(QString, message);
+  WorkFolder folder;
+  folder.WriteProblem();
+  Program p;
+  for (const QString& name : files) p.dialogs.files.push_back(name.toStdString());
+  p.form.Load1->trigger();
+  QVERIFY(!p.s.ProblemLoaded);
+  QVERIFY(!p.form.ExitStatus());
+  QCOMPARE(p.dialogs.messages, std::vector<std::string>{message.toStdString()});
 }
 
 void DesktopTest::EnterOrSpaceOnAListItemActsAsADoubleClick_data() {
