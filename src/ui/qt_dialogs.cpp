@@ -18,6 +18,7 @@
 #include <QStringList>
 #include <QStyle>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace karvelt {
@@ -168,10 +169,11 @@ void QtModalDialogs::ShowWarnings(const std::string& file,
   // Wide enough for a warning in a few lines, tall enough for several; a longer list scrolls.
   dialog.resize(std::max(640, TitleBarRoom(dialog.windowTitle(), dialog)),
                 std::min(480, 180 + 4 * fm.lineSpacing() * std::max<int>(1, list->rowCount())));
-  // The rows take the height of their wrapped text once the columns have their widths.
+  // The rows take the height of their wrapped text once the columns have their widths: when
+  // the box has been laid out to show, and whenever a column is resized.
   QObject::connect(list->horizontalHeader(), &QHeaderView::sectionResized, list,
                    [list] { list->resizeRowsToContents(); });
-  list->resizeRowsToContents();
+  QTimer::singleShot(0, list, [list] { list->resizeRowsToContents(); });
   buttons->button(QDialogButtonBox::Ok)->setFocus();
   dialog.exec();
 }

@@ -774,41 +774,53 @@ void DesktopTest::ModelWarningsComeInOneBoxPerLoad() {
   QCOMPARE(p.dialogs.warningBoxes.size(), size_t{2});
 }
 
+// Every warning in one box with the warning icon, split into its line and what it says; a
+// long warning wraps in its row, and a list longer than the box scrolls.
 void DesktopTest::WarningsBoxListsEveryWarning() {
   QtModalDialogs dialogs;
-  std::vector<std::string> warnings;
-  for (int i = 0; i < 19; ++i)
-    warnings.push_back("p.mdl, line " + std::to_string(4 + i) + ": block (1, " +
+  const std::string runsOn =
+      "the definition runs on into line 5 (1 2 read from there), so it was read as r = 1, "
+      "s = 2, p = 1, types 1 2; end each definition line right after its last number";
+  std::vector<std::string> warnings{"p.mdl, line 4: " + runsOn};
+  for (int i = 0; i < 48; ++i)
+    warnings.push_back("p.mdl, line " + std::to_string(6 + i) + ": block (1, " +
                        std::to_string(3 + i) + ") is outside the model's 2 clusters");
   warnings.push_back("p.mdl: a warning of no line");
-  int rows = 0, boxes = 0, scrollRange = 0;
+  int rows = 0, boxes = 0, scrollRange = 0, longRow = 0, shortRow = 0;
   bool icon = false;
   QStringList lines, texts;
   WhenModal([&](QWidget* box) {
     ++boxes;
+    QTest::qWait(20);  // the rows take their heights once the box is laid out
     auto* list = box->findChild<QTableWidget*>(QStringLiteral("WarningList"));
     auto* iconLabel = box->findChild<QLabel*>(QStringLiteral("Icon"));
     icon = iconLabel && !iconLabel->pixmap().isNull();
     if (list) {
       rows = list->rowCount();
-      for (int r : {0, 18, 19}) {
+      for (int r : {0, 48, 49}) {
         lines << list->item(r, 0)->text();
         texts << list->item(r, 1)->text();
       }
       scrollRange = list->verticalScrollBar()->maximum();
+      longRow = list->rowHeight(0);
+      shortRow = list->rowHeight(1);
     }
+    // For the eye: the box as it shows.
+    box->grab().save(QDir(KARVELT_BINARY_DIR).filePath("desktop_warnings.png"));
     if (auto* buttons = box->findChild<QDialogButtonBox*>())
       buttons->button(QDialogButtonBox::Ok)->click();
   });
   dialogs.ShowWarnings("p.mdl", warnings);
   QCOMPARE(boxes, 1);
   QVERIFY(icon);
-  QCOMPARE(rows, 20);
-  QCOMPARE(lines, (QStringList{"4", "22", ""}));
-  QCOMPARE(texts, (QStringList{"block (1, 3) is outside the model's 2 clusters",
-                               "block (1, 21) is outside the model's 2 clusters",
+  QCOMPARE(rows, 50);
+  QCOMPARE(lines, (QStringList{"4", "53", ""}));
+  QCOMPARE(texts, (QStringList{QString::fromStdString(runsOn),
+                               "block (1, 50) is outside the model's 2 clusters",
                                "a warning of no line"}));
-  QVERIFY(scrollRange > 0);  // more rows than the box shows: the list scrolls
+  // The long warning takes more than one line of text.
+  QVERIFY2(longRow > shortRow + shortRow / 3, qPrintable(QString("%1 %2").arg(longRow).arg(shortRow)));
+  QVERIFY(scrollRange > 0);
 }
 
 void DesktopTest::MessageAndYesNoBoxes() {
