@@ -145,16 +145,24 @@ void DesktopProgram::Show() {
     form3_->windowHandle()->setTransientParent(form1_->windowHandle());
   PlaceWindow(*form3_, placement_.result, frame_, false);
   form3_->show();
+  // A window placed before the window manager has framed it may be placed by its inside:
+  // once framed, each is placed again.
+  FrameMargins(*form3_);
+  PlaceWindow(*form2_, placement_.analysis, frame_, false);
+  PlaceWindow(*form3_, placement_.result, frame_, false);
 }
 
 void DesktopProgram::ShowPicture() {
   // The first time, the Picture window takes the room the others leave; later it opens where
   // the user left it.
-  if (!picturePlaced_ && !placement_.picture.isEmpty()) {
-    picturePlaced_ = true;
-    PlaceWindow(*form4_, placement_.picture, frame_, true);
-  }
+  const bool place = !picturePlaced_ && !placement_.picture.isEmpty();
+  if (place) PlaceWindow(*form4_, placement_.picture, frame_, true);
   form4_->show();
+  if (place) {
+    picturePlaced_ = true;
+    FrameMargins(*form4_);
+    PlaceWindow(*form4_, placement_.picture, frame_, false);
+  }
   form4_->raise();
 }
 
