@@ -649,13 +649,13 @@ WindowSizes FramedSizes(int factor = 1) {
 
 // The windows the user works with stand apart, inside the screen; the Picture window covers
 // neither the main window nor the Result window.
-void CheckPlacement(const QRect& available, const WindowPlacement& place, const WindowSizes& sizes) {
+void CheckPlacement(const QRect& available, const WindowPlacement& place,
+                    const WindowSizes& sizes) {
   const std::pair<const char*, QRect> windows[] = {{"main", place.main},
                                                    {"analysis", place.analysis},
                                                    {"result", place.result},
                                                    {"picture", place.picture}};
-  for (const auto& [name, rect] : windows)
-    QVERIFY2(available.contains(rect), name);
+  for (const auto& [name, rect] : windows) QVERIFY2(available.contains(rect), name);
   QVERIFY(!place.main.intersects(place.analysis));
   QVERIFY(!place.main.intersects(place.result));
   QVERIFY(!place.analysis.intersects(place.result));
@@ -684,8 +684,8 @@ void DesktopTest::PlacementFitsTheScreen_data() {
   QTest::newRow("1920x1080") << QRect(0, 0, 1920, 1080) << QPoint(196, 60) << true << true
                              << QSize(517, 842);
   // A panel at the top and a second screen to the left.
-  QTest::newRow("1920x1080, panel") << QRect(1280, 32, 1920, 1048) << QPoint(1476, 70) << true
-                                    << true << QSize(517, 842);
+  QTest::newRow("1920x1080, panel")
+      << QRect(1280, 32, 1920, 1048) << QPoint(1476, 70) << true << true << QSize(517, 842);
 }
 
 void DesktopTest::PlacementFitsTheScreen() {
@@ -819,7 +819,8 @@ void DesktopTest::WarningsBoxListsEveryWarning() {
                                "block (1, 50) is outside the model's 2 clusters",
                                "a warning of no line"}));
   // The long warning takes more than one line of text.
-  QVERIFY2(longRow > shortRow + shortRow / 3, qPrintable(QString("%1 %2").arg(longRow).arg(shortRow)));
+  QVERIFY2(longRow > shortRow + shortRow / 3,
+           qPrintable(QString("%1 %2").arg(longRow).arg(shortRow)));
   QVERIFY(scrollRange > 0);
 }
 
