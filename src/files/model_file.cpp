@@ -89,11 +89,13 @@ void ReadDefinitions(AnalysisState& s, int k) {
   out.WriteLn();
   out.WriteLn("Model matrix definition");
   // The warnings are shown together once the definitions are read, and also when a bad token
-  // ends the reading: they come before its error, as the lines before it came.
+  // ends the reading: then they come before its error, the ones shown before it always were
+  // and without the count of the rest, which only a whole reading gives.
   std::vector<std::string> warnings;
   try {
     ReadDefinitionLines(s, k, warnings);
   } catch (...) {
+    if (warnings.size() > UiOperations::ShownWarnings) warnings.resize(UiOperations::ShownWarnings);
     if (!warnings.empty()) s.Ui().ShowWarnings(s.MdlFile.Name(), warnings);
     throw;
   }
