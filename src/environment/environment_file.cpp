@@ -23,6 +23,15 @@ namespace {
 constexpr const char* Signature = "*Pelma/PC ";
 constexpr const char* EnvironmentFilter = "Environment files (*.env)|*.env";
 
+// The environment and information files are replaced whole; a failure names the file's role.
+void ReplaceFileAs(const char* role, const std::string& path, const std::string& bytes) {
+  try {
+    ReplaceFile(path, bytes);
+  } catch (const OutputError& error) {
+    throw OutputError(role, path, error.Reason());
+  }
+}
+
 std::string CurrentDirectory() {
   std::error_code ec;
   std::string dir = std::filesystem::current_path(ec).string();
@@ -183,7 +192,7 @@ void ReadEnvironment(AnalysisState& s) {
     s.EnvFileName = CurrentDirectory() + "/TEST.ENV";
     s.Ui().ChooseFile(s.EnvFileName, EnvironmentFilter);
     if (!CreateIfMissing(s.EnvFileName)) FatalError(s, 1);
-    ReplaceFile(InfoFileName, s.EnvFileName + "\r\n");
+    ReplaceFileAs("information file", InfoFileName, s.EnvFileName + "\r\n");
   } else {
     if (s.InfoFile.Eof()) {
       s.InfoFile.CloseQuietly();
@@ -195,7 +204,8 @@ void ReadEnvironment(AnalysisState& s) {
   }
   if (!s.EnvFile.OpenRead(s.EnvFileName, TextKind::Environment) || s.EnvFile.Eof()) {
     s.EnvFile.CloseQuietly();
-    if (!CreateIfMissing(s.EnvFileName)) throw OutputError(s.EnvFileName, SystemReason(errno));
+    if (!CreateIfMissing(s.EnvFileName))
+      throw OutputError("environment file", s.EnvFileName, SystemReason(errno));
     if (!s.EnvFile.OpenRead(s.EnvFileName, TextKind::Environment)) {
       throw FileError(s.EnvFileName,
                       "Cannot read file " + s.EnvFileName + ": " + SystemReason(errno));
@@ -208,8 +218,8 @@ void WriteEnvironment(AnalysisState& s) {
   s.EnvFile.CloseQuietly();
   s.EnvDate = s.RunDate;
   s.EnvTime = s.RunTime;
-  ReplaceFile(s.EnvFileName, EnvironmentText(s));
-  ReplaceFile(InfoFileName, s.EnvFileName + "\r\n");
+  ReplaceFileAs("environment file", s.EnvFileName, EnvironmentText(s));
+  ReplaceFileAs("information file", InfoFileName, s.EnvFileName + "\r\n");
 }
 
 void ChooseDataFile(AnalysisState& s, std::string& name, const std::string& filter) {
@@ -219,7 +229,7 @@ void ChooseDataFile(AnalysisState& s, std::string& name, const std::string& filt
 void OpenChosenDataFile(AnalysisState& s, TextFile& file, OpenMode mode, const std::string& name,
                         bool& createMissing, TextKind kind) {
   if (mode == OpenMode::Rewrite) {
-    if (!file.OpenRewrite(name)) throw OutputError(name, SystemReason(errno));
+    if (!file.OpenRewrite(name)) throw OutputError(file.Role(), name, SystemReason(errno));
     return;
   }
   if (!OpenInMode(file, mode, name, kind)) {

@@ -165,7 +165,23 @@ InputError::InputError(const std::string& file, int line, int column, const std:
     : FileError(file, Describe(file, line, column, token)), token_(token) {}
 
 OutputError::OutputError(const std::string& file, const std::string& reason)
-    : FileError(file, "Cannot write file " + file + ": " + reason) {}
+    : FileError(file, "Cannot write file " + file + ": " + reason), reason_(reason) {}
+
+namespace {
+
+std::string CannotWrite(const std::string& role, const std::string& file,
+                        const std::string& reason) {
+  if (role.empty()) return "Cannot write file " + file + ": " + reason;
+  // A file box cancelled before any name was chosen leaves none.
+  if (file.empty()) return "The " + role + " cannot be written: no file name was given";
+  return "The " + role + " " + file + " cannot be written: " + reason;
+}
+
+}  // namespace
+
+OutputError::OutputError(const std::string& role, const std::string& file,
+                         const std::string& reason)
+    : FileError(file, CannotWrite(role, file, reason)), reason_(reason) {}
 
 TextFile::TextFile(TextFile&& other) noexcept { *this = std::move(other); }
 
@@ -174,6 +190,7 @@ TextFile& TextFile::operator=(TextFile&& other) noexcept {
     CloseQuietly();
     state_ = std::exchange(other.state_, State::Closed);
     name_ = std::move(other.name_);
+    role_ = std::move(other.role_);
     text_ = std::move(other.text_);
     pos_ = std::exchange(other.pos_, 0);
     out_ = std::exchange(other.out_, nullptr);
@@ -256,7 +273,7 @@ bool TextFile::OpenAppend(const std::string& path) {
 void TextFile::Fail(const char* what) {
   int err = errno;
   std::string reason = err ? std::strerror(err) : what;
-  throw OutputError(name_, reason);
+  throw OutputError(role_, name_, reason);
 }
 
 void TextFile::Close() {

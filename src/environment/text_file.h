@@ -36,6 +36,13 @@ class InputError : public FileError {
 class OutputError : public FileError {
  public:
   OutputError(const std::string& file, const std::string& reason);
+  // With the role the file serves ("list file"), which the message names with the file:
+  // "The list file out/p.lst cannot be written: reason". Without a role, as above.
+  OutputError(const std::string& role, const std::string& file, const std::string& reason);
+  const std::string& Reason() const { return reason_; }
+
+ private:
+  std::string reason_;
 };
 
 // What a file that is read serves as: the kind names it in messages and bounds how much of it
@@ -83,6 +90,10 @@ class TextFile {
   State GetState() const { return state_; }
   bool IsOpen() const { return state_ != State::Closed; }
   const std::string& Name() const { return name_; }
+  // What the file serves as ("list file"), named with it when it cannot be written; kept across
+  // closing and opening again.
+  void SetRole(std::string role) { role_ = std::move(role); }
+  const std::string& Role() const { return role_; }
 
   // --- Reading ---
   bool Eof() const { return pos_ >= text_.size(); }
@@ -121,6 +132,7 @@ class TextFile {
 
   State state_ = State::Closed;
   std::string name_;
+  std::string role_;
   std::string text_;
   size_t pos_ = 0;
   std::FILE* out_ = nullptr;

@@ -2,6 +2,7 @@
 // tests each implement it.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,17 @@ class UiOperations {
   // A file-open box starting at `name`, listing files that match `filter`
   // ("Description (*.ext)|*.ext"). On confirmation `name` becomes the chosen path.
   virtual bool ChooseFile(std::string& name, const std::string& filter) = 0;
+  // The warnings of one file's reading, all at once when the reading has ended. By default
+  // they are messages, one each: the first ShownWarnings, and a count of the rest, since a
+  // file of many odd lines would bury everything else.
+  static constexpr size_t ShownWarnings = 20;
+  virtual void ShowWarnings(const std::string& file, const std::vector<std::string>& warnings) {
+    for (size_t i = 0; i < warnings.size() && i < ShownWarnings; ++i) ShowMessage(warnings[i]);
+    if (warnings.size() <= ShownWarnings) return;
+    const size_t more = warnings.size() - ShownWarnings;
+    ShowMessage(file + ": " + std::to_string(more) + " more " +
+                (more == 1 ? "warning" : "warnings") + " like these");
+  }
 
   virtual void AddAnalysisLine(const std::string& text) = 0;
   virtual void SetResultLine(int line, const std::string& text) = 0;  // line 0..11

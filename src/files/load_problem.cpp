@@ -38,6 +38,7 @@ void OpenProblemFiles(AnalysisState& s) {
                   const char* filter, bool& createMissing, TextKind kind, bool writes) {
     ChooseDataFile(s, name, filter);
     files.Add(role, name, writes);
+    file.SetRole(role);
     if (mode != OpenMode::Rewrite) {
       OpenChosenDataFile(s, file, mode, name, createMissing, kind);
       return;
@@ -45,7 +46,7 @@ void OpenProblemFiles(AnalysisState& s) {
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) {
       const int err = errno;
-      throw OutputError(name, std::strerror(err));
+      throw OutputError(role, name, std::strerror(err));
     }
     ::close(fd);
   };
@@ -100,7 +101,8 @@ void AppendHeldRecords(AnalysisState& s) {
     s.AnaInput = false;
     if (!s.AnaFile.OpenAppend(s.AnaFileName)) {
       const int err = errno;
-      throw OutputError(s.AnaFileName, err ? std::strerror(err) : "cannot be opened for appending");
+      throw OutputError("analysis file", s.AnaFileName,
+                        err ? std::strerror(err) : "cannot be opened for appending");
     }
   }
   WriteHeldRecords(s);

@@ -1,6 +1,7 @@
 #include "files/model_file.h"
 
 #include <string>
+#include <vector>
 
 #include "environment/format.h"
 #include "environment/ui_operations.h"
@@ -53,16 +54,9 @@ void AssignDefinition(AnalysisState& s, uint16_t r, int32_t col, int k) {
   }
 }
 
-// A model of many odd lines would bury everything else under its warnings: the first ones
-// show what is wrong, the rest are counted.
-constexpr int64_t ShownWarnings = 20;
-
-void ReadDefinitions(AnalysisState& s, int k) {
+void ReadDefinitionLines(AnalysisState& s, int k, std::vector<std::string>& warnings) {
   TextFile& in = s.MdlFile;
   TextFile& out = s.LstFile;
-  int64_t warnings = 0;
-  out.WriteLn();
-  out.WriteLn("Model matrix definition");
   while (!in.Eof() && s.Ch == ' ') {
     s.Ch = in.ReadChar();
     if (s.Ch != ' ') break;
@@ -85,15 +79,27 @@ void ReadDefinitions(AnalysisState& s, int k) {
     in.SkipLine();
     out.WriteLn();
     AssignDefinition(s, r, col, k);
-    for (const std::string& warning : check.Messages(r, col, s.LinePenalty, k)) {
-      if (++warnings <= ShownWarnings) s.Ui().ShowMessage(warning);
-    }
+    for (std::string& warning : check.Messages(r, col, s.LinePenalty, k))
+      warnings.push_back(std::move(warning));
   }
-  if (warnings > ShownWarnings) {
-    const int64_t more = warnings - ShownWarnings;
-    s.Ui().ShowMessage(in.Name() + ": " + std::to_string(more) + " more " +
-                       (more == 1 ? "warning" : "warnings") + " like these");
+}
+
+void ReadDefinitions(AnalysisState& s, int k) {
+  TextFile& out = s.LstFile;
+  out.WriteLn();
+  out.WriteLn("Model matrix definition");
+  // The warnings are shown together once the definitions are read, and also when a bad token
+  // ends the reading: then they come before its error, the ones shown before it always were
+  // and without the count of the rest, which only a whole reading gives.
+  std::vector<std::string> warnings;
+  try {
+    ReadDefinitionLines(s, k, warnings);
+  } catch (...) {
+    if (warnings.size() > UiOperations::ShownWarnings) warnings.resize(UiOperations::ShownWarnings);
+    if (!warnings.empty()) s.Ui().ShowWarnings(s.MdlFile.Name(), warnings);
+    throw;
   }
+  if (!warnings.empty()) s.Ui().ShowWarnings(s.MdlFile.Name(), warnings);
   out.WriteLn();
 }
 

@@ -73,7 +73,8 @@ void SwitchAnalysisFileToAppend(AnalysisState& s) {
   s.AnaFile.Close();
   if (!s.AnaFile.OpenAppend(s.AnaFileName)) {
     const int err = errno;
-    throw OutputError(s.AnaFileName, err ? std::strerror(err) : "cannot be opened for appending");
+    throw OutputError("analysis file", s.AnaFileName,
+                      err ? std::strerror(err) : "cannot be opened for appending");
   }
   WriteHeldRecords(s);
 }

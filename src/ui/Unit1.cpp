@@ -173,8 +173,11 @@ void TForm1::BuildMenu() {
   // Opens the Picture window, which the program's start connects; no command of its own.
   Picture1 = menuBar()->addAction(QStringLiteral("&Picture"));
   Picture1->setObjectName(QStringLiteral("Picture1"));
-  // The shortcuts of a top-level entry work from anywhere in the window.
+  // The shortcuts of a top-level entry work from anywhere in the window; Load and Run from every
+  // window of the program.
   addAction(Run1);
+  Load1->setShortcutContext(Qt::ApplicationShortcut);
+  Run1->setShortcutContext(Qt::ApplicationShortcut);
   connect(Load1, &QAction::triggered, this,
           [this] { LongCommand([this] { commands_.Load1Click(); }, false); });
   connect(Run1, &QAction::triggered, this,
@@ -214,8 +217,10 @@ void TForm1::BuildControls(const QFont& columnFont) {
   for (QListWidget* list : {ListBox1, ListBox2}) {
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    // A double click anywhere in the list acts on the selected item, as the user sees it.
+    // A double click anywhere in the list acts on the selected item, as the user sees it; so do
+    // Enter and Space.
     list->viewport()->installEventFilter(this);
+    list->installEventFilter(this);
   }
 
   StringGrid1 = new QTableWidget(0, 1, client);
@@ -507,6 +512,27 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && (watched == ListBox1 || watched == ListBox2)) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    const bool act = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
+                      key->key() == Qt::Key_Space) &&
+                     !(key->modifiers() & ~Qt::KeypadModifier);
+    auto* list = static_cast<QListWidget*>(watched);
+    const bool weights = list == ListBox1;
+    const ListKind kind = weights ? ListKind::Weights : ListKind::Priorities;
+    // The item the keyboard stands on is the one acted on, selected first if it is not yet.
+    if (act && SelectedItem(kind) < 0 && list->currentRow() >= 0)
+      list->setCurrentRow(list->currentRow(), QItemSelectionModel::ClearAndSelect);
+    if (act && SelectedItem(kind) >= 0) {
+      Handle([this, weights] {
+        if (weights)
+          commands_.ListBox1DblClick();
+        else
+          commands_.ListBox2DblClick();
+      });
+      return true;
+    }
+  }
   if (event->type() == QEvent::MouseButtonDblClick) {
     const bool weights = watched == ListBox1->viewport();
     if (weights || watched == ListBox2->viewport()) {

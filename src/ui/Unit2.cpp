@@ -22,7 +22,7 @@ TForm2::TForm2(const QFont& fixedFont, QWidget* parent) : QWidget(parent, Qt::Wi
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(Memo1);
   // A fixed single border: the client area keeps its size.
-  setFixedSize(389, 680);
+  setFixedSize(DesignSize);
 }
 
 void TForm2::AddLine(const QString& text) { Memo1->appendPlainText(text); }

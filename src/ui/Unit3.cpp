@@ -15,10 +15,11 @@ namespace {
 constexpr int WidestLine = 21;
 }  // namespace
 
-TForm3::TForm3(const QFont& columnFont, QWidget* parent) : QWidget(parent, Qt::Window) {
+// A tool window: over the window it is made transient for (the main window) always, over the
+// other windows only when brought up.
+TForm3::TForm3(const QFont& columnFont, QWidget* parent) : QWidget(parent, Qt::Tool) {
   setObjectName(QStringLiteral("Form3"));
   setWindowTitle(QStringLiteral("Result"));
-  setWindowFlag(Qt::WindowStaysOnTopHint);
 
   Memo1 = new QPlainTextEdit(this);
   Memo1->setObjectName(QStringLiteral("Memo1"));

@@ -56,7 +56,7 @@ TForm4::TForm4(const AnalysisState& state, QWidget* parent) : QMainWindow(parent
   connect(SavePicture1, &QAction::triggered, this, [this] { SavePictureCommand(); });
   View = new PictureView(this);
   setCentralWidget(View);
-  resize(760, 820);
+  resize(DesignSize);
   pending_.setSingleShot(true);
   connect(&pending_, &QTimer::timeout, this, [this] { Refresh(); });
 }

@@ -45,6 +45,10 @@ class TForm4 : public QMainWindow {
  public:
   // The refresh while a Run goes on waits at least this long after the previous one.
   static constexpr int RefreshInterval = 300;
+  // The size the window opens at where the screen has room, and the least room beside the
+  // other windows it takes before it opens over the Analysis window instead.
+  static constexpr QSize DesignSize{760, 820};
+  static constexpr QSize MinimumRoom{420, 420};
 
   explicit TForm4(const AnalysisState& state, QWidget* parent = nullptr);
 

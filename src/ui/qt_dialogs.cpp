@@ -7,6 +7,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -14,6 +16,9 @@
 #include <QSpacerItem>
 #include <QStringDecoder>
 #include <QStringList>
+#include <QStyle>
+#include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace karvelt {
@@ -70,6 +75,21 @@ QString FileBoxTitle(const std::string& filter) {
   return description.isEmpty() ? QStringLiteral("Open") : description;
 }
 
+std::pair<QString, QString> WarningParts(const std::string& file, const std::string& warning) {
+  const std::string prefix = file + ", line ";
+  if (warning.compare(0, prefix.size(), prefix) == 0) {
+    size_t end = prefix.size();
+    while (end < warning.size() && warning[end] >= '0' && warning[end] <= '9') ++end;
+    if (end > prefix.size() && warning.compare(end, 2, ": ") == 0)
+      return {ToQt(warning.substr(prefix.size(), end - prefix.size())),
+              ToQt(warning.substr(end + 2))};
+  }
+  const std::string filePrefix = file + ": ";
+  if (warning.compare(0, filePrefix.size(), filePrefix) == 0)
+    return {QString(), ToQt(warning.substr(filePrefix.size()))};
+  return {QString(), ToQt(warning)};
+}
+
 namespace {
 
 // A message box is made wide enough for its whole caption in the title bar.
@@ -91,6 +111,71 @@ void QtModalDialogs::ShowMessage(const std::string& text) {
   box.setStandardButtons(QMessageBox::Ok);
   WidenForTitle(box);
   box.exec();
+}
+
+void QtModalDialogs::ShowWarnings(const std::string& file,
+                                  const std::vector<std::string>& warnings) {
+  QDialog dialog(parent_);
+  dialog.setObjectName(QStringLiteral("Warnings"));
+  dialog.setWindowTitle(QString::fromLatin1(ProgramName));
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* top = new QHBoxLayout;
+  auto* icon = new QLabel(&dialog);
+  icon->setObjectName(QStringLiteral("Icon"));
+  const int iconSize = dialog.style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, &dialog);
+  icon->setPixmap(dialog.style()
+                      ->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, &dialog)
+                      .pixmap(iconSize, iconSize));
+  icon->setAlignment(Qt::AlignTop);
+  auto* heading = new QLabel(&dialog);
+  heading->setObjectName(QStringLiteral("Heading"));
+  heading->setTextFormat(Qt::PlainText);
+  heading->setWordWrap(true);
+  const QString count = warnings.size() == 1
+                            ? QStringLiteral("1 warning")
+                            : QString::number(warnings.size()) + QStringLiteral(" warnings");
+  heading->setText(QStringLiteral("Reading ") + ToQt(file) + QStringLiteral(" gave ") + count +
+                   QStringLiteral(":"));
+  top->addWidget(icon);
+  top->addWidget(heading, 1);
+  layout->addLayout(top);
+  auto* list = new QTableWidget(static_cast<int>(warnings.size()), 2, &dialog);
+  list->setObjectName(QStringLiteral("WarningList"));
+  list->setHorizontalHeaderLabels({QStringLiteral("Line"), QStringLiteral("What was read and "
+                                                                          "what it means")});
+  list->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  list->horizontalHeader()->setStretchLastSection(true);
+  list->verticalHeader()->hide();
+  list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  list->setSelectionBehavior(QAbstractItemView::SelectRows);
+  list->setWordWrap(true);
+  list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  for (int row = 0; row < list->rowCount(); ++row) {
+    const auto [line, text] = WarningParts(file, warnings[static_cast<size_t>(row)]);
+    auto* lineItem = new QTableWidgetItem(line);
+    lineItem->setTextAlignment(Qt::AlignRight | Qt::AlignTop);
+    list->setItem(row, 0, lineItem);
+    auto* textItem = new QTableWidgetItem(text);
+    textItem->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
+    textItem->setToolTip(text);
+    list->setItem(row, 1, textItem);
+  }
+  const QFontMetrics fm(list->font());
+  list->setColumnWidth(0, fm.horizontalAdvance(QStringLiteral("00000")) + 12);
+  layout->addWidget(list, 1);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &dialog);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  layout->addWidget(buttons);
+  // Wide enough for a warning in a few lines, tall enough for several; a longer list scrolls.
+  dialog.resize(std::max(640, TitleBarRoom(dialog.windowTitle(), dialog)),
+                std::min(480, 180 + 4 * fm.lineSpacing() * std::max<int>(1, list->rowCount())));
+  // The rows take the height of their wrapped text once the columns have their widths: when
+  // the box has been laid out to show, and whenever a column is resized.
+  QObject::connect(list->horizontalHeader(), &QHeaderView::sectionResized, list,
+                   [list] { list->resizeRowsToContents(); });
+  QTimer::singleShot(0, list, [list] { list->resizeRowsToContents(); });
+  buttons->button(QDialogButtonBox::Ok)->setFocus();
+  dialog.exec();
 }
 
 bool QtModalDialogs::AskYesNo(const std::string& question) {

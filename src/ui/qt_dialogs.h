@@ -3,6 +3,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <QString>
 
@@ -21,6 +23,8 @@ class QtDialogs {
   virtual bool InputQuery(const std::string& caption, const std::string& prompt,
                           std::string& text) = 0;
   virtual bool ChooseFile(std::string& name, const std::string& filter) = 0;
+  // All warnings of one file's reading in one box.
+  virtual void ShowWarnings(const std::string& file, const std::vector<std::string>& warnings) = 0;
 };
 
 // The real boxes, each modal over the whole program.
@@ -32,6 +36,7 @@ class QtModalDialogs : public QtDialogs {
   bool InputQuery(const std::string& caption, const std::string& prompt,
                   std::string& text) override;
   bool ChooseFile(std::string& name, const std::string& filter) override;
+  void ShowWarnings(const std::string& file, const std::vector<std::string>& warnings) override;
 
  private:
   QWidget* parent_ = nullptr;
@@ -45,6 +50,10 @@ QString QtFileFilter(const std::string& filter);
 int TitleBarRoom(const QString& title, const QWidget& box);
 // The title of a file box: what the filter describes ("List files (*.lst)").
 QString FileBoxTitle(const std::string& filter);
+
+// A warning about a file split into its line number ("" when it names none) and what it says:
+// "p.mdl, line 3: block type 14 ..." gives "3" and "block type 14 ...".
+std::pair<QString, QString> WarningParts(const std::string& file, const std::string& warning);
 
 // The core's texts are bytes; the windows show them as UTF-8, with bytes that are no UTF-8 shown
 // as Latin-1 so a name from an old file still reads.

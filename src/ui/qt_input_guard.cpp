@@ -1,5 +1,6 @@
 #include "ui/qt_input_guard.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
@@ -52,7 +53,16 @@ bool InputGuard::IsUserInput(int eventType) {
 void InputGuard::Process() {
   const bool was = active_;
   active_ = true;
+  const QPointer<QWidget> focus = QApplication::focusWidget();
+  droppedPress_ = false;
   QCoreApplication::processEvents(QEventLoop::AllEvents);
+  if (droppedPress_ && QApplication::focusWidget() != focus) {
+    if (focus) {
+      focus->setFocus(Qt::OtherFocusReason);
+    } else if (QWidget* now = QApplication::focusWidget()) {
+      now->clearFocus();
+    }
+  }
   active_ = was;
 }
 
@@ -72,6 +82,16 @@ bool InputGuard::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   if (stopButton_ && watched == stopButton_ && stopButton_->isEnabled()) return false;
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::TouchBegin:
+    case QEvent::TabletPress:
+      droppedPress_ = true;
+      break;
+    default:
+      break;
+  }
   return true;
 }
 

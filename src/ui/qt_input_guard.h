@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <functional>
 
 class QWidget;
@@ -38,6 +39,9 @@ class InputGuard : public QObject {
   std::function<void()> stop_;
   QWidget* stopButton_ = nullptr;
   bool active_ = false;
+  // The toolkit moves the focus to a clicked control before the click reaches the filter: a
+  // dropped press puts it back.
+  bool droppedPress_ = false;
 };
 
 }  // namespace karvelt

@@ -1,12 +1,14 @@
 #include "ui/qt_program.h"
 
-#include <algorithm>
-
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
+#include <algorithm>
 
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
@@ -78,10 +80,7 @@ DesktopProgram::DesktopProgram(QtDialogs* dialogs) : commands_(state_) {
   // result takes first place during a Run.
   form4_ = std::make_unique<TForm4>(state_);
   form4_->setFont(font);
-  QObject::connect(form1_->Picture1, &QAction::triggered, form4_.get(), [this] {
-    form4_->show();
-    form4_->raise();
-  });
+  QObject::connect(form1_->Picture1, &QAction::triggered, form4_.get(), [this] { ShowPicture(); });
   for (QAction* command : {form1_->Load1, form1_->Run1})
     QObject::connect(command, &QAction::triggered, form4_.get(), [this] { form4_->Refresh(); });
   ui_->SetNewBestHandler([this] { form4_->RefreshSoon(); });
@@ -89,23 +88,82 @@ DesktopProgram::DesktopProgram(QtDialogs* dialogs) : commands_(state_) {
 
 DesktopProgram::~DesktopProgram() { state_.SetUi(nullptr); }
 
+namespace {
+
+// The window system's frame around a shown window; it may come a moment after the window is
+// mapped, so it is waited for a little (a system without frames just costs the wait).
+QMargins FrameMargins(QWidget& window) {
+  QElapsedTimer waited;
+  waited.start();
+  while (window.frameGeometry() == window.geometry() && waited.elapsed() < 300 &&
+         QGuiApplication::platformName() != QLatin1String("offscreen"))
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+  const QRect outer = window.frameGeometry(), inner = window.geometry();
+  return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+          outer.bottom() - inner.bottom()};
+}
+
+QSize Outer(const QSize& inner, const QMargins& frame) { return inner.grownBy(frame); }
+
+// Moves a window so that its frame stands at `outer`, its inside sized to fit.
+void PlaceWindow(QWidget& window, const QRect& outer, const QMargins& frame, bool sized) {
+  if (sized) window.resize(outer.size().shrunkBy(frame));
+  window.move(outer.topLeft());
+}
+
+}  // namespace
+
+WindowSizes DesktopProgram::Sizes(const QMargins& frame) const {
+  WindowSizes sizes;
+  sizes.main = form1_->frameGeometry().size();
+  sizes.analysis = Outer(TForm2::DesignSize, frame);
+  sizes.analysisMinimum = Outer(TForm2::MinimumSize, frame);
+  sizes.result = Outer(form3_->size(), frame);
+  sizes.picture = Outer(TForm4::DesignSize, frame);
+  sizes.pictureMinimum = Outer(TForm4::MinimumRoom, frame);
+  sizes.scale = form1_->Scale();
+  return sizes;
+}
+
 void DesktopProgram::Show() {
   const QRect screen = form1_->screen() ? form1_->screen()->availableGeometry()
                                         : QRect(0, 0, 1600, 1000);
-  form1_->move(screen.left() + std::min(196, screen.width() / 8), screen.top() + 60);
+  // The main window is shown first, at the top left, so that its frame is known.
+  form1_->move(screen.topLeft());
   form1_->show();
-  // The Analysis window stands to the right of the main window; the Result window stays on top
-  // over the Analysis window's lower right, as in the original arrangement. All are kept on the
-  // screen.
-  const QRect main = form1_->frameGeometry();
-  const int x2 = std::min(main.right() + 8, screen.right() - form2_->frameGeometry().width());
-  form2_->move(std::max(screen.left(), x2), main.top());
+  frame_ = FrameMargins(*form1_);
+  placement_ = PlaceWindows(screen, Sizes(frame_));
+  PlaceWindow(*form1_, placement_.main, frame_, false);
+  form2_->setFixedSize(placement_.analysis.size().shrunkBy(frame_));
+  PlaceWindow(*form2_, placement_.analysis, frame_, false);
   form2_->show();
-  const QRect analysis = form2_->frameGeometry();
-  const int x3 = std::min(analysis.left() + 228, screen.right() - form3_->frameGeometry().width());
-  const int y3 = std::min(analysis.top() + 392, screen.bottom() - form3_->frameGeometry().height());
-  form3_->move(std::max(screen.left(), x3), std::max(screen.top(), y3));
+  // The Result window stays over the main window, which it belongs to, and over no other. It is
+  // not the main window's child widget, which would put its controls in the main window's
+  // keyboard order.
+  form3_->winId();
+  if (form3_->windowHandle() && form1_->windowHandle())
+    form3_->windowHandle()->setTransientParent(form1_->windowHandle());
+  PlaceWindow(*form3_, placement_.result, frame_, false);
   form3_->show();
+  // A window placed before the window manager has framed it may be placed by its inside:
+  // once framed, each is placed again.
+  FrameMargins(*form3_);
+  PlaceWindow(*form2_, placement_.analysis, frame_, false);
+  PlaceWindow(*form3_, placement_.result, frame_, false);
+}
+
+void DesktopProgram::ShowPicture() {
+  // The first time, the Picture window takes the room the others leave; later it opens where
+  // the user left it.
+  const bool place = !picturePlaced_ && !placement_.picture.isEmpty();
+  if (place) PlaceWindow(*form4_, placement_.picture, frame_, true);
+  form4_->show();
+  if (place) {
+    picturePlaced_ = true;
+    FrameMargins(*form4_);
+    PlaceWindow(*form4_, placement_.picture, frame_, false);
+  }
+  form4_->raise();
 }
 
 }  // namespace karvelt

@@ -2,13 +2,14 @@
 // and the user-interface operations on them.
 #pragma once
 
-#include <memory>
-
 #include <QFont>
+#include <QMargins>
+#include <memory>
 
 #include "state/decl.h"
 #include "ui/main_commands.h"
 #include "ui/qt_dialogs.h"
+#include "ui/qt_window_placement.h"
 
 namespace karvelt {
 
@@ -36,8 +37,17 @@ class DesktopProgram {
   DesktopProgram(const DesktopProgram&) = delete;
   DesktopProgram& operator=(const DesktopProgram&) = delete;
 
-  // Shows the main window, then the Analysis and the Result window beside it.
+  // Shows the main window, then the Analysis and the Result window beside it, all inside the
+  // screen's available area.
   void Show();
+  // Opens the Picture window (the Picture menu entry); the first time in the room the other
+  // windows leave.
+  void ShowPicture();
+  // Where Show placed the windows (outer rectangles) and the frame it found.
+  const WindowPlacement& Placement() const { return placement_; }
+  QMargins Frame() const { return frame_; }
+  // The windows' outer sizes as the placement takes them, with this frame.
+  WindowSizes Sizes(const QMargins& frame) const;
 
   AnalysisState& State() { return state_; }
   MainCommands& Commands() { return commands_; }
@@ -57,6 +67,9 @@ class DesktopProgram {
   std::unique_ptr<TForm4> form4_;
   std::unique_ptr<InputGuard> guard_;
   std::unique_ptr<QtUi> ui_;
+  WindowPlacement placement_;
+  QMargins frame_;
+  bool picturePlaced_ = false;
 };
 
 }  // namespace karvelt

@@ -25,6 +25,10 @@ bool QtUi::ChooseFile(std::string& name, const std::string& filter) {
   return dialogs_.ChooseFile(name, filter);
 }
 
+void QtUi::ShowWarnings(const std::string& file, const std::vector<std::string>& warnings) {
+  dialogs_.ShowWarnings(file, warnings);
+}
+
 void QtUi::AddAnalysisLine(const std::string& text) {
   form2_.AddLine(ToQt(text));
   KeepPainted();

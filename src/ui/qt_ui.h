@@ -24,6 +24,7 @@ class QtUi : public UiOperations {
   bool InputQuery(const std::string& caption, const std::string& prompt,
                   std::string& text) override;
   bool ChooseFile(std::string& name, const std::string& filter) override;
+  void ShowWarnings(const std::string& file, const std::vector<std::string>& warnings) override;
   void AddAnalysisLine(const std::string& text) override;
   void SetResultLine(int line, const std::string& text) override;
   void SetProgress(int position) override;

@@ -11,6 +11,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -27,10 +28,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest>
 
 #include "environment/format.h"
@@ -43,6 +46,7 @@
 #include "ui/qt_dialogs.h"
 #include "ui/qt_program.h"
 #include "ui/qt_ui.h"
+#include "ui/qt_window_placement.h"
 
 namespace karvelt {
 namespace {
@@ -58,6 +62,8 @@ class ScriptedDialogs : public QtDialogs {
   std::vector<std::string> messages;
   std::vector<Query> queries;
   std::vector<std::string> filters;
+
+  std::vector<std::pair<std::string, std::vector<std::string>>> warningBoxes;  // file, lines
 
   std::function<void()> onYesNo;  // runs when the yes/no question is asked
 
@@ -75,6 +81,9 @@ class ScriptedDialogs : public QtDialogs {
     if (!answer) return false;
     text = *answer;
     return true;
+  }
+  void ShowWarnings(const std::string& file, const std::vector<std::string>& lines) override {
+    warningBoxes.emplace_back(file, lines);
   }
   bool ChooseFile(std::string& name, const std::string& filter) override {
     filters.push_back(filter);
@@ -206,6 +215,12 @@ class DesktopTest : public QObject {
   void ClosingAfterARunWritesTheReport();
   void FatalErrorShowsItsMessageAndEndsWithStatus1();
   void MessageAndYesNoBoxes();
+  void PlacementFitsTheScreen_data();
+  void PlacementFitsTheScreen();
+  void PlacementScalesWithTheDesign();
+  void WindowsOpenInsideTheScreen();
+  void ModelWarningsComeInOneBoxPerLoad();
+  void WarningsBoxListsEveryWarning();
   void InputQueryBox();
   void FileBoxStartsAtTheNameAndTakesANewOne();
   void FileFilters_data();
@@ -219,6 +234,13 @@ class DesktopTest : public QObject {
   void BoxesShowTheirWholeCaption_data();
   void BoxesShowTheirWholeCaption();
   void KeyboardReachesMenusAndSettings();
+  void DroppedClickLeavesTheFocus();
+  void AFileThatCannotBeWrittenIsNamedWithItsRole_data();
+  void AFileThatCannotBeWrittenIsNamedWithItsRole();
+  void EnterOrSpaceOnAListItemActsAsADoubleClick_data();
+  void EnterOrSpaceOnAListItemActsAsADoubleClick();
+  void LoadAndRunFromEveryWindow_data();
+  void LoadAndRunFromEveryWindow();
   void ControlsShowTheValuesInEffect();
   void PicturesOfTheWindows();
 };
@@ -267,7 +289,11 @@ void DesktopTest::ControlsAndStartTexts() {
   QCOMPARE(analysis.Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
   QCOMPARE(result.windowTitle(), QStringLiteral("Result"));
   QVERIFY(result.isVisible());
-  QVERIFY(result.windowFlags() & Qt::WindowStaysOnTopHint);
+  // Over the main window only: a tool window of it, not one that stays over every window.
+  QCOMPARE(result.windowType(), Qt::Tool);
+  QVERIFY(result.windowHandle());
+  QCOMPARE(result.windowHandle()->transientParent(), f.windowHandle());
+  QVERIFY(!(result.windowFlags() & Qt::WindowStaysOnTopHint));
   QCOMPARE(result.Memo1->document()->blockCount(), 12);
   QVERIFY(result.Memo1->toPlainText().trimmed().isEmpty());
   QCOMPARE(result.ScrollBar1->value(), 0);
@@ -604,6 +630,198 @@ void DesktopTest::FatalErrorShowsItsMessageAndEndsWithStatus1() {
   p.form.close();
   QCOMPARE(exits.count(), 1);
   QCOMPARE(folder.Entries(), QStringList{"PELMA.INF"});
+}
+
+// The outer sizes of the windows under a window manager whose frames have a 21-pixel title
+// bar and 1-pixel borders, the main window with the fonts of a common desktop.
+WindowSizes FramedSizes(int factor = 1) {
+  const auto framed = [factor](int w, int h) { return QSize(w + 2, h + 22) * factor; };
+  WindowSizes sizes;
+  sizes.main = framed(798, 726);
+  sizes.analysis = framed(389, 680);
+  sizes.analysisMinimum = framed(260, 240);
+  sizes.result = framed(190, 278);
+  sizes.picture = framed(760, 820);
+  sizes.pictureMinimum = framed(420, 420);
+  sizes.scale = factor;
+  return sizes;
+}
+
+// The windows the user works with stand apart, inside the screen; the Picture window covers
+// neither the main window nor the Result window.
+void CheckPlacement(const QRect& available, const WindowPlacement& place,
+                    const WindowSizes& sizes) {
+  const std::pair<const char*, QRect> windows[] = {{"main", place.main},
+                                                   {"analysis", place.analysis},
+                                                   {"result", place.result},
+                                                   {"picture", place.picture}};
+  for (const auto& [name, rect] : windows) QVERIFY2(available.contains(rect), name);
+  QVERIFY(!place.main.intersects(place.analysis));
+  QVERIFY(!place.main.intersects(place.result));
+  QVERIFY(!place.analysis.intersects(place.result));
+  QVERIFY(!place.picture.intersects(place.main));
+  QVERIFY(!place.picture.intersects(place.result));
+  QCOMPARE(place.main.size(), sizes.main);
+  QCOMPARE(place.result.size(), sizes.result);
+  QVERIFY(place.analysis.width() >= sizes.analysisMinimum.width());
+  QVERIFY(place.analysis.height() >= sizes.analysisMinimum.height());
+  QVERIFY(place.analysis.width() <= sizes.analysis.width());
+  QVERIFY(place.analysis.height() <= sizes.analysis.height());
+  QVERIFY(place.picture.width() <= sizes.picture.width());
+  QVERIFY(place.picture.height() <= sizes.picture.height());
+}
+
+void DesktopTest::PlacementFitsTheScreen_data() {
+  QTest::addColumn<QRect>("available");
+  QTest::addColumn<QPoint>("mainAt");
+  QTest::addColumn<bool>("analysisWhole");
+  QTest::addColumn<bool>("pictureBeside");  // beside the others rather than over the log
+  QTest::addColumn<QSize>("picture");
+  QTest::newRow("1280x800") << QRect(0, 0, 1280, 800) << QPoint(0, 0) << false << false
+                            << QSize(472, 492);
+  QTest::newRow("1366x768") << QRect(0, 0, 1366, 768) << QPoint(0, 0) << false << false
+                            << QSize(558, 460);
+  QTest::newRow("1920x1080") << QRect(0, 0, 1920, 1080) << QPoint(196, 60) << true << true
+                             << QSize(517, 842);
+  // A panel at the top and a second screen to the left.
+  QTest::newRow("1920x1080, panel")
+      << QRect(1280, 32, 1920, 1048) << QPoint(1476, 70) << true << true << QSize(517, 842);
+}
+
+void DesktopTest::PlacementFitsTheScreen() {
+  QFETCH(QRect, available);
+  QFETCH(QPoint, mainAt);
+  QFETCH(bool, analysisWhole);
+  QFETCH(bool, pictureBeside);
+  QFETCH(QSize, picture);
+  const WindowSizes sizes = FramedSizes();
+  const WindowPlacement place = PlaceWindows(available, sizes);
+  CheckPlacement(available, place, sizes);
+  QCOMPARE(place.main.topLeft(), mainAt);
+  QCOMPARE(place.analysis.size() == sizes.analysis, analysisWhole);
+  QCOMPARE(place.picture.left() > place.analysis.right(), pictureBeside);
+  QCOMPARE(place.picture.size(), picture);
+  // Where the Analysis window is cut short, the Result window fills the column below it.
+  if (!analysisWhole) QCOMPARE(place.result.bottom(), available.bottom());
+}
+
+void DesktopTest::PlacementScalesWithTheDesign() {
+  // A screen of 3840x2160 with everything drawn twice as large places the windows as one of
+  // 1920x1080 at the design's size does, twice as far.
+  const WindowPlacement once = PlaceWindows(QRect(0, 0, 1920, 1080), FramedSizes(1));
+  const WindowPlacement twice = PlaceWindows(QRect(0, 0, 3840, 2160), FramedSizes(2));
+  CheckPlacement(QRect(0, 0, 3840, 2160), twice, FramedSizes(2));
+  const auto doubled = [](const QRect& r) { return QRect(r.topLeft() * 2, r.size() * 2); };
+  QCOMPARE(twice.main, doubled(once.main));
+  QCOMPARE(twice.analysis, doubled(once.analysis));
+  QCOMPARE(twice.result, doubled(once.result));
+  QCOMPARE(twice.picture, doubled(once.picture));
+}
+
+// Run with a screen of a known size (the desktop_screen_* tests); on a screen too small for
+// the main window and the Analysis window side by side it has nothing to check.
+void DesktopTest::WindowsOpenInsideTheScreen() {
+  Program p;
+  const QRect available = p.form.screen()->availableGeometry();
+  const WindowSizes sizes = p.program.Sizes(p.program.Frame());
+  if (available.width() < sizes.main.width() + sizes.analysisMinimum.width() + 8 ||
+      available.height() < sizes.main.height())
+    QSKIP("the screen is smaller than the main window and the Analysis window");
+  p.form.Picture1->trigger();
+  TForm4& picture = p.program.Form4();
+  QVERIFY(QTest::qWaitForWindowExposed(&picture));
+  const WindowPlacement shown{p.form.frameGeometry(), p.program.Form2().frameGeometry(),
+                              p.program.Form3().frameGeometry(), picture.frameGeometry()};
+  const WindowPlacement planned = p.program.Placement();
+  QCOMPARE(shown.main, planned.main);
+  QCOMPARE(shown.analysis, planned.analysis);
+  QCOMPARE(shown.result, planned.result);
+  QCOMPARE(shown.picture, planned.picture);
+  CheckPlacement(available, shown, sizes);
+  // The picture is drawn to the window it has.
+  QCOMPARE(picture.View->size(), picture.centralWidget()->size());
+  QVERIFY(picture.View->width() <= picture.width());
+}
+
+// A model of two clusters whose 19 definition lines each name a block beyond them.
+std::string ModelOfOddLines(int odd) {
+  std::string text = "two clusters\r\n2\r\n 0 3 1 0 1\r\n";
+  for (int i = 0; i < odd; ++i) text += " 1 " + std::to_string(3 + i) + " 1 1\r\n";
+  return text;
+}
+
+void DesktopTest::ModelWarningsComeInOneBoxPerLoad() {
+  WorkFolder folder;
+  folder.WriteProblem();
+  WriteFile("p.mdl", ModelOfOddLines(19));
+  Program p;
+  for (size_t load = 1; load <= 2; ++load) {
+    p.Load();
+    QVERIFY(p.s.ProblemLoaded);
+    QCOMPARE(p.dialogs.warningBoxes.size(), load);
+    const auto& [file, lines] = p.dialogs.warningBoxes.back();
+    QCOMPARE(file, std::string("p.mdl"));
+    QCOMPARE(lines.size(), size_t{19});
+    QCOMPARE(lines.front(), std::string("p.mdl, line 4: block (1, 3) is outside the model's 2 "
+                                        "clusters, so the line changes nothing"));
+    QCOMPARE(lines.back().substr(0, 22), std::string("p.mdl, line 22: block "));
+    for (const std::string& message : p.dialogs.messages)
+      QVERIFY2(message.find("outside") == std::string::npos, message.c_str());
+  }
+  // A model without odd lines shows no box.
+  WriteFile("p.mdl", ModelOfOddLines(0));
+  p.Load();
+  QCOMPARE(p.dialogs.warningBoxes.size(), size_t{2});
+}
+
+// Every warning in one box with the warning icon, split into its line and what it says; a
+// long warning wraps in its row, and a list longer than the box scrolls.
+void DesktopTest::WarningsBoxListsEveryWarning() {
+  QtModalDialogs dialogs;
+  const std::string runsOn =
+      "the definition runs on into line 5 (1 2 read from there), so it was read as r = 1, "
+      "s = 2, p = 1, types 1 2; end each definition line right after its last number";
+  std::vector<std::string> warnings{"p.mdl, line 4: " + runsOn};
+  for (int i = 0; i < 48; ++i)
+    warnings.push_back("p.mdl, line " + std::to_string(6 + i) + ": block (1, " +
+                       std::to_string(3 + i) + ") is outside the model's 2 clusters");
+  warnings.push_back("p.mdl: a warning of no line");
+  int rows = 0, boxes = 0, scrollRange = 0, longRow = 0, shortRow = 0;
+  bool icon = false;
+  QStringList lines, texts;
+  WhenModal([&](QWidget* box) {
+    ++boxes;
+    QTest::qWait(20);  // the rows take their heights once the box is laid out
+    auto* list = box->findChild<QTableWidget*>(QStringLiteral("WarningList"));
+    auto* iconLabel = box->findChild<QLabel*>(QStringLiteral("Icon"));
+    icon = iconLabel && !iconLabel->pixmap().isNull();
+    if (list) {
+      rows = list->rowCount();
+      for (int r : {0, 48, 49}) {
+        lines << list->item(r, 0)->text();
+        texts << list->item(r, 1)->text();
+      }
+      scrollRange = list->verticalScrollBar()->maximum();
+      longRow = list->rowHeight(0);
+      shortRow = list->rowHeight(1);
+    }
+    // For the eye: the box as it shows.
+    box->grab().save(QDir(KARVELT_BINARY_DIR).filePath("desktop_warnings.png"));
+    if (auto* buttons = box->findChild<QDialogButtonBox*>())
+      buttons->button(QDialogButtonBox::Ok)->click();
+  });
+  dialogs.ShowWarnings("p.mdl", warnings);
+  QCOMPARE(boxes, 1);
+  QVERIFY(icon);
+  QCOMPARE(rows, 50);
+  QCOMPARE(lines, (QStringList{"4", "53", ""}));
+  QCOMPARE(texts, (QStringList{QString::fromStdString(runsOn),
+                               "block (1, 50) is outside the model's 2 clusters",
+                               "a warning of no line"}));
+  // The long warning takes more than one line of text.
+  QVERIFY2(longRow > shortRow + shortRow / 3,
+           qPrintable(QString("%1 %2").arg(longRow).arg(shortRow)));
+  QVERIFY(scrollRange > 0);
 }
 
 void DesktopTest::MessageAndYesNoBoxes() {
@@ -986,6 +1204,9 @@ void DesktopTest::KeyboardReachesMenusAndSettings() {
   p.s.ModelClusterCount = 4;
   f.activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(&f));
+  // The window counts as active while the Result window, transient for it, is: wait for the
+  // activation itself.
+  QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&f));
 
   f.ListBox1->setFocus();
   const QList<QWidget*> row = {f.Label1, f.Label2, f.CheckBox1, f.Label3, f.Label4};
@@ -1029,13 +1250,151 @@ void DesktopTest::KeyboardReachesMenusAndSettings() {
   for (const auto& [key, modifiers] :
        {std::pair{Qt::Key_F, Qt::AltModifier}, std::pair{Qt::Key_F10, Qt::NoModifier}}) {
     f.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&f));
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&f));
     QTest::keyClick(&f, key, modifiers);
     QTRY_COMPARE(QApplication::activePopupWidget(), static_cast<QWidget*>(files));
     QTest::keyClick(files, Qt::Key_Escape);
     QTest::keyClick(f.menuBar(), Qt::Key_Escape);
     QTRY_VERIFY(!QApplication::activePopupWidget());
   }
+}
+
+// A click on a setting label that comes while a Run computes is dropped, and the focus stays on
+// the control that had it: Enter afterwards opens that control's box, not the clicked one's.
+void DesktopTest::DroppedClickLeavesTheFocus() {
+  WorkFolder folder;
+  folder.WriteProblem();
+  Program p;
+  TForm1& f = p.form;
+  p.Load();
+  QVERIFY(p.s.ProblemLoaded);
+  f.RadioButtons4->button(1)->setChecked(true);  // Ask: a question after each repetition
+  f.SetLabelText(SettingLabel::Repetitions, "Number of repetitions: 2");
+  p.program.Ui().SetRepaintInterval(0);
+  f.activateWindow();
+  QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&f));
+  f.Label1->setFocus();
+  QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.Label1));
+  int clicks = 0;
+  p.dialogs.onYesNo = [&] {
+    // Delivered while the Run repaints its windows, as a click the window system brings.
+    QTimer::singleShot(0, &f, [&] {
+      ++clicks;
+      QTest::mouseClick(f.Label4, Qt::LeftButton, {}, f.Label4->rect().center());
+    });
+  };
+  f.Run1->trigger();
+  QVERIFY(clicks >= 1);
+  QVERIFY(p.dialogs.queries.empty());
+  QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.Label1));
+  p.dialogs.inputs = {std::nullopt};
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  QCOMPARE(p.dialogs.queries.size(), size_t{1});
+  QCOMPARE(p.dialogs.queries[0].caption.substr(0, 7), std::string("Minimal"));
+}
+
+void DesktopTest::AFileThatCannotBeWrittenIsNamedWithItsRole_data() {
+  QTest::addColumn<QStringList>("files");  // the names the file boxes give, in turn
+  QTest::addColumn<QString>("message");
+  QTest::newRow("partition file in a missing folder")
+      << QStringList{"p.env", "p.lst", "p.net", "p.mdl", "out/p.clu"}
+      << "The partition file out/p.clu cannot be written: No such file or directory";
+  // The partition file box cancelled before any partition file was named.
+  QTest::newRow("partition file without a name")
+      << QStringList{"p.env", "p.lst", "p.net", "p.mdl"}
+      << "The partition file cannot be written: no file name was given";
+  QTest::newRow("partition file that is a folder")
+      << QStringList{"p.env", "p.lst", "p.net", "p.mdl", "."}
+      << "The partition file . cannot be written: Is a directory";
+}
+
+// A Load whose files cannot be written is abandoned with a message that names the file and
+// what it serves as; the program goes on.
+void DesktopTest::AFileThatCannotBeWrittenIsNamedWithItsRole() {
+  QFETCH(QStringList, files);
+  QFETCH(QString, message);
+  WorkFolder folder;
+  folder.WriteProblem();
+  Program p;
+  for (const QString& name : files) p.dialogs.files.push_back(name.toStdString());
+  p.form.Load1->trigger();
+  QVERIFY(!p.s.ProblemLoaded);
+  QVERIFY(!p.form.ExitStatus());
+  QCOMPARE(p.dialogs.messages, std::vector<std::string>{message.toStdString()});
+}
+
+void DesktopTest::EnterOrSpaceOnAListItemActsAsADoubleClick_data() {
+  QTest::addColumn<bool>("weights");
+  QTest::addColumn<int>("key");
+  QTest::addColumn<bool>("selected");  // the item selected before, or only current
+  QTest::newRow("weight, Enter") << true << int{Qt::Key_Return} << true;
+  QTest::newRow("weight, keypad Enter") << true << int{Qt::Key_Enter} << true;
+  QTest::newRow("weight, Space, only current") << true << int{Qt::Key_Space} << false;
+  QTest::newRow("priority, Space") << false << int{Qt::Key_Space} << true;
+  QTest::newRow("priority, Enter, only current") << false << int{Qt::Key_Return} << false;
+}
+
+void DesktopTest::EnterOrSpaceOnAListItemActsAsADoubleClick() {
+  QFETCH(bool, weights);
+  QFETCH(int, key);
+  QFETCH(bool, selected);
+  WorkFolder folder;
+  folder.WriteProblem();
+  Program p;
+  p.Load();
+  QVERIFY(p.s.ProblemLoaded);
+  QListWidget* list = weights ? p.form.ListBox1 : p.form.ListBox2;
+  list->setFocus();
+  if (selected)
+    list->setCurrentRow(2);
+  else
+    list->setCurrentRow(2, QItemSelectionModel::NoUpdate);
+  p.dialogs.inputs = {weights ? "1234.5" : "5"};
+  QTest::keyClick(list, static_cast<Qt::Key>(key),
+                  key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+  QCOMPARE(p.dialogs.queries.size(), size_t{1});
+  QCOMPARE(p.dialogs.queries[0].caption, std::string(weights ? "New weight " : "Priority"));
+  if (weights) {
+    QCOMPARE(p.s.TypeWeight[2], 1234.5);
+  } else {
+    QCOMPARE(int{p.s.TypePriority[2]}, 5);
+  }
+  // Another key, and Enter with a modifier, act on nothing.
+  p.dialogs.queries.clear();
+  QTest::keyClick(list, Qt::Key_Down);
+  QTest::keyClick(list, Qt::Key_Return, Qt::ControlModifier);
+  QVERIFY(p.dialogs.queries.empty());
+}
+
+void DesktopTest::LoadAndRunFromEveryWindow_data() {
+  QTest::addColumn<QString>("window");
+  for (const char* name : {"Analysis", "Result", "Picture"}) QTest::newRow(name) << name;
+}
+
+// Ctrl+L loads and Ctrl+R runs with any window of the program active.
+void DesktopTest::LoadAndRunFromEveryWindow() {
+  QFETCH(QString, window);
+  WorkFolder folder;
+  folder.WriteProblem();
+  Program p;
+  p.form.Picture1->trigger();
+  QWidget* w = window == "Analysis" ? static_cast<QWidget*>(&p.program.Form2())
+               : window == "Result" ? static_cast<QWidget*>(&p.program.Form3())
+                                    : static_cast<QWidget*>(&p.program.Form4());
+  w->activateWindow();
+  QTRY_COMPARE(QApplication::activeWindow(), w);
+  for (const char* name : {"p.env", "p.lst", "p.net", "p.mdl", "p.clu", "p.ana"})
+    p.dialogs.files.push_back(name);
+  QTest::keyClick(w, Qt::Key_L, Qt::ControlModifier);
+  QVERIFY(p.s.ProblemLoaded);
+  QVERIFY(p.dialogs.files.empty());
+  p.form.SetLabelText(SettingLabel::Repetitions, "Number of repetitions: 2");
+  w->activateWindow();
+  QTRY_COMPARE(QApplication::activeWindow(), w);
+  QVERIFY(!p.s.ReportDue);
+  QTest::keyClick(w, Qt::Key_R, Qt::ControlModifier);
+  QVERIFY(p.s.ReportDue);
+  QVERIFY(p.dialogs.messages.empty());
 }
 
 // A second Load resets the model parameters and the debug level, and the controls show the

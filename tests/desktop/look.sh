@@ -3,7 +3,7 @@
 # shipped example through the file boxes, opens the Picture window, runs it, stops the Run with
 # the Result window's Stop button, opens a box with a long caption and the About box, and closes
 # the window, taking screenshots of each step into the given folder (default: look in the build
-# folder). KARVELT names the program. Needs xvfb, openbox, xdotool and imagemagick
+# folder). KARVELT names the program, SCREEN the virtual display's size (default 1280x800). Needs xvfb, openbox, xdotool and imagemagick
 # (scripts/install-deps).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -16,6 +16,7 @@ trap 'rm -rf "$work"' EXIT
 cp "$root/examples/baker.net" "$root/examples/example.mdl" "$work/"
 # Where the Picture menu item stands on the menu bar.
 PICTURE_X=${PICTURE_X:-150}
+SCREEN=${SCREEN:-1280x800}
 
 cat >"$work/drive.sh" <<SCRIPT
 set -euo pipefail
@@ -44,12 +45,15 @@ ly=\$(printf '%.0f' "\$(echo "22 + 516 * \$scale" | bc -l)")
 xdotool mousemove --window \$w \$lx \$ly click 1; sleep 1
 shot 05_repetitions_box
 xdotool key ctrl+a; xdotool type "100000"; xdotool key Return; sleep 0.5
-# The Picture menu item (after About) opens the Picture window with the network as loaded; it
-# stands to the right, where the Run's new best clusterings are drawn in it.
+# The Picture menu item (after About) opens the Picture window with the network as loaded, in
+# the room the other windows leave, where the Run's new best clusterings are drawn in it.
 xdotool mousemove --window \$w $PICTURE_X 10 click 1; sleep 1
 pw=\$(xdotool search --onlyvisible --name '^Picture\$' | head -1)
-xdotool windowsize \$pw 640 760 windowmove \$pw 958 120; sleep 0.5
 shot 05_picture_loaded
+# Where the windows stand (their insides; the frames add to them), against the screen's size.
+for n in Karvelt Analysis Result Picture; do
+  echo "\$n \$(xdotool search --onlyvisible --name "^\$n\$" getwindowgeometry --shell | tr '\\n' ' ')"
+done >"$out/geometry.txt"
 xdotool windowactivate --sync \$w
 # Run from the keyboard; the Result window's Stop button is enabled while it goes on.
 xdotool key ctrl+r
@@ -83,6 +87,6 @@ for i in \$(seq 1 30); do
 done
 wait \$pid; echo "exit status \$?" >"$out/exit_status.txt"
 SCRIPT
-xvfb-run -a -s "-screen 0 1600x1000x24" bash "$work/drive.sh"
+xvfb-run -a -s "-screen 0 ${SCREEN}x24" bash "$work/drive.sh"
 ls "$work" >"$out/files_written.txt"
 cat "$out/exit_status.txt"

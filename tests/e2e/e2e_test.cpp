@@ -257,14 +257,14 @@ TEST(EndToEnd, FailuresShowTheirMessageAndLeaveTheFilesIntact) {
        {{"PELMA.INF", info}, {"p.env", goodEnv}, {"p.net", net}, {"p.mdl", mdl}},
        "load\n\n/dev/full\np.net\np.mdl\np.clu\np.ana\nrun\nclose\n",
        0,
-       "Cannot write file /dev/full: No space left on device",
+       "The list file /dev/full cannot be written: No space left on device",
        {"p.env", "p.net", "p.mdl"}},
       // The report cannot reach the partition file: closing says so and fails.
       {"partition file on a full disk",
        {{"PELMA.INF", info}, {"p.env", goodEnv}, {"p.net", net}, {"p.mdl", mdl}},
        "load\n\np.lst\np.net\np.mdl\n/dev/full\np.ana\nrun\nclose\n",
        1,
-       "Cannot write file /dev/full: No space left on device\n",
+       "The partition file /dev/full cannot be written: No space left on device\n",
        {"p.net", "p.mdl"}},
   };
   for (const Case& c : cases) {

@@ -248,6 +248,51 @@ TEST_F(ModelFile, WarningsBeyondTheFirstTwentyAreCountedInOneLine) {
   }
 }
 
+// A bad token after odd lines ends the reading: the warnings of the lines before it are shown
+// first (at most 20, and no count of the rest), then the error goes to the command.
+TEST_F(ModelFile, WarningsBeforeABadTokenAreShownBeforeItsError) {
+  for (int odd : {3, 25}) {
+    SCOPED_TRACE(odd);
+    std::string text = "odd lines\r\n3\r\n";
+    for (int i = 0; i < odd; ++i) text += " 9 9 1 1\r\n";
+    text += " 1 2 1 x\r\n";
+    s = AnalysisState();
+    EXPECT_THROW(Read(text), InputError);
+    ASSERT_EQ(ui_.messages.size(), static_cast<size_t>(std::min(odd, 20)));
+    EXPECT_EQ(ui_.messages.back(), "C:\\DATA\\MODEL.MDL, line " +
+                                       std::to_string(std::min(odd, 20) + 2) +
+                                       ": block (9, 9) is outside the model's 3 clusters, so "
+                                       "the line changes nothing");
+  }
+}
+
+// A front end that shows a file's warnings together gets them all in one call, once per
+// reading.
+TEST_F(ModelFile, AFrontEndGetsAllTheWarningsOfTheFileAtOnce) {
+  struct TogetherUi : test::ScriptedUi {
+    std::vector<std::pair<std::string, std::vector<std::string>>> calls;
+    void ShowWarnings(const std::string& file, const std::vector<std::string>& w) override {
+      calls.emplace_back(file, w);
+    }
+  } together;
+  std::string text = "odd lines\r\n3\r\n";
+  for (int i = 0; i < 25; ++i) text += " 9 9 1 1\r\n";
+  text += " 1 2 1 77\r\n";
+  const std::string lst = dir_.File("model.lst");
+  ASSERT_TRUE(s.LstFile.OpenRewrite(lst));
+  s.MdlFile.OpenText(text, "p.mdl");
+  s.SetUi(&together);
+  ReadModel(s);
+  s.LstFile.Close();
+  ASSERT_EQ(together.calls.size(), size_t{1});
+  EXPECT_EQ(together.calls[0].first, "p.mdl");
+  ASSERT_EQ(together.calls[0].second.size(), size_t{26});
+  EXPECT_EQ(together.calls[0].second.back(),
+            "p.mdl, line 28: block type 77 is outside 0 to 12 and adds nothing");
+  EXPECT_TRUE(together.messages.empty());
+  s.SetUi(nullptr);
+}
+
 TEST_F(ModelFile, EmptyFileGivesTheDefaultModelSilently) {
   Scribble();
   EXPECT_EQ(Read(""), "");

@@ -25,10 +25,12 @@ TEST_F(ConsoleFaults, AFileThatCannotBeOpenedForWritingAbandonsTheLoad) {
     std::string message;
   };
   const Case cases[] = {
-      {Load("/dev/full") + "about\n", "Cannot write file /dev/full: No space left on device"},
-      {"load\n\np.lst\np.net\np.mdl\nsub\nabout\n", "Cannot write file sub: Is a directory"},
+      {Load("/dev/full") + "about\n",
+       "The list file /dev/full cannot be written: No space left on device"},
+      {"load\n\np.lst\np.net\np.mdl\nsub\nabout\n",
+       "The partition file sub cannot be written: Is a directory"},
       {"load\n\np.lst\np.net\np.mdl\np.net/x.clu\nabout\n",
-       "Cannot write file p.net/x.clu: Not a directory"},
+       "The partition file p.net/x.clu cannot be written: Not a directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
@@ -63,7 +65,7 @@ TEST_F(ConsoleFaults, AFullDiskAtTheReportKeepsTheEnvironment) {
   const Session s = RunScript(dir, Load("p.lst", "/dev/full") +
                                        "save no\nrun\n3\nclose\n");
   EXPECT_EQ(s.status, 1) << s.out;
-  EXPECT_NE(s.out.find("Cannot write file /dev/full: No space left on device\n"),
+  EXPECT_NE(s.out.find("The partition file /dev/full cannot be written: No space left on device\n"),
             std::string::npos)
       << s.out;
   ExpectKeptBut({"p.lst"});
@@ -102,7 +104,9 @@ TEST_F(ConsoleFaults, AnEnvironmentThatCannotBeReplacedKeepsItsOldBytes) {
   }, "close\n");
   const std::string& out = s.out;
   EXPECT_EQ(s.status, 1) << out;
-  EXPECT_NE(out.find("Cannot write file " + env + ": Not a directory\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("The environment file " + env + " cannot be written: Not a directory\n"),
+            std::string::npos)
+      << out;
   EXPECT_EQ(test::ReadBytes((dir.Path() / "e.moved" / "p.env").string()), envBytes);
   EXPECT_EQ(test::ReadBytes(dir.File("PELMA.INF")), infoBytes);
   // Nothing half-written was left beside it.
@@ -120,7 +124,8 @@ TEST_F(ConsoleFaults, AnAnalysisFileThatCannotBeReopenedAbandonsTheRun) {
     test::WriteBytes(dir.File("a"), "not a folder");
   }, "run\n2\n2\nabout\nclose\n");
   EXPECT_EQ(s.status, 0) << s.out;
-  const size_t at = s.out.find("Cannot write file " + ana + ": Not a directory\n");
+  const size_t at =
+      s.out.find("The analysis file " + ana + " cannot be written: Not a directory\n");
   ASSERT_NE(at, std::string::npos) << s.out;
   EXPECT_NE(s.out.find("Generalized blockmodeling", at), std::string::npos) << s.out;
   EXPECT_EQ(test::ReadBytes((dir.Path() / "a.moved" / "q.ana").string()), before["p.ana"]);
@@ -193,7 +198,7 @@ TEST_F(ConsoleFaults, AListFileThatFillsTheDiskDuringARun) {
   const Session s = RunScript(dir, Load(lst) + "debug\n4\nclusters\n2\nrepetitions\n500\nrun\n3\n"
                                                "about\nclose\n");
   EXPECT_EQ(s.status, 1) << s.out;
-  const std::string full = "Cannot write file " + lst + ": No space left on device\n";
+  const std::string full = "The list file " + lst + " cannot be written: No space left on device\n";
   const size_t at = s.out.find(full);
   ASSERT_NE(at, std::string::npos) << s.out;
   EXPECT_NE(s.out.find("Generalized blockmodeling", at), std::string::npos) << s.out;

@@ -188,7 +188,8 @@ TEST_F(InputSafety, AnEnvironmentInAFolderThatTakesNoNewFileIsRewrittenInPlace) 
                   fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   const Session refused = run();
   EXPECT_EQ(refused.status, 1) << refused.out;
-  EXPECT_NE(refused.out.find("Cannot write file p.env: Permission denied\n"), std::string::npos)
+  EXPECT_NE(refused.out.find("The environment file p.env cannot be written: Permission denied\n"),
+            std::string::npos)
       << refused.out;
   ExpectKeptBut({});
 }
