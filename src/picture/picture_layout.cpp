@@ -83,6 +83,8 @@ PictureLayout LayoutOfState(const AnalysisState& s, bool clustered) {
     const int u = clustered ? s.Order[q] : q;
     p.order.push_back(u >= 1 && u <= p.units ? u : q);
     p.names.push_back(ShownName(s, p.order.back()));
+    const std::string& whole = s.WholeUnitName[p.order.back()];
+    p.wholeNames.push_back(whole.empty() ? p.names.back() : Trimmed(ValidUtf8(whole)));
   }
   const size_t cells = static_cast<size_t>(p.units) * p.units;
   p.values.resize(cells);

@@ -22,9 +22,10 @@ struct PictureBlock {
 };
 
 struct PictureLayout {
-  int units = 0;                   // n
-  std::vector<int> order;          // [p]: the unit at position p (0-based), 1..n
-  std::vector<std::string> names;  // [p]: its name, trailing blanks cut
+  int units = 0;                        // n
+  std::vector<int> order;               // [p]: the unit at position p (0-based), 1..n
+  std::vector<std::string> names;       // [p]: its name, trailing blanks cut
+  std::vector<std::string> wholeNames;  // [p]: its name as the network file writes it
   // Above NameLimit units the names are left out (the unit numbers are shown at intervals);
   // every network that can be loaded has its names drawn.
   static constexpr int NameLimit = 250;

@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include <QFileDialog>
+#include <QHelpEvent>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
+#include <QToolTip>
 
 #include "picture/picture_painter.h"
 #include "state/decl.h"
@@ -30,18 +32,55 @@ void PictureView::SetLayout(const PictureLayout& layout) {
 
 void PictureView::resizeEvent(QResizeEvent*) { drawn_ = QImage(); }
 
+double PictureView::Scale() const {
+  const QSize natural = painter_->Size();
+  return std::min(static_cast<double>(width()) / natural.width(),
+                  static_cast<double>(height()) / natural.height());
+}
+
+QPointF PictureView::Offset() const {
+  const QSize natural = painter_->Size();
+  const double scale = Scale();
+  return {(width() - natural.width() * scale) / 2, (height() - natural.height() * scale) / 2};
+}
+
+// Names are cut or small where the window is small: the cell under the pointer names its units
+// in full, with the tie's value.
+QString PictureView::ToolTipAt(QPoint point) const {
+  int row = 0, column = 0;
+  const QPointF at = (QPointF(point) - Offset()) / Scale();
+  if (layout_.units == 0 || !painter_->CellAt(at, row, column)) return {};
+  const auto name = [&](int p) {
+    return QString::number(layout_.order[static_cast<size_t>(p)]) + QStringLiteral(" ") +
+           ToQt(layout_.wholeNames[static_cast<size_t>(p)]);
+  };
+  return name(row) + QStringLiteral(" \u2192 ") + name(column) + QStringLiteral(": ") +
+         QString::number(layout_.Value(row, column));
+}
+
+bool PictureView::event(QEvent* event) {
+  if (event->type() != QEvent::ToolTip) return QWidget::event(event);
+  const auto* help = static_cast<QHelpEvent*>(event);
+  const QString tip = ToolTipAt(help->pos());
+  if (tip.isEmpty()) {
+    QToolTip::hideText();
+    event->ignore();
+  } else {
+    QToolTip::showText(help->globalPos(), tip, this);
+  }
+  return true;
+}
+
 void PictureView::paintEvent(QPaintEvent*) {
   const qreal ratio = devicePixelRatioF();
   if (drawn_.isNull()) {
     drawn_ = QImage(size() * ratio, QImage::Format_RGB32);
     drawn_.setDevicePixelRatio(ratio);
     drawn_.fill(Qt::white);
-    const QSize natural = painter_->Size();
-    const double scale = std::min(static_cast<double>(width()) / natural.width(),
-                                  static_cast<double>(height()) / natural.height());
+    const double scale = Scale();
     QPainter p(&drawn_);
     p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-    p.translate((width() - natural.width() * scale) / 2, (height() - natural.height() * scale) / 2);
+    p.translate(Offset());
     p.scale(scale, scale);
     painter_->Paint(p);
   }
@@ -106,7 +145,7 @@ void TForm4::SavePictureCommand() {
                : QFileDialog::getSaveFileName(this, QStringLiteral("Save picture"),
                                               QStringLiteral("picture.png"),
                                               QStringLiteral("PNG picture (*.png);;SVG picture "
-                                                             "(*.svg)"));
+                                                             "(*.svg);;PDF picture (*.pdf)"));
   if (path.isEmpty()) return;
   QString error;
   if (!SavePicture(path, error)) QMessageBox::warning(this, QStringLiteral("Picture"), error);

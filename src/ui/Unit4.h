@@ -1,5 +1,5 @@
 // The Picture window: the best clustering of the current series drawn as a blockmodel (before
-// any Run, the network as loaded), scaled with the window, and saved as PNG or SVG.
+// any Run, the network as loaded), scaled with the window, and saved as PNG, SVG or PDF.
 #pragma once
 
 #include <functional>
@@ -28,12 +28,20 @@ class PictureView : public QWidget {
   explicit PictureView(QWidget* parent = nullptr);
   ~PictureView() override;
   void SetLayout(const PictureLayout& layout);
+  // The tooltip over a point of the view: the cell's two units in full and the tie's value;
+  // empty off the matrix.
+  QString ToolTipAt(QPoint point) const;
 
  protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // Where the picture stands in the view: its scale and the offset of its top left corner.
+  double Scale() const;
+  QPointF Offset() const;
+
   PictureLayout layout_;
   std::unique_ptr<PicturePainter> painter_;
   QImage drawn_;  // the picture at the view's size, redrawn when either changes
@@ -57,7 +65,8 @@ class TForm4 : public QMainWindow {
   // A new best clustering during a Run: drawn at once, or after RefreshInterval since the last
   // drawing when that was too recent.
   void RefreshSoon();
-  // Writes the picture shown (PNG or SVG by the extension); false with the message in `error`.
+  // Writes the picture shown (PNG, SVG or PDF by the extension); false with the message in
+  // `error`.
   bool SavePicture(const QString& path, QString& error) const;
   // The "Save picture..." command: asks for a file name (by `askName` when one is set) and
   // writes the picture, showing a failure in a message box.

@@ -33,6 +33,7 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTimer>
+#include <QToolTip>
 #include <QWindow>
 #include <QtTest>
 
@@ -227,6 +228,7 @@ class DesktopTest : public QObject {
   void FileFilters();
   void PictureWindowFollowsLoadAndRun();
   void PictureWindowSavesPngAndSvg();
+  void PictureCellTooltipNamesItsUnitsAndValue();
   void InputDuringARunIsDropped_data();
   void InputDuringARunIsDropped();
   void StopEndsTheRunAfterTheRepetitionInProgress_data();
@@ -1032,6 +1034,51 @@ void DesktopTest::PictureWindowSavesPngAndSvg() {
     QVERIFY(!error.isEmpty());
     QVERIFY(!QFile::exists(bad));
   }
+}
+
+void DesktopTest::PictureCellTooltipNamesItsUnitsAndValue() {
+  WorkFolder folder;
+  folder.WriteProblem();
+  // Names longer than the ten characters drawn, and tie values other than 1.
+  WriteFile("p.net", CrLf({"*Vertices 4", "1 \"Department of Sociology\"",
+                                  "2 \"Department of Economics\"", "3 \"M\u00fcller-L\u00fcdenscheidt\"",
+                                  "4 \"d\"", "*Matrix", "0 5 0 0", "7 0 0 0", "0 0 0 2",
+                                  "0 0 3 0"}));
+  Program p;
+  p.Load();
+  p.form.Run1->trigger();
+  TForm4& picture = p.program.Form4();
+  p.form.Picture1->trigger();
+  QVERIFY(QTest::qWaitForWindowExposed(&picture));
+  PictureView* view = picture.View;
+  const int n = p.s.UnitCount;
+  // Every cell of the view names its pair of units in full with the value of their tie; the
+  // corner outside the matrix names none.
+  const QRegularExpression tip(QStringLiteral("^(\\d+) (.*) \u2192 (\\d+) (.*): (-?\\d+)$"));
+  std::vector<bool> seen(static_cast<size_t>(n * n), false);
+  QPoint overCell;
+  for (int y = 0; y < view->height(); y += 2) {
+    for (int x = 0; x < view->width(); x += 2) {
+      const QString text = view->ToolTipAt(QPoint(x, y));
+      if (text.isEmpty()) continue;
+      overCell = QPoint(x, y);
+      const QRegularExpressionMatch m = tip.match(text);
+      QVERIFY2(m.hasMatch(), qPrintable(text));
+      const int i = m.captured(1).toInt(), j = m.captured(3).toInt();
+      QVERIFY(i >= 1 && i <= n && j >= 1 && j <= n);
+      QCOMPARE(m.captured(2), ToQt(p.s.WholeUnitName[i]));
+      QCOMPARE(m.captured(4), ToQt(p.s.WholeUnitName[j]));
+      QCOMPARE(m.captured(5).toInt(), p.s.NetworkMatrix[(i - 1) * n + j]);
+      seen[static_cast<size_t>((i - 1) * n + (j - 1))] = true;
+    }
+  }
+  QVERIFY(std::all_of(seen.begin(), seen.end(), [](bool b) { return b; }));
+  QVERIFY(view->ToolTipAt(QPoint(1, 1)).isEmpty());
+  // The window shows it on a help event over a cell.
+  const QString first = view->ToolTipAt(overCell);
+  QHelpEvent help(QEvent::ToolTip, overCell, view->mapToGlobal(overCell));
+  QApplication::sendEvent(view, &help);
+  QTRY_COMPARE(QToolTip::text(), first);
 }
 
 void DesktopTest::InputDuringARunIsDropped_data() {
