@@ -1,5 +1,8 @@
 #include "files/network_file.h"
 
+#include <string>
+#include <string_view>
+
 #include "environment/messages.h"
 #include "environment/ui_operations.h"
 #include "files/network_lists.h"
@@ -42,6 +45,20 @@ void ReadNames(AnalysisState& s) {
       throw ProgramExit{1};
     }
     f.ReadInt();
+    // Writers quote only names with blanks: a line without any double quote names its unit by
+    // the rest of the line.
+    const std::string_view ahead = f.Ahead();
+    const std::string_view line = ahead.substr(0, ahead.find_first_of("\r\n"));
+    const size_t first = line.find_first_not_of(" \t");
+    if (first != std::string_view::npos && line.find('"') == std::string_view::npos) {
+      std::string whole(line.substr(first, line.find_last_not_of(" \t") + 1 - first));
+      std::string name = whole.substr(0, NameLength);
+      name.resize(NameLength, ' ');
+      s.UnitName[i] = name;
+      s.WholeUnitName[i] = std::move(whole);
+      f.SkipLine();
+      continue;
+    }
     do {
       if (f.Eof()) throw unterminated(i);
       s.Ch = f.ReadChar();

@@ -82,6 +82,29 @@ TEST_F(NetworkFile, AnEmptyNameRunsOnToTheNextQuote) {
   EXPECT_EQ(Value(2, 2), 1);
 }
 
+// Lines without a double quote, as writers that quote only names with blanks leave them, name
+// their units by the rest of the line; a line with quotes reads as ever.
+TEST_F(NetworkFile, ANameLineWithoutQuotesIsTheRestOfTheLine) {
+  for (const char* end : {"\r\n", "\n", "\r"}) {
+    const std::string e(end);
+    Read("*Vertices 4" + e + "1 Ann" + e + "2\tDepartment of Sociology  " + e + "3 \"Bo b\"" + e +
+         "4 M\u00fcller" + e + "*Matrix" + e + "0 1 0 0 1 0 0 0 0 0 0 1 0 0 1 0" + e);
+    ASSERT_EQ(s.UnitCount, 4) << end;
+    EXPECT_EQ(s.UnitName[1], "Ann       ");
+    EXPECT_EQ(s.WholeUnitName[1], "Ann");
+    EXPECT_EQ(s.UnitName[2], "Department");
+    EXPECT_EQ(s.WholeUnitName[2], "Department of Sociology");
+    EXPECT_EQ(s.UnitName[3], "Bo b      ");
+    EXPECT_EQ(s.WholeUnitName[4], "M\u00fcller");
+    EXPECT_EQ(Value(1, 2), 1);
+    EXPECT_EQ(Value(4, 3), 1);
+    EXPECT_EQ(Value(4, 4), 0);
+  }
+  // A number alone on its line still looks for the name on the lines after it.
+  Read("*Vertices 1\r\n1\r\n\"a\"\r\n*Matrix\r\n1\r\n");
+  EXPECT_EQ(s.UnitName[1], "\r\n        ");
+}
+
 TEST_F(NetworkFile, ProgramEndingFailures) {
   EXPECT_EQ(Exit(""), 1);
   EXPECT_EQ(ui.messages.back(), "Empty NET file");
