@@ -106,7 +106,7 @@ struct Parser {
   struct {
     std::string network, model, clusters, repetitions, errorType, values, minimalSize, debug, save,
         diaDensity, outDensity, startPartition, startAnalysis, tieThreshold,
-        out = ".", json, scriptOut, seed, threads, evaluate, picture;
+        out = ".", json, scriptOut, seed, threads, evaluate, picture, csv;
     std::vector<std::string> weights, priorities;
     bool trace = false, verbose = false;
   } r;
@@ -181,8 +181,13 @@ struct Parser {
         ->type_name("DIR");
     run->add_option("--json", r.json, "Write the results as JSON to FILE (- for standard output)")
         ->type_name("FILE");
+    run->add_option("--csv", r.csv,
+                    "Write each unit's name and cluster in each series' best (or the evaluated "
+                    "clustering) to FILE as CSV (- for standard output)")
+        ->type_name("FILE");
     run->add_option("--picture", r.picture,
-                    "Draw each series' best to FILE (.png, .svg or .pdf; with several series FILE-K.png)")
+                    "Draw each series' best to FILE (.png, .svg or .pdf; with several series "
+                    "FILE-K.png)")
         ->type_name("FILE");
     run->add_option("--script-out", r.scriptOut,
                     "Write the console script equivalent to this run to FILE (it makes the "
@@ -307,6 +312,10 @@ struct Parser {
       o.outDir = PathOption("--out", r.out);
       o.json = r.json;
       o.scriptOut = r.scriptOut;
+      o.csv = r.csv;
+      if (o.csv == "-" && o.json == "-") {
+        throw UsageError("--csv - and --json -: only one of them can go to standard output");
+      }
       if (!r.seed.empty()) o.seed = Whole<uint64_t>("--seed", r.seed, 0, UINT64_MAX);
       if (!r.threads.empty()) o.threads = Whole<int32_t>("--threads", r.threads, 1, 4096);
       o.verbose = r.verbose;

@@ -40,6 +40,7 @@ struct RunOptions {
   std::string outDir = ".";
   std::string json;       // empty: none; "-": standard output
   std::string scriptOut;  // where the lines fed to the session are written, when given
+  std::string csv;        // the clusterings as CSV: a unit a row, a column per series
   std::optional<uint64_t> seed;
   int32_t threads = 0;
   bool verbose = false;  // the dialogs of the session to standard error

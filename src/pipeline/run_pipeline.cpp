@@ -255,11 +255,13 @@ class Pipeline {
       files.push_back({"analysis file", files_["analysis"], true});
       files.push_back({"JSON file", o_.json, true});
       files.push_back({"script file", o_.scriptOut, true});
+      files.push_back({"CSV file", o_.csv, true});
       for (const std::string& picture : pictures_) files.push_back({"picture file", picture, true});
       CheckFileRoles(files);
       CheckOutputFolder(o_.outDir);
       CheckOutputFile("JSON file", o_.json, o_.outDir);
       CheckOutputFile("script file", o_.scriptOut, o_.outDir);
+      CheckOutputFile("CSV file", o_.csv, o_.outDir);
       for (const std::string& picture : pictures_) {
         CheckOutputFile("picture file", picture, o_.outDir);
       }
@@ -521,6 +523,43 @@ RunOutcome RunPipeline(const RunOptions& options, const std::vector<std::string>
   return pipeline.Run(commandLine, progress);
 }
 
+namespace {
+
+// A field quoted as RFC 4180 has it: within double quotes, a quote doubled.
+std::string CsvField(const std::string& text) {
+  std::string field = "\"";
+  for (char c : text) field += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return field + "\"";
+}
+
+}  // namespace
+
+std::string ResultsCsv(const json& results) {
+  std::vector<std::string> headers;
+  std::vector<const json*> clusterings;
+  if (results.contains("evaluation") && results.at("evaluation").is_object()) {
+    headers.push_back("evaluated");
+    clusterings.push_back(&results.at("evaluation").at("clustering"));
+  }
+  for (const json& series : results.at("series")) {
+    if (series.at("best").is_null()) continue;
+    headers.push_back("clusters_" + std::to_string(series.at("clusters").get<int>()));
+    clusterings.push_back(&series.at("best").at("clustering"));
+  }
+  std::string text = "unit,name";
+  for (const std::string& h : headers) text += "," + h;
+  text += "\r\n";
+  const json& names = results.at("network").at("names");
+  for (size_t u = 0; u < names.size(); ++u) {
+    text += std::to_string(u + 1) + "," + CsvField(names[u].get<std::string>());
+    for (const json* c : clusterings) {
+      text += "," + (u < c->size() ? std::to_string((*c)[u].get<int>()) : std::string());
+    }
+    text += "\r\n";
+  }
+  return text;
+}
+
 std::string ResultsSummary(const json& results) {
   std::ostringstream out;
   for (const json& series : results.at("series")) {
@@ -572,7 +611,11 @@ int ConsoleMain(int argc, const char* const* argv) {
   if (!line.run.json.empty() && !WriteJson(outcome.results, line.run.json, std::cerr)) {
     return ExitFailure;
   }
-  if (line.run.json != "-") std::cout << ResultsSummary(outcome.results);
+  if (!line.run.csv.empty() &&
+      !WriteOutput(ResultsCsv(ValidUtf8Texts(outcome.results)), line.run.csv, std::cerr)) {
+    return ExitFailure;
+  }
+  if (line.run.json != "-" && line.run.csv != "-") std::cout << ResultsSummary(outcome.results);
   std::cout.flush();
   return StatusAfterSignals(outcome.status);
 }

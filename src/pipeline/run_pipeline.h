@@ -25,6 +25,10 @@ RunOutcome RunPipeline(const RunOptions& options, const std::vector<std::string>
 // The summary of the results, one line per series, for standard output.
 std::string ResultsSummary(const nlohmann::json& results);
 
+// The clusterings of the results as CSV for spreadsheets and R's read.csv: a header "unit,name"
+// and a column per series ("clusters_3") or "evaluated", then a row per unit.
+std::string ResultsCsv(const nlohmann::json& results);
+
 // The main program of karvelt-console.
 int ConsoleMain(int argc, const char* const* argv);
 
