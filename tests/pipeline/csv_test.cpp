@@ -15,17 +15,10 @@ using nlohmann::json;
 using test::ReadBytes;
 using test::WriteBytes;
 
-struct Ran {
-  int status;
-  std::string out, err;
-};
+using Ran = test::ProgramRun;
 
 Ran Console(const std::string& args, const test::TempDir& dir) {
-  const std::string out = dir.File("stdout.txt"), err = dir.File("stderr.txt");
-  const std::string command = "cd '" + dir.Path().string() + "' && timeout 120 '" +
-                              KARVELT_CONSOLE + "' " + args + " > '" + out + "' 2> '" + err + "'";
-  const int raw = std::system(command.c_str());
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadBytes(out), ReadBytes(err)};
+  return test::RunProgram(KARVELT_CONSOLE, args, dir.Path().string());
 }
 
 class RunCsv : public ::testing::Test {

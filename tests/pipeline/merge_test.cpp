@@ -23,17 +23,10 @@ bool Has(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
-struct Ran {
-  int status;
-  std::string out, err;
-};
+using Ran = test::ProgramRun;
 
 Ran Program(const std::string& args, const std::string& dir) {
-  const std::string out = dir + "/stdout.txt", err = dir + "/stderr.txt";
-  const std::string command = "cd '" + dir + "' && timeout 120 '" + KARVELT_CONSOLE + "' " + args +
-                              " > '" + out + "' 2> '" + err + "'";
-  const int raw = std::system(command.c_str());
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadBytes(out), ReadBytes(err)};
+  return test::RunProgram(KARVELT_CONSOLE, args, dir);
 }
 
 std::string Repeated(const std::string& part, int times) {
@@ -166,7 +159,9 @@ TEST_F(MergeCommand, RefusedNamingTheFileAndTheFieldOrTheDifference) {
        [&] { Altered("cluster99.json", "/series/0/best_ten/3/clustering/2", 99); },
        {"cluster99.json: /series/0/best_ten/3/clustering/2: cluster 99 is outside 1..2"}},
       {"a.json evaluation.json",
-       [&] { Altered("evaluation.json", "/evaluation", {{"error", 49.0}}); },
+       [&] {
+         Altered("evaluation.json", "/evaluation", {{"error", 49.0}});
+       },
        {"evaluation.json: /evaluation: the document of an evaluation (run --evaluate), not of a "
         "search: nothing to merge"}},
       {"a.json cluster0.json",

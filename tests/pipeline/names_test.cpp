@@ -112,19 +112,11 @@ std::string NetworkFile(const std::vector<std::string>& names) {
 
 const char* const ThreeClusters = "Up to three clusters\r\n3\r\n 0 3 1 0 1\r\n";
 
-struct Ran {
-  int status;
-  std::string out, err;
-};
+using Ran = test::ProgramRun;
 
 Ran Console(const std::string& args, const std::string& dir) {
-  const std::string out = dir + "/stdout.txt", err = dir + "/stderr.txt";
-  const std::string command = "cd '" + dir +
-                              "' && SOURCE_DATE_EPOCH=1700000000 QT_QPA_PLATFORM=offscreen "
-                              "timeout 120 '" +
-                              KARVELT_CONSOLE + "' " + args + " > '" + out + "' 2> '" + err + "'";
-  const int raw = std::system(command.c_str());
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadBytes(out), ReadBytes(err)};
+  return test::RunProgram(KARVELT_CONSOLE, args, dir, "",
+                          "SOURCE_DATE_EPOCH=1700000000 QT_QPA_PLATFORM=offscreen");
 }
 
 bool IsUtf8(const std::string& bytes) { return ValidUtf8(bytes) == bytes; }

@@ -763,17 +763,10 @@ TEST(PipelineRun, TieThresholdDecidesWhichValuesAreTies) {
 }
 
 // The program itself: standard output, standard error and the exit status.
-struct Ran {
-  int status;
-  std::string out, err;
-};
+using Ran = test::ProgramRun;
 
 Ran Program(const std::string& args, const std::string& dir) {
-  const std::string out = dir + "/stdout.txt", err = dir + "/stderr.txt";
-  const std::string command = "cd '" + dir + "' && timeout 120 '" + KARVELT_CONSOLE + "' " + args +
-                              " > '" + out + "' 2> '" + err + "'";
-  const int raw = std::system(command.c_str());
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadBytes(out), ReadBytes(err)};
+  return test::RunProgram(KARVELT_CONSOLE, args, dir);
 }
 
 TEST(PipelineProgram, StreamsAndExitStatuses) {

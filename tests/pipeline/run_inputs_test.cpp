@@ -26,18 +26,11 @@ bool Has(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
-struct Ran {
-  int status;
-  std::string out, err;
-};
+using Ran = test::ProgramRun;
 
 // The console program in `dir`; its output goes outside the folder, which is compared whole.
 Ran Console(const std::string& args, const test::TempDir& dir, const test::TempDir& streams) {
-  const std::string out = streams.File("stdout.txt"), err = streams.File("stderr.txt");
-  const std::string command = "cd '" + dir.Path().string() + "' && timeout 120 '" +
-                              KARVELT_CONSOLE + "' " + args + " > '" + out + "' 2> '" + err + "'";
-  const int raw = std::system(command.c_str());
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadBytes(out), ReadBytes(err)};
+  return test::RunProgram(KARVELT_CONSOLE, args, dir.Path().string(), streams.Path().string());
 }
 
 // Every entry of the folder, with what it is and holds.

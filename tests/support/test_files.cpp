@@ -1,5 +1,7 @@
 #include "test_files.h"
 
+#include <sys/wait.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -37,9 +39,21 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
   out << bytes;
 }
 
-std::string DataPath(const std::string& name) { return std::string(KARVELT_TEST_DATA) + "/" + name; }
+std::string DataPath(const std::string& name) {
+  return std::string(KARVELT_TEST_DATA) + "/" + name;
+}
 
 std::string ReadData(const std::string& name) { return ReadBytes(DataPath(name)); }
+
+ProgramRun RunProgram(const std::string& program, const std::string& args, const std::string& dir,
+                      const std::string& streams, const std::string& environment) {
+  const std::string folder = streams.empty() ? dir : streams;
+  const std::string out = folder + "/stdout.txt", err = folder + "/stderr.txt";
+  const std::string command = "cd '" + dir + "' && " + environment + " timeout 120 '" + program +
+                              "' " + args + " > '" + out + "' 2> '" + err + "'";
+  const int raw = std::system(command.c_str());
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadBytes(out), ReadBytes(err)};
+}
 
 std::string CrLf(std::initializer_list<std::string> lines) {
   std::string out;

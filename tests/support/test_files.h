@@ -28,6 +28,15 @@ void WriteBytes(const std::string& path, const std::string& bytes);
 // A fixture under tests/data.
 std::string DataPath(const std::string& name);
 std::string ReadData(const std::string& name);
+// A program run by the shell in `dir` with `args` (shell words) and `environment` (NAME=VALUE
+// words) before it, its standard output and error caught in files of `streams` (`dir` when
+// empty), stopped after two minutes.
+struct ProgramRun {
+  int status;  // -1 when it did not exit
+  std::string out, err;
+};
+ProgramRun RunProgram(const std::string& program, const std::string& args, const std::string& dir,
+                      const std::string& streams = "", const std::string& environment = "");
 // Joins lines with CR LF after each.
 std::string CrLf(std::initializer_list<std::string> lines);
 
