@@ -451,6 +451,16 @@ void TForm1::GridSetEditText(int row, const std::string& text) {
   Handle([&] { commands_.StringGrid1SetEditText(1, row, text); });
 }
 
+// A double click on a weight or priority item, or Enter or Space on it.
+void TForm1::ActOnListItem(bool weights) {
+  Handle([this, weights] {
+    if (weights)
+      commands_.ListBox1DblClick();
+    else
+      commands_.ListBox2DblClick();
+  });
+}
+
 void TForm1::Handle(const std::function<void()>& handler) {
   if (busy_ || exitStatus_) return;
   busy_ = true;
@@ -524,12 +534,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (act && SelectedItem(kind) < 0 && list->currentRow() >= 0)
       list->setCurrentRow(list->currentRow(), QItemSelectionModel::ClearAndSelect);
     if (act && SelectedItem(kind) >= 0) {
-      Handle([this, weights] {
-        if (weights)
-          commands_.ListBox1DblClick();
-        else
-          commands_.ListBox2DblClick();
-      });
+      ActOnListItem(weights);
       return true;
     }
   }
@@ -538,13 +543,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (weights || watched == ListBox2->viewport()) {
       const ListKind list = weights ? ListKind::Weights : ListKind::Priorities;
       // Without a selected item there is nothing to act on.
-      if (SelectedItem(list) >= 0)
-        Handle([this, weights] {
-          if (weights)
-            commands_.ListBox1DblClick();
-          else
-            commands_.ListBox2DblClick();
-        });
+      if (SelectedItem(list) >= 0) ActOnListItem(weights);
       return true;
     }
   }

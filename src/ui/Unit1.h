@@ -72,6 +72,8 @@ class TForm1 : public QMainWindow {
   // Runs one handler: never two at once (a command's dialogs and repaints cannot start
   // another), and a ProgramExit ends the program with its status.
   void Handle(const std::function<void()>& handler);
+  // What a double click on a weight (or priority) item does.
+  void ActOnListItem(bool weights);
   bool Busy() const { return busy_; }
   bool Running() const { return running_; }
   // Where the input that comes while a command runs is dropped.
