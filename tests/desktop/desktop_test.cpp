@@ -1041,9 +1041,9 @@ void DesktopTest::PictureCellTooltipNamesItsUnitsAndValue() {
   folder.WriteProblem();
   // Names longer than the ten characters drawn, and tie values other than 1.
   WriteFile("p.net", CrLf({"*Vertices 4", "1 \"Department of Sociology\"",
-                                  "2 \"Department of Economics\"", "3 \"M\u00fcller-L\u00fcdenscheidt\"",
-                                  "4 \"d\"", "*Matrix", "0 5 0 0", "7 0 0 0", "0 0 0 2",
-                                  "0 0 3 0"}));
+                           "2 \"Department of Economics\"",
+                           "3 \"M\u00fcller-L\u00fcdenscheidt\"", "4 \"d\"", "*Matrix",
+                           "0 5 0 0", "7 0 0 0", "0 0 0 2", "0 0 3 0"}));
   Program p;
   p.Load();
   p.form.Run1->trigger();
