@@ -59,12 +59,18 @@ class Network {
     return values_[static_cast<size_t>(from) * units_ + to];
   }
   const std::vector<int32_t>& Values() const { return values_; }
+  // The values as given or read, reals (the whole values above are these, for now).
+  double RealValue(int from, int to) const {
+    return realValues_[static_cast<size_t>(from) * units_ + to];
+  }
+  const std::vector<double>& RealValues() const { return realValues_; }
   const std::vector<std::string>& Names() const { return names_; }
 
  private:
   Network() = default;
   int units_ = 0;
   std::vector<int32_t> values_;
+  std::vector<double> realValues_;
   std::vector<std::string> names_;
   std::string file_;
 };

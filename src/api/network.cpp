@@ -41,6 +41,7 @@ Network::Network(int units, const std::vector<double>& matrix, std::vector<std::
     }
     values_.push_back(static_cast<int32_t>(v));
   }
+  realValues_.assign(matrix.begin(), matrix.end());
 }
 
 Network Network::Read(const std::string& path) {
@@ -72,6 +73,7 @@ Network Network::Read(const std::string& path) {
   const int n = net.units_;
   for (int u = 1; u <= n; ++u) net.names_.push_back(s.WholeUnitName[u]);
   net.values_.assign(s.NetworkMatrix.begin() + 1, s.NetworkMatrix.begin() + 1 + n * n);
+  net.realValues_.assign(s.ValueMatrix.begin() + 1, s.ValueMatrix.begin() + 1 + n * n);
   return net;
 }
 

@@ -85,6 +85,7 @@ void AllocateNetwork(AnalysisState& s) {
   s.CellCount = n >= 1 ? n * n + 1 : 1;
   s.NetworkMatrix.assign(static_cast<size_t>(s.CellCount), 0);
   s.TieMatrix.assign(static_cast<size_t>(s.CellCount), 0);
+  s.ValueMatrix.assign(static_cast<size_t>(s.CellCount), 0.0);
 }
 
 void ReadNetwork(AnalysisState& s) {
@@ -105,7 +106,10 @@ void ReadNetwork(AnalysisState& s) {
     }
   }
   s.LstFile.WriteLn();
-  for (int p = 1; p <= n * n; ++p) s.TieMatrix[p] = s.NetworkMatrix[p] >= s.TieThreshold ? 1 : 0;
+  for (int p = 1; p <= n * n; ++p) {
+    s.TieMatrix[p] = s.NetworkMatrix[p] >= s.TieThreshold ? 1 : 0;
+    s.ValueMatrix[p] = s.NetworkMatrix[p];
+  }
   for (int i = 1; i <= n; ++i) s.Order[i] = static_cast<uint8_t>(i);
 }
 

@@ -117,6 +117,8 @@ struct AnalysisState {
 
   // Network and units. Cell (i, j) is at (i - 1) * UnitCount + j.
   std::vector<int32_t> NetworkMatrix;
+  // The values as read, reals, same layout: what criteria on tie values work from.
+  std::vector<double> ValueMatrix;
   std::vector<uint8_t> TieMatrix;
   std::array<std::string, UnitSlots + 1> UnitName{};  // 10 characters each once read
   // The names as the network file writes them, whole: what a reader of the JSON must tell apart.
