@@ -11,6 +11,7 @@
 #include "files/clustering_files.h"
 #include "reports/printers.h"
 #include "state/decl.h"
+#include "valued/valued_criterion.h"
 
 namespace karvelt {
 
@@ -63,7 +64,7 @@ void ReportClustering(AnalysisState& s, const ClusterSetArray& sets) {
 
   s.ComputeValues = true;
   try {
-    s.Error = Criterion(s).TotalError();
+    s.Error = ApproachTotalError(s);
     PrintBlockTypes(s);
     PrintBlockErrors(s);
     if (s.AveragingRule == 1) PrintBlockValues(s);
