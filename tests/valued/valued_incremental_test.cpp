@@ -28,8 +28,9 @@ TEST_P(ValuedIncremental, TrialsMatchTheWholeEvaluation) {
   }
   std::vector<int> clu(n);
   for (int u = 0; u < n; ++u) clu[u] = u % k + 1;
-  ValuedProblem p(x, clu, {TypeNull, TypeComplete, TypeRegular, TypeRowFunction, TypeColRegular,
-                           TypeDensity, TypeRowDominant});
+  ValuedProblem p(x, clu,
+                  {TypeNull, TypeComplete, TypeRegular, TypeRowFunction, TypeColRegular,
+                   TypeDensity, TypeRowDominant});
   p.s.Approach = st.approach;
   p.s.Homogeneity = st.homogeneity;
   p.s.ValuedM = st.m;
