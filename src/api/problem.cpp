@@ -8,6 +8,7 @@
 #include "environment/messages.h"
 #include "files/load_problem.h"
 #include "files/network_file.h"
+#include "valued/valued_criterion.h"
 
 namespace karvelt::api {
 
@@ -231,7 +232,7 @@ Evaluation Problem::Evaluate(const std::vector<int>& partition, int clusters) co
   s.CurrentClusterCount = k;
   s.ComputeValues = true;
   try {
-    s.Error = Criterion(s).TotalError();
+    s.Error = ApproachTotalError(s);
   } catch (const std::exception& e) {
     throw Error(e.what());
   }

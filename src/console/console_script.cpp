@@ -1,6 +1,7 @@
 #include "console/console_script.h"
 
 #include <charconv>
+#include <cmath>
 #include <exception>
 #include <filesystem>
 #include <sstream>
@@ -199,6 +200,8 @@ class Session {
         } else {
           Bad("\"tie-threshold\" needs a whole number: " + line);
         }
+      } else if (c == "approach") {
+        Approach(w, line);
       } else if (c == "show") {
         Choice(w, {"analysis", "result", "settings"}, [&](int i) {
           if (i == 0) ui_.PrintAnalysis();
@@ -226,6 +229,24 @@ class Session {
       return Bad("\"" + w[0] + "\" needs one of " + expected);
     }
     action(i);
+  }
+
+  // approach binary | valued M | homogeneity ss|ad: the criterion of the coming Runs and
+  // evaluations.
+  void Approach(const std::vector<std::string>& w, const std::string& line) {
+    double m = 0.0;
+    if (w.size() == 2 && w[1] == "binary") {
+      s_.Approach = ApproachBinary;
+    } else if (w.size() == 3 && w[1] == "valued" && ParseNumber(w[2], m) && m > 0 &&
+               std::isfinite(m)) {
+      s_.Approach = ApproachValued;
+      s_.ValuedM = m;
+    } else if (w.size() == 3 && w[1] == "homogeneity" && (w[2] == "ss" || w[2] == "ad")) {
+      s_.Approach = ApproachHomogeneity;
+      s_.Homogeneity = w[2] == "ss" ? HomogeneitySquares : HomogeneityDeviations;
+    } else {
+      Bad("\"approach\" needs binary, valued M (M above 0) or homogeneity ss|ad: " + line);
+    }
   }
 
   void ListItem(const std::vector<std::string>& w, ListKind list, const std::string& line) {

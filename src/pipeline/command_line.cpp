@@ -109,6 +109,7 @@ struct Parser {
         out = ".", json, scriptOut, seed, threads, evaluate, picture, csv;
     std::vector<std::string> weights, priorities;
     bool trace = false, verbose = false;
+    std::string approach, valuedM, homogeneity;
   } r;
   std::vector<std::string> mergeInputs;
   std::string mergeJson = "-";
@@ -154,6 +155,16 @@ struct Parser {
                     "Priority of a block type (repeatable, applied in turn; the type holding P "
                     "takes the old priority)")
         ->type_name("TYPE=P");
+    run->add_option("--approach", r.approach,
+                    "binary (default: ties at the tie threshold), valued or homogeneity (the tie "
+                    "values)")
+        ->type_name("A");
+    run->add_option("--m", r.valuedM, "Under --approach valued: the value a tie must reach")
+        ->type_name("X");
+    run->add_option("--homogeneity", r.homogeneity,
+                    "Under --approach homogeneity: ss (sums of squares, default) or ad (absolute "
+                    "deviations)")
+        ->type_name("F");
     run->add_option("--dia-density", r.diaDensity, "Density threshold on the diagonal blocks")
         ->type_name("X");
     run->add_option("--out-density", r.outDensity, "Density threshold off the diagonal")
@@ -254,6 +265,19 @@ struct Parser {
       if (!r.errorType.empty())
         o.errorType = Choice("--error-type", r.errorType, {"constant", "size"});
       if (!r.values.empty()) o.values = Choice("--values", r.values, {"without", "averages"});
+      if (!r.approach.empty()) {
+        o.approach = Choice("--approach", r.approach, {"binary", "valued", "homogeneity"});
+      }
+      if (o.approach == 1) {
+        if (r.valuedM.empty()) throw UsageError("--approach valued needs --m X");
+        o.valuedM = Real("--m", r.valuedM, 1e-300, 1e300, "above 0");
+      } else if (!r.valuedM.empty()) {
+        throw UsageError("--m is the parameter of --approach valued");
+      }
+      if (!r.homogeneity.empty()) {
+        if (o.approach != 2) throw UsageError("--homogeneity is the measure of --approach homogeneity");
+        o.homogeneity = Choice("--homogeneity", r.homogeneity, {"ss", "ad"});
+      }
       if (!r.minimalSize.empty()) {
         o.minimalSize = Whole<int32_t>("--minimal-size", r.minimalSize, 1, MaxUnits);
       }

@@ -25,6 +25,9 @@ struct RunOptions {
   int32_t repetitions = 50;
   std::optional<int> errorType;  // 0 constant, 1 size
   std::optional<int> values;     // 0 without, 1 averages
+  int approach = 0;              // 0 binary, 1 valued, 2 homogeneity
+  std::string valuedM;           // under valued, as typed
+  int homogeneity = 0;           // 0 sums of squares, 1 absolute deviations
   std::optional<int32_t> minimalSize;
   std::optional<int32_t> debug;
   int save = 0;  // the Save choice: 0 no, 2 opt, 3 all

@@ -12,6 +12,7 @@
 
 #include "environment/utf8.h"
 #include "state/decl.h"
+#include "valued/valued_criterion.h"
 
 namespace karvelt {
 
@@ -120,7 +121,11 @@ json BlockModelJson(const AnalysisState& s) {
     for (int c = 1; c <= kc && c <= MaxClusters; ++c) {
       const int t = s.BlockTypeMatrix[r][c];
       typeRow.push_back(t >= 0 && t < TypeSlots ? json(Trim(s.TypeCode[t])) : json(nullptr));
-      errorRow.push_back(s.BlockErrorMatrix[r][c]);
+      if (ReadsTieValues(s)) {
+        errorRow.push_back(s.BlockRealErrorMatrix[r][c]);
+      } else {
+        errorRow.push_back(s.BlockErrorMatrix[r][c]);
+      }
       valueRow.push_back(s.BlockValueMatrix[r][c]);
     }
     types.push_back(typeRow);
@@ -173,14 +178,23 @@ json ProblemSettingsJson(const AnalysisState& s) {
     weights[s.TypeName[t]] = s.TypeWeight[t];
     priorities[s.TypeName[t]] = s.TypePriority[t];
   }
-  return {{"error_type", s.ErrorType == 2 ? "size" : "constant"},
-          {"values", s.AveragingRule == 1 ? "averages" : "without"},
-          {"minimal_size", s.MinimalSize},
-          {"weights", weights},
-          {"priorities", priorities},
-          {"dia_density", s.DiaDensity},
-          {"out_density", s.OutDensity},
-          {"tie_threshold", s.TieThreshold}};
+  json settings = {{"error_type", s.ErrorType == 2 ? "size" : "constant"},
+                   {"values", s.AveragingRule == 1 ? "averages" : "without"},
+                   {"minimal_size", s.MinimalSize},
+                   {"weights", weights},
+                   {"priorities", priorities},
+                   {"dia_density", s.DiaDensity},
+                   {"out_density", s.OutDensity},
+                   {"tie_threshold", s.TieThreshold}};
+  // Under the binary approach the document stays as it always was.
+  if (s.Approach == ApproachValued) {
+    settings["approach"] = "valued";
+    settings["m"] = s.ValuedM;
+  } else if (s.Approach == ApproachHomogeneity) {
+    settings["approach"] = "homogeneity";
+    settings["homogeneity"] = s.Homogeneity == HomogeneityDeviations ? "ad" : "ss";
+  }
+  return settings;
 }
 
 json NetworkJson(const AnalysisState& s, const std::string& file) {

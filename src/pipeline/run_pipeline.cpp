@@ -330,6 +330,8 @@ class Pipeline {
       };
       if (o_.errorType) Command(std::string("error-type ") + ChoiceWords[0][*o_.errorType]);
       if (o_.values) Command(std::string("values ") + ChoiceWords[1][*o_.values]);
+      if (o_.approach == 1) Command("approach valued " + o_.valuedM);
+      if (o_.approach == 2) Command(o_.homogeneity ? "approach homogeneity ad" : "approach homogeneity ss");
       if (o_.minimalSize) {
         Setting("minimal-size", std::to_string(*o_.minimalSize),
                 "--minimal-size " + std::to_string(*o_.minimalSize));
