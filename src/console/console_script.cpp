@@ -138,6 +138,7 @@ class Session {
       if (c == "load") {
         plain([&] {
           s_.TieThreshold = tieThreshold_;
+          s_.EdgeWeightName = edgeWeight_;
           commands_.Load1Click();
         });
       } else if (c == "run") {
@@ -198,6 +199,14 @@ class Session {
           tieThreshold_ = threshold;
         } else {
           Bad("\"tie-threshold\" needs a whole number: " + line);
+        }
+      } else if (c == "edge-weight") {
+        // The rest of the line, so that an attribute's name may hold blanks.
+        const size_t at = line.find_first_not_of(" \t", line.find("edge-weight") + 11);
+        if (args >= 1 && at != std::string::npos) {
+          edgeWeight_ = line.substr(at, line.find_last_not_of(" \t\r") + 1 - at);
+        } else {
+          Bad("\"edge-weight\" needs the name of an edge attribute: " + line);
         }
       } else if (c == "show") {
         Choice(w, {"analysis", "result", "settings"}, [&](int i) {
@@ -331,6 +340,7 @@ class Session {
   SizedPictureWriter writeSizedPicture_;
   ConsoleHooks hooks_;
   int32_t tieThreshold_ = 1;  // applied at the next Load
+  std::string edgeWeight_;    // applied at the next Load
   bool badLine_ = false;
 };
 
