@@ -137,6 +137,13 @@ std::optional<std::string> WeightOf(const std::string& path, const std::string& 
 
 // --- igraph ---
 
+std::string FormatName(const std::string& extension) {
+  if (extension == "graphml") return "GraphML";
+  if (extension == "gml") return "GML";
+  if (extension == "dl") return "UCINET DL";
+  return "NCOL";
+}
+
 struct Graph {
   igraph_t g;
   bool made = false;
@@ -225,11 +232,9 @@ ForeignNetwork ReadGraph(std::string_view text, const std::string& path, const s
                                     IGRAPH_ADD_WEIGHTS_IF_PRESENT, false);
   }
   if (status != IGRAPH_SUCCESS) {
-    Refuse(path, "it cannot be read as a " + Lower(format) + " file (" +
-                     (IgraphSession::Reason().empty()
-                          ? std::string("igraph error ") + std::to_string(status)
-                          : IgraphSession::Reason()) +
-                     ").");
+    const std::string why = IgraphSession::Reason();
+    Refuse(path, "it cannot be read as a " + FormatName(format) + " file (" +
+                     (why.empty() ? std::string(igraph_strerror(status)) : why) + ").");
   }
   graph.made = true;
   const igraph_t& g = graph.g;
