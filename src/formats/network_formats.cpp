@@ -194,6 +194,61 @@ std::optional<igraph_attribute_type_t> TypeOf(const Attributes& a, const std::st
   return std::nullopt;
 }
 
+void AppendUtf8(std::string& out, unsigned long c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// GML keeps its strings in ASCII, other characters as character references ("&#352;"), which
+// this igraph leaves as they are.
+std::string WithoutReferences(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const size_t end = text.find(';', i);
+    if (text[i] == '&' && end != std::string::npos && end - i <= 10) {
+      const std::string ref = text.substr(i + 1, end - i - 1);
+      unsigned long c = 0;
+      bool ok = false;
+      if (ref.size() > 1 && ref[0] == '#') {
+        const bool hex = ref[1] == 'x' || ref[1] == 'X';
+        const char* first = ref.data() + (hex ? 2 : 1);
+        auto [at, ec] = std::from_chars(first, ref.data() + ref.size(), c, hex ? 16 : 10);
+        ok = ec == std::errc() && at == ref.data() + ref.size() && at != first && c > 0 &&
+             c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF);
+      } else {
+        const std::pair<const char*, unsigned long> named[] = {
+            {"amp", '&'}, {"quot", '"'}, {"lt", '<'}, {"gt", '>'}, {"apos", '\''}};
+        for (const auto& [word, code] : named) {
+          if (ref == word) {
+            c = code;
+            ok = true;
+          }
+        }
+      }
+      if (ok) {
+        AppendUtf8(out, c);
+        i = end;
+        continue;
+      }
+    }
+    out += text[i];
+  }
+  return out;
+}
+
 // A node's name: its label, else its name, else its id, else its number.
 std::string NodeName(const igraph_t& g, const Attributes& vertex, igraph_integer_t v) {
   for (const char* key : {"label", "name", "id"}) {
@@ -249,7 +304,10 @@ ForeignNetwork ReadGraph(std::string_view text, const std::string& path, const s
                      std::to_string(MaxUnits) +
                      " can be analysed: keep a part of it in a file of its own.");
   }
-  for (igraph_integer_t v = 0; v < n; ++v) names.push_back(NodeName(g, vertex, v));
+  for (igraph_integer_t v = 0; v < n; ++v) {
+    names.push_back(format == "gml" ? WithoutReferences(NodeName(g, vertex, v))
+                                    : NodeName(g, vertex, v));
+  }
   builder.SetUnits(std::move(names));
 
   std::vector<std::string> numeric;
