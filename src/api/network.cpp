@@ -4,6 +4,7 @@
 #include "api/api_state.h"
 #include "environment/messages.h"
 #include "files/network_file.h"
+#include "formats/network_formats.h"
 
 namespace karvelt::api {
 
@@ -44,21 +45,26 @@ Network::Network(int units, const std::vector<double>& matrix, std::vector<std::
   realValues_.assign(matrix.begin(), matrix.end());
 }
 
-Network Network::Read(const std::string& path) {
+Network Network::Read(const std::string& path, const std::string& weight) {
   std::vector<std::string> messages;
   detail::RecordingUi ui(messages);
   AnalysisState s;
   s.SetUi(&ui);
   detail::OpenDiscardedOutputs(s);
   s.NetFileName = path;
+  s.EdgeWeightName = weight;
   try {
     if (!s.NetFile.OpenRead(path, TextKind::Network)) {
       throw Error("The network file " + path + " cannot be opened.");
     }
-    ReadNetworkHeader(s);
-    ReadNames(s);
-    AllocateNetwork(s);
-    ReadNetwork(s);
+    if (IsForeignNetworkFile(path)) {
+      LoadForeignNetwork(s);
+    } else {
+      ReadNetworkHeader(s);
+      ReadNames(s);
+      AllocateNetwork(s);
+      ReadNetwork(s);
+    }
   } catch (const ProgramExit&) {
     detail::FailWithMessages(messages, "The network file " + path + " cannot be read.");
   } catch (const Error&) {

@@ -46,7 +46,7 @@ void SetNetwork(AnalysisState& s, const Network& net) {
   AllocateNetwork(s);
   for (int p = 1; p <= n * n; ++p) {
     s.NetworkMatrix[p] = net.Values()[static_cast<size_t>(p - 1)];
-    s.TieMatrix[p] = s.NetworkMatrix[p] >= s.TieThreshold ? 1 : 0;
+    s.TieMatrix[p] = IsTie(net.RealValues()[static_cast<size_t>(p - 1)], s.TieThreshold) ? 1 : 0;
     s.ValueMatrix[p] = net.RealValues()[static_cast<size_t>(p - 1)];
   }
 }

@@ -139,6 +139,7 @@ class Session {
       if (c == "load") {
         plain([&] {
           s_.TieThreshold = tieThreshold_;
+          s_.EdgeWeightName = edgeWeight_;
           commands_.Load1Click();
         });
       } else if (c == "run") {
@@ -202,6 +203,14 @@ class Session {
         }
       } else if (c == "approach") {
         Approach(w, line);
+      } else if (c == "edge-weight") {
+        // The rest of the line, so that an attribute's name may hold blanks.
+        const size_t at = line.find_first_not_of(" \t", line.find("edge-weight") + 11);
+        if (args >= 1 && at != std::string::npos) {
+          edgeWeight_ = line.substr(at, line.find_last_not_of(" \t\r") + 1 - at);
+        } else {
+          Bad("\"edge-weight\" needs the name of an edge attribute: " + line);
+        }
       } else if (c == "show") {
         Choice(w, {"analysis", "result", "settings"}, [&](int i) {
           if (i == 0) ui_.PrintAnalysis();
@@ -352,6 +361,7 @@ class Session {
   SizedPictureWriter writeSizedPicture_;
   ConsoleHooks hooks_;
   int32_t tieThreshold_ = 1;  // applied at the next Load
+  std::string edgeWeight_;    // applied at the next Load
   bool badLine_ = false;
 };
 

@@ -101,6 +101,9 @@ struct Parser {
                "karvelt-console"};
   CLI::App* run = nullptr;
   CLI::App* merge = nullptr;
+  CLI::App* convert = nullptr;
+  ConvertOptions convertOptions;
+  std::string runEdgeWeight;
   bool version = false;
   std::string script, seed, threads, tieThreshold;
   struct {
@@ -186,6 +189,10 @@ struct Parser {
     run->add_option("--tie-threshold", r.tieThreshold,
                     "A value of at least T is a tie (default 1: every positive value)")
         ->type_name("T");
+    run->add_option("--edge-weight", runEdgeWeight,
+                    "Edge attribute (or CSV column) that gives the values of the ties of a "
+                    "network of another format (default: weight when there is one, else 1)")
+        ->type_name("NAME");
     run->add_option("--out", r.out,
                     "Folder of the list, partition, analysis and environment files (created "
                     "when missing; default the current folder)")
@@ -219,12 +226,25 @@ struct Parser {
         ->required();
     merge->add_option("--json", mergeJson, "Write the merged document to FILE (default -)")
         ->type_name("FILE");
+
+    convert = app.add_subcommand("convert",
+                                 "Read the network IN (a network file, .graphml, .gml, .dl, "
+                                 ".ncol or .csv) and write it to OUT as a network file, or as "
+                                 ".graphml or .csv by OUT's extension, to see what was read");
+    convert->add_option("IN", convertOptions.in, "Network to read")->required();
+    convert->add_option("OUT", convertOptions.out, "File to write (- for standard output)")
+        ->required();
+    convert
+        ->add_option("--weight,--edge-weight", convertOptions.weight,
+                     "Edge attribute (or CSV column) that gives the values of the ties "
+                     "(default: weight when there is one, else 1)")
+        ->type_name("NAME");
   }
 
   // An option given an empty value is a typing error or an unset variable in a script, never
   // the option left out.
   void RefuseEmptyValues() {
-    for (CLI::App* level : {&app, run, merge}) {
+    for (CLI::App* level : {&app, run, merge, convert}) {
       for (const CLI::Option* option : level->get_options()) {
         if (option->get_type_size_max() == 0 || option->count() == 0) continue;
         for (const std::string& value : option->results()) {
@@ -333,6 +353,7 @@ struct Parser {
       o.tieThreshold = r.tieThreshold.empty() ? 1
                                               : Whole<int32_t>("--tie-threshold", r.tieThreshold,
                                                                INT32_MIN, INT32_MAX);
+      o.edgeWeight = runEdgeWeight;
       o.outDir = PathOption("--out", r.out);
       o.json = r.json;
       o.scriptOut = r.scriptOut;
@@ -343,6 +364,11 @@ struct Parser {
       if (!r.seed.empty()) o.seed = Whole<uint64_t>("--seed", r.seed, 0, UINT64_MAX);
       if (!r.threads.empty()) o.threads = Whole<int32_t>("--threads", r.threads, 1, 4096);
       o.verbose = r.verbose;
+    } else if (convert->parsed()) {
+      line.kind = CommandKind::Convert;
+      line.convert = convertOptions;
+      line.convert.in = PathOption("IN", convertOptions.in);
+      line.convert.out = PathOption("OUT", convertOptions.out);
     } else if (merge->parsed()) {
       line.kind = CommandKind::Merge;
       line.merge.inputs = mergeInputs;

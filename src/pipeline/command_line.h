@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/console_script.h"
+#include "pipeline/convert_command.h"
 
 namespace karvelt {
 
@@ -40,6 +41,7 @@ struct RunOptions {
   std::string evaluate;        // a partition file whose clustering is evaluated, not optimised
   std::string picture;         // the picture of each series' best, when given
   int32_t tieThreshold = 1;
+  std::string edgeWeight;  // the edge attribute of a network of another format; empty: default
   std::string outDir = ".";
   std::string json;       // empty: none; "-": standard output
   std::string scriptOut;  // where the lines fed to the session are written, when given
@@ -54,13 +56,14 @@ struct MergeOptions {
   std::string json = "-";
 };
 
-enum class CommandKind { Script, Run, Merge };
+enum class CommandKind { Script, Run, Merge, Convert };
 
 struct CommandLine {
   CommandKind kind = CommandKind::Script;
   ConsoleOptions console;
   RunOptions run;
   MergeOptions merge;
+  ConvertOptions convert;
   std::vector<std::string> words;  // the command line as given
 };
 

@@ -269,6 +269,9 @@ struct AnalysisState {
   // A value of at least this is a tie (the network reader fills TieMatrix with it); 1 makes
   // every positive value a tie.
   int32_t TieThreshold = 1;
+  // The edge attribute (or CSV column) whose numbers are the tie values of a network read from
+  // another format; empty: "weight" when there is one, else 1.
+  std::string EdgeWeightName;
 
   // Worker threads for repetitions that nothing interleaves with (0: all hardware threads).
   int32_t Threads = 0;
