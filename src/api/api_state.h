@@ -4,10 +4,9 @@
 
 #include <atomic>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "environment/ui_operations.h"
 #include "karvelt/karvelt.h"

@@ -2,8 +2,8 @@
 // parameters as a Load leaves them, the large engine the network and the clusterings.
 #include <algorithm>
 #include <random>
-#include <thread>
 #include <string>
+#include <thread>
 
 #include "api/api_state.h"
 #include "large/large_engine.h"
@@ -96,8 +96,7 @@ OptimizeResult OptimizeLarge(const AnalysisState& s, const Network& network, con
   const int k = series.clusters;
   const large::LargeEvaluation& best = series.best;
   const std::vector<int>& partition = series.bestTen.front().partition;
-  json bestJson =
-      BlockModelJson(s, best.error, partition, k, best.types, best.counts, best.values);
+  json bestJson = BlockModelJson(s, best.error, partition, k, best.types, best.counts, best.values);
   json seriesJson = collector.SeriesReported(randomStarts ? "random" : "analysis", k,
                                              series.repetitions, bestTen, bestJson);
   seriesJson["stopped"] = series.stopped;

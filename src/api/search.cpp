@@ -165,8 +165,8 @@ OptimizeResult Problem::Optimize(const OptimizeOptions& o) {
 
 namespace detail {
 
-std::string ResultDocument(const AnalysisState& s, json network, const Network& net,
-                           const Model& m, const OptimizeOptions& o, uint64_t seed, json series) {
+std::string ResultDocument(const AnalysisState& s, json network, const Network& net, const Model& m,
+                           const OptimizeOptions& o, uint64_t seed, json series) {
   const bool random = o.starts.empty();
   const int32_t planned = random ? o.repetitions : static_cast<int32_t>(o.starts.size());
   // What run --json writes, less what only a command line has: the command line itself, the

@@ -12,9 +12,8 @@ namespace karvelt::large {
 
 namespace {
 
-constexpr unsigned PositiveTypes = 1u << TypeRegular | 1u << TypeRowRegular |
-                                   1u << TypeColRegular | 1u << TypeRowFunction |
-                                   1u << TypeColFunction;
+constexpr unsigned PositiveTypes = 1u << TypeRegular | 1u << TypeRowRegular | 1u << TypeColRegular |
+                                   1u << TypeRowFunction | 1u << TypeColFunction;
 
 // Two's-complement product of two 32-bit integers, as the constraint penalties are formed.
 int32_t WrappingProduct(int32_t x, int32_t y) {
@@ -601,8 +600,8 @@ SeriesResult RunSeries(const LargeProblem& problem, const SeriesOptions& o,
 
   int32_t rep = 1;
   while (rep <= planned) {
-    const int32_t batch =
-        static_cast<int32_t>(std::min<int64_t>(int64_t{planned} - rep + 1, threads > 1 ? 2 * threads : 1));
+    const int32_t batch = static_cast<int32_t>(
+        std::min<int64_t>(int64_t{planned} - rep + 1, threads > 1 ? 2 * threads : 1));
     std::vector<std::vector<uint8_t>> starts(batch);
     std::vector<RandomGenerator> after(batch);  // the generator after each draw
     for (int32_t x = 0; x < batch; ++x) {

@@ -119,9 +119,9 @@ class LargeCriterion {
   std::vector<int32_t> size_, loops_;
   std::vector<int32_t> rowTotal_, colTotal_, mutual_;  // [At(unit, cluster)]
   std::vector<Counters> block_;
-  std::vector<double> pairs_, trial_;  // [Block(r, c)], r <= c
+  std::vector<double> pairs_, trial_;          // [Block(r, c)], r <= c
   std::vector<std::vector<int32_t>> members_;  // only while some block allows a dominant type
-  std::vector<int32_t> place_;                  // [unit]: its place in its cluster's members
+  std::vector<int32_t> place_;                 // [unit]: its place in its cluster's members
   double error_ = 0.0, trialError_ = 0.0;
   // The trial in progress: units moved (up to two) and where they came from.
   int moved_ = 0, movedUnit_[2] = {0, 0}, movedFrom_[2] = {0, 0};
@@ -151,9 +151,9 @@ struct SeriesOptions {
   int32_t repetitions = 1;
   std::vector<std::vector<int>> starts;  // one repetition each, in place of random starts
   int threads = 1;
-  std::function<bool()> stop;                        // asked after every filed repetition
-  std::function<void(int32_t, int32_t)> progress;    // done, planned
-  std::function<void(const LargeEntry&)> filed;      // every repetition's result, in order
+  std::function<bool()> stop;                      // asked after every filed repetition
+  std::function<void(int32_t, int32_t)> progress;  // done, planned
+  std::function<void(const LargeEntry&)> filed;    // every repetition's result, in order
 };
 
 struct SeriesResult {

@@ -136,7 +136,8 @@ TEST(LargeNetwork, ReadSearchedAndPlantedPartitionFound) {
   // The planted clusters, under some numbering.
   std::vector<int> canonical = r.partition;
   std::map<int, int> renumber;
-  for (int& q : canonical) q = renumber.emplace(q, static_cast<int>(renumber.size()) + 1).first->second;
+  for (int& q : canonical)
+    q = renumber.emplace(q, static_cast<int>(renumber.size()) + 1).first->second;
   EXPECT_EQ(canonical, planted);
   const auto doc = nlohmann::json::parse(r.json);
   EXPECT_EQ(doc.at("network").at("units"), n);

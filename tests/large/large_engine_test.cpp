@@ -46,7 +46,7 @@ void SetModel(AnalysisState& m, int k, Kind kind) {
       unsigned t = 1u << TypeNull | 1u << TypeComplete;
       if (kind == Kind::Regular) t = 1u << TypeNull | 1u << TypeRegular;
       if (kind == Kind::Mixed) {
-        t = r == c ? (1u << TypeComplete | 1u << TypeRowDominant | 1u << TypeSymmetric)
+        t = r == c        ? (1u << TypeComplete | 1u << TypeRowDominant | 1u << TypeSymmetric)
             : (r + c) % 2 ? (1u << TypeRegular | 1u << TypeRowFunction | 1u << TypeColDominant)
                           : (1u << TypeNull | 1u << TypeDensity | 1u << TypeColRegular);
       }
@@ -89,8 +89,8 @@ class IncrementalAgainstDirect : public ::testing::TestWithParam<SequenceCase> {
 TEST_P(IncrementalAgainstDirect, RandomMovesAndExchanges) {
   const SequenceCase c = GetParam();
   LargeProblem p = MakeProblem(c.n, c.k, c.kind, 12, 77 + c.n, c.errorType, c.minimal);
-  p.constraints = {{1, 5, 255, 1}, {3, 2, 256, c.n}, {4, 3, 1, 257}, {5, 4, c.n / 3, 2},
-                   {6, 1, c.n / (2 * c.k), 1}, {2, 7, c.n, c.k}};
+  p.constraints = {{1, 5, 255, 1},     {3, 2, 256, c.n},           {4, 3, 1, 257},
+                   {5, 4, c.n / 3, 2}, {6, 1, c.n / (2 * c.k), 1}, {2, 7, c.n, c.k}};
   LargeCriterion eval(p, c.k);
   const double start = eval.Reset(Start(c.n, c.k, c.n));
   ASSERT_EQ(start, eval.DirectError());
@@ -126,14 +126,13 @@ TEST_P(IncrementalAgainstDirect, RandomMovesAndExchanges) {
   EXPECT_EQ(e.error, eval.Error());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, IncrementalAgainstDirect,
-    ::testing::Values(SequenceCase{251, 3, Kind::Structural, 1, 1, 400},
-                      SequenceCase{256, 5, Kind::Regular, 2, 1, 400},
-                      SequenceCase{257, 4, Kind::Mixed, 1, 3, 400},
-                      SequenceCase{257, 6, Kind::Everything, 2, 2, 300},
-                      SequenceCase{1000, 8, Kind::Mixed, 2, 5, 150},
-                      SequenceCase{4999, 3, Kind::Regular, 1, 1, 40}));
+INSTANTIATE_TEST_SUITE_P(Sizes, IncrementalAgainstDirect,
+                         ::testing::Values(SequenceCase{251, 3, Kind::Structural, 1, 1, 400},
+                                           SequenceCase{256, 5, Kind::Regular, 2, 1, 400},
+                                           SequenceCase{257, 4, Kind::Mixed, 1, 3, 400},
+                                           SequenceCase{257, 6, Kind::Everything, 2, 2, 300},
+                                           SequenceCase{1000, 8, Kind::Mixed, 2, 5, 150},
+                                           SequenceCase{4999, 3, Kind::Regular, 1, 1, 40}));
 
 // The same network and model through the analysis state and its criterion.
 void FillState(AnalysisState& s, const LargeProblem& p, const std::vector<int32_t>& values) {
