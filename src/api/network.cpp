@@ -5,10 +5,12 @@
 #include "environment/messages.h"
 #include "files/network_file.h"
 #include "formats/network_formats.h"
+#include "large/large_engine.h"
+#include "large/large_network_file.h"
 
 namespace karvelt::api {
 
-int UnitLimit() { return MaxUnits; }
+int UnitLimit() { return large::LargeUnitLimit; }
 int ClusterLimit() { return MaxClusters; }
 
 Network::Network(int units, const std::vector<double>& matrix, std::vector<std::string> names)
@@ -46,6 +48,21 @@ Network::Network(int units, const std::vector<double>& matrix, std::vector<std::
 }
 
 Network Network::Read(const std::string& path, const std::string& weight) {
+  // The Load's reader holds up to 250 units; a larger network is read into vectors of its size.
+  if (!IsForeignNetworkFile(path) && large::HeaderUnits(path) > MaxUnits) {
+    Network net;
+    try {
+      large::NetworkText text = large::ReadLargeNetwork(path);
+      net.units_ = text.units;
+      net.names_ = std::move(text.names);
+      net.values_ = std::move(text.values);
+      net.realValues_ = std::move(text.realValues);
+    } catch (const std::exception& e) {
+      throw Error(e.what());
+    }
+    net.file_ = path;
+    return net;
+  }
   std::vector<std::string> messages;
   detail::RecordingUi ui(messages);
   AnalysisState s;

@@ -130,7 +130,13 @@ void LoadState(AnalysisState& s, const Network& network, const Model& model,
   OpenDiscardedOutputs(s);
   SetLoadLabels(s);
   s.TieThreshold = settings.tieThreshold;
-  SetNetwork(s, network);
+  // A network beyond the state's units is searched by the large engine, which keeps the
+  // network itself; the state holds the model and the parameters only.
+  if (network.Units() > MaxUnits) {
+    s.UnitCount = network.Units();
+  } else {
+    SetNetwork(s, network);
+  }
   SetModel(s, model);
   // A network read from a file is titled by the file's name, as a Load titles it (the picture's
   // caption shows both).
@@ -221,6 +227,7 @@ Evaluation Problem::Evaluate(const std::vector<int>& partition, int clusters) co
   AnalysisState s;
   s.SetUi(&ui);
   detail::LoadState(s, network_, model_, settings_);
+  if (network_.Units() > MaxUnits) return detail::EvaluateLarge(s, network_, model_, partition, k);
   s.ClusterCount = k;
   s.ClusterSize.fill(0);
   for (size_t u = 0; u < partition.size(); ++u) {
