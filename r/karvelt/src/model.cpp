@@ -65,8 +65,7 @@ Rcpp::List kv_read_model(std::string path) {
     second.push_back(c.second);
   }
   return Rcpp::List::create(
-      Rcpp::Named("k") = k, Rcpp::Named("allowed") = allowed,
-      Rcpp::Named("penalties") = penalties,
+      Rcpp::Named("k") = k, Rcpp::Named("allowed") = allowed, Rcpp::Named("penalties") = penalties,
       Rcpp::Named("constraints") =
           Rcpp::List::create(Rcpp::Named("kind") = kind, Rcpp::Named("weight") = weight,
                              Rcpp::Named("first") = first, Rcpp::Named("second") = second),

@@ -37,8 +37,8 @@ uint64_t SeedOf(const std::string& text) {
 // The search, one result; `seed` is NULL or the seed's decimal digits, `starts` NULL or a matrix
 // of one starting clustering a row. An R interrupt ends it after the repetition in progress.
 // [[Rcpp::export]]
-Rcpp::List kv_optimize(Rcpp::List network, Rcpp::List model, Rcpp::List settings, int k,
-                       int rep, SEXP seed, int threads, SEXP starts) {
+Rcpp::List kv_optimize(Rcpp::List network, Rcpp::List model, Rcpp::List settings, int k, int rep,
+                       SEXP seed, int threads, SEXP starts) {
   using namespace karvelt;
   api::Problem problem(r::NetworkOf(network), r::ModelOf(model), r::SettingsOf(settings));
   api::OptimizeOptions o;
@@ -88,11 +88,12 @@ Rcpp::List kv_optimize(Rcpp::List network, Rcpp::List model, Rcpp::List settings
     const int kk = static_cast<int>(c.start.size()) - 1;
     Rcpp::LogicalMatrix marked(kk, kk);
     for (int a = 0; a < kk; ++a) {
-      for (int b = 0; b < kk; ++b) marked(a, b) = c.markedBlocks[static_cast<size_t>(a) * kk + b] != 0;
+      for (int b = 0; b < kk; ++b)
+        marked(a, b) = c.markedBlocks[static_cast<size_t>(a) * kk + b] != 0;
     }
-    cells = Rcpp::List::create(Rcpp::Named("order") = c.order, Rcpp::Named("start") = c.start,
-                               Rcpp::Named("misfits") = misfits,
-                               Rcpp::Named("markedBlocks") = marked);
+    cells =
+        Rcpp::List::create(Rcpp::Named("order") = c.order, Rcpp::Named("start") = c.start,
+                           Rcpp::Named("misfits") = misfits, Rcpp::Named("markedBlocks") = marked);
   }
   const Rcpp::List evaluation = r::EvaluationList(res.evaluation);
   Rcpp::List out = Rcpp::List::create(
