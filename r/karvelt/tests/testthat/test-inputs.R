@@ -64,6 +64,9 @@ test_that("the result prints, sums up, plots and draws the program's picture", {
     plot(r, file = file)
     expect_identical(readBin(file, "raw", 8), as.raw(c(0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a)))
     expect_error(plot(r, file = "x.bmp"), "PNG, SVG or PDF")
+    # A result read back from a file has lost the program's side of it.
+    back <- unserialize(serialize(r, NULL))
+    expect_error(plot(back, file = file), "picture is gone")
     # The base plot marks the program's misfit cells: as many as the error of this structural
     # model (every misfit a single cell).
     expect_identical(sum(r$cells$misfits), as.integer(r$err))
