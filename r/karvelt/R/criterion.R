@@ -61,11 +61,11 @@ critFun <- function(M, clu, blocks, errorType = "constant", minimalSize = 1, wei
     clu <- .clusteringOf(clu)
     if (missing(blocks)) blocks <- NULL
     k <- if (length(clu)) max(clu) else 0L
-    spec <- .modelOf(blocks, max(k, 1L), model)
+    blockModel <- .modelOf(blocks, max(k, 1L), model)
     settings <- .settingsOf(errorType, minimalSize, weights, priorities, diaDensity, outDensity,
                             tieThreshold, averages = TRUE)
     # A pre-specified model fixes the number of clusters; otherwise the clustering does.
-    clusters <- if (is.null(model) && !is.null(dim(blocks))) spec$k else 0L
-    kv_evaluate(network, spec, settings, clu, clusters)
+    clusters <- if (is.null(model) && !is.null(dim(blocks))) blockModel$k else 0L
+    kv_evaluate(network, blockModel, settings, clu, clusters)
   })
 }

@@ -53,10 +53,10 @@ print.karveltModel <- function(x, ...) {
     if (inherits(model, "karveltModel")) blocks <- model$blocks
     else if (is.character(model) && length(model) == 1) return(list(file = path.expand(model)))
     else stop("model is the name of a model file or what readModel returned.")
-    spec <- .modelOf(blocks, model$k, NULL)
-    spec$penalties <- as.integer(t(model$penalties))
-    spec$constraints <- as.list(model$constraints)
-    return(spec)
+    blockModel <- .modelOf(blocks, model$k, NULL)
+    blockModel$penalties <- as.integer(t(model$penalties))
+    blockModel$constraints <- as.list(model$constraints)
+    return(blockModel)
   }
   if (is.null(blocks)) stop("Give the allowed block types (blocks) or a model.")
   if (is.list(blocks) && length(dim(blocks)) == 2) {

@@ -43,11 +43,11 @@ optRandom <- function(M, k, blocks, rep = 50, seed = NULL, nCores = 1, start = N
     }
     k <- .whole(k, "k")
     if (missing(blocks)) blocks <- NULL
-    spec <- .modelOf(blocks, k, model)
+    blockModel <- .modelOf(blocks, k, model)
     settings <- do.call(.settingsOf, more)
     rep <- .whole(rep, "rep")
     nCores <- .whole(nCores, "nCores")
-    x <- kv_optimize(network, spec, settings, k, rep, .seedOf(seed), nCores, starts)
+    x <- kv_optimize(network, blockModel, settings, k, rep, .seedOf(seed), nCores, starts)
   })
   .result(x, network, call, if (is.null(starts)) rep else nrow(starts))
 }
