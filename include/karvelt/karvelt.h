@@ -193,6 +193,18 @@ bool CanDrawPictures();
 // it; pictures are drawn one at a time.
 void WritePicture(const OptimizeResult& result, const std::string& path);
 
+// What that picture shows, for a front end that draws it itself: the units in the order drawn
+// (1..n), where each cluster begins in that order (k + 1 entries, 0..n), 1 for each cell (row by
+// row in that order) that misfits its block's type, and 1 for each block (row by row) that
+// misfits as a whole. Throws Error where the result holds no drawing.
+struct PictureCells {
+  std::vector<int> order;
+  std::vector<int> start;
+  std::vector<uint8_t> misfits;
+  std::vector<uint8_t> markedBlocks;
+};
+PictureCells CellsOfPicture(const OptimizeResult& result);
+
 class Problem {
  public:
   Problem(Network network, Model model, Settings settings = {});

@@ -54,4 +54,15 @@ void WritePicture(const OptimizeResult& result, const std::string& path) {
 #endif
 }
 
+PictureCells CellsOfPicture(const OptimizeResult& result) {
+  if (!result.drawing) throw Error("The result holds no clustering to draw.");
+  const PictureLayout& layout = result.drawing->layout;
+  PictureCells cells;
+  cells.order = layout.order;
+  cells.start = layout.start;
+  cells.misfits = layout.misfits;
+  for (const PictureBlock& block : layout.blocks) cells.markedBlocks.push_back(block.marked);
+  return cells;
+}
+
 }  // namespace karvelt::api

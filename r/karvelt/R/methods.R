@@ -1,0 +1,107 @@
+karveltClu <- function(res, which = 1, ...) {
+  if (inherits(res, "karvelt") || !"clu" %in% names(res)) res$best[[which]]$clu else res$clu
+}
+
+# As blockmodeling's clu(): it reads the results of either package.
+clu <- function(res, which = 1, ...) karveltClu(res, which, ...)
+
+print.karvelt <- function(x, ...) {
+  cat("KARVELT optRandom: ", x$k, " clusters, ", x$repetitions, " of ", x$planned,
+      " repetitions", if (x$stopped) " (stopped)", ", seed ", format(x$seed, scientific = FALSE),
+      "\n", sep = "")
+  cat("Error of the best clustering: ", format(x$err), "; ", length(x$best),
+      " distinct best clustering", if (length(x$best) != 1) "s", "\n", sep = "")
+  cat("Best clustering:\n")
+  print(karveltClu(x))
+  cat("Image matrix:\n")
+  print(noquote(x$IM))
+  cat("Error matrix:\n")
+  print(x$EM)
+  invisible(x)
+}
+
+summary.karvelt <- function(object, ...) {
+  structure(list(err = object$err, k = object$k, repetitions = object$repetitions,
+                 planned = object$planned, seed = object$seed, stopped = object$stopped,
+                 bestTen = object$bestTen, distinct = object$distinct,
+                 equivalentOptima = object$equivalentOptima, IM = object$IM, EM = object$EM),
+            class = "summary.karvelt")
+}
+
+print.summary.karvelt <- function(x, ...) {
+  cat("KARVELT optRandom: ", x$k, " clusters, ", x$repetitions, " of ", x$planned,
+      " repetitions", if (x$stopped) " (stopped)", ", seed ", format(x$seed, scientific = FALSE),
+      "\n", sep = "")
+  cat("Error of the best clustering: ", format(x$err), ", found in ", x$equivalentOptima,
+      " repetition", if (x$equivalentOptima != 1) "s", "\n", sep = "")
+  shown <- function(d) {
+    d$clustering <- vapply(d$clustering, paste, "", collapse = " ")
+    print(d, row.names = FALSE, right = FALSE)
+  }
+  cat("\nThe best ten:\n")
+  shown(x$bestTen)
+  cat("\nThe distinct clusterings among them:\n")
+  shown(x$distinct)
+  cat("\nImage matrix:\n")
+  print(noquote(x$IM))
+  cat("Error matrix:\n")
+  print(x$EM)
+  invisible(x)
+}
+
+# The clustered matrix with its block borders and misfit cells, or with `file` the program's
+# own picture of it (PNG, SVG or PDF).
+plot.karvelt <- function(x, file = NULL, main = NULL, ...) {
+  if (!is.null(file)) {
+    .inCall(sys.call(), kv_write_picture(x$result, path.expand(file)))
+    return(invisible(file))
+  }
+  M <- x$M
+  n <- nrow(M)
+  part <- karveltClu(x)
+  if (!is.null(x$cells)) {
+    order <- x$cells$order
+    start <- x$cells$start
+    misfits <- x$cells$misfits
+    marked <- x$cells$markedBlocks
+  } else {
+    # Without the program's picture: the units by cluster, and no misfit cells.
+    order <- order(part)
+    start <- c(0L, cumsum(tabulate(part, x$k)))
+    misfits <- matrix(FALSE, n, n)
+    marked <- matrix(FALSE, x$k, x$k)
+  }
+  shown <- M[order, order, drop = FALSE]
+  top <- max(abs(shown), 1)
+  if (is.null(main)) main <- paste0(x$k, " clusters, error ", format(x$err))
+  old <- par(mar = c(1, 5, 5, 1))
+  on.exit(par(old))
+  # image() draws rows upwards: turn the matrix so that the first unit is at the top left.
+  image(seq_len(n), seq_len(n), t(abs(shown))[, n:1, drop = FALSE], zlim = c(0, top),
+        col = gray(seq(1, 0, length.out = 64)), axes = FALSE, xlab = "", ylab = "", main = main,
+        ...)
+  labels <- rownames(M)[order]
+  if (is.null(labels)) labels <- as.character(order)
+  if (n <= 60) {
+    axis(2, at = n:1, labels = labels, las = 1, tick = FALSE, cex.axis = 0.7)
+    axis(3, at = seq_len(n), labels = labels, las = 2, tick = FALSE, cex.axis = 0.7)
+  }
+  bad <- which(misfits, arr.ind = TRUE)
+  if (nrow(bad)) {
+    rect(bad[, 2] - 0.5, n - bad[, 1] + 0.5, bad[, 2] + 0.5, n - bad[, 1] + 1.5,
+         col = rgb(1, 0, 0, 0.5), border = "red", lwd = 1)
+  }
+  k <- length(start) - 1
+  for (r in seq_len(k)) {
+    for (s in seq_len(k)) {
+      if (marked[r, s] && start[r + 1] > start[r] && start[s + 1] > start[s]) {
+        rect(start[s] + 0.5, n - start[r + 1] + 0.5, start[s + 1] + 0.5, n - start[r] + 0.5,
+             border = "red", lwd = 3)
+      }
+    }
+  }
+  inner <- start[-c(1, length(start))]
+  abline(v = inner + 0.5, h = n - inner + 0.5, lwd = 2)
+  box()
+  invisible(x)
+}

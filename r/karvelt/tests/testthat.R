@@ -1,0 +1,3 @@
+library(testthat)
+library(karvelt)
+test_check("karvelt")

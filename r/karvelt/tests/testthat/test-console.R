@@ -1,0 +1,68 @@
+# optRandom with a seed finds what the console's run finds with that seed.
+skip_if_not_installed("jsonlite")
+
+consoleRun <- function(folder, options) {
+  old <- setwd(folder)
+  on.exit(setwd(old))
+  status <- system2(console(), c("run", "p.net", "p.mdl", "--json", "r.json", options),
+                    stdout = FALSE, stderr = FALSE)
+  expect_equal(status, 0)
+  jsonlite::fromJSON("r.json", simplifyVector = FALSE)$series[[1]]
+}
+
+cases <- list(
+  list(name = "structural", model = "s\r\n3\r\n 0 3 1 0 1\r\n", blocks = c("nul", "com"),
+       options = character(), settings = list(), k = 3),
+  list(name = "regular, size", model = "r\r\n3\r\n 0 3 1 0 4\r\n", blocks = c("nul", "reg"),
+       options = c("--error-type", "size"), settings = list(errorType = "size"), k = 2),
+  list(name = "settings", model = "m\r\n3\r\n 0 3 1 0 1 9\r\n 1 2 3 1 4\r\n",
+       blocks = NULL,
+       options = c("--weight", "com=2.5", "--weight", "9=0.5", "--priority", "reg=1",
+                   "--dia-density", "0.5", "--out-density", "0.25", "--minimal-size", "2"),
+       settings = list(weights = c(com = 2.5, den = 0.5), priorities = c(regular = 1),
+                       diaDensity = 0.5, outDensity = 0.25, minimalSize = 2), k = 3),
+  list(name = "ties", model = "s\r\n2\r\n 0 3 1 0 1\r\n", blocks = c("nul", "com"),
+       options = c("--tie-threshold", "2"), settings = list(tieThreshold = 2), k = 2)
+)
+
+test_that("optRandom with a seed gives the best ten of the console's run --seed", {
+  for (case in cases) {
+    folder <- withr::local_tempdir()
+    p <- planted(11, c(5, 6, 4), matrix(c(1, 0, 1, 0, 1, 0, 1, 1, 0), 3), 0.1)
+    M <- p$M * sample(1:3, length(p$M), TRUE)
+    writeNetworkFile(file.path(folder, "p.net"), M)
+    writeText(file.path(folder, "p.mdl"), case$model)
+    series <- consoleRun(folder, c(case$options, "--seed", "2024", "--clusters", case$k,
+                                   "--repetitions", "30"))
+    net <- readNetwork(file.path(folder, "p.net"))
+    r <- do.call(optRandom, c(list(net, case$k, model = file.path(folder, "p.mdl"), rep = 30,
+                                   seed = 2024, nCores = 2), case$settings))
+    label <- case$name
+    expect_equal(r$bestTen$error, vapply(series$best_ten, `[[`, 0, "error"), label = label)
+    expect_equal(r$bestTen$repetition, vapply(series$best_ten, `[[`, 0L, "repetition"),
+                 label = label)
+    expect_equal(unclass(r$bestTen$clustering),
+                 lapply(series$best_ten, function(e) unlist(e$clustering)), label = label)
+    expect_equal(r$err, series$best$error, label = label)
+    expect_equal(karveltClu(r), unlist(series$best$clustering), label = label)
+    expect_equal(r$equivalentOptima, series$equivalent_optima, label = label)
+    expect_equal(r$seed, 2024)
+    expect_equal(jsonlite::fromJSON(r$json, simplifyVector = FALSE)$series[[1]]$best_ten,
+                 series$best_ten, label = label)
+    # The same problem from memory: the matrix and the blocks in place of the files.
+    if (!is.null(case$blocks)) {
+      mem <- do.call(optRandom, c(list(unname(M), case$k, case$blocks, rep = 30, seed = 2024),
+                                  case$settings))
+      expect_identical(mem$bestTen, r$bestTen, label = label)
+    }
+  }
+})
+
+test_that("a result's evaluation is critFun's of its best clustering", {
+  p <- planted(3, c(4, 5, 6), diag(3), 0.15)
+  r <- optRandom(p$M, 3, c("nul", "com", "reg"), rep = 20, seed = 9)
+  e <- critFun(p$M, karveltClu(r), c("nul", "com", "reg"))
+  expect_equal(e$err, r$err)
+  expect_identical(e$EM, r$EM)
+  expect_identical(e$IM, r$IM)
+})
