@@ -21,13 +21,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     AllocateNetwork(s);
     ReadNetwork(s);
     // What the reader promises: names of exactly 10 characters, ties 0 or 1 in step with the
-    // values, the identity order.
+    // values (every positive one a tie), the whole values the nearest to them, the identity order.
     const int n = s.UnitCount > 0 ? s.UnitCount : 0;
     for (int i = 1; i <= n; ++i) {
       if (s.UnitName[i].size() != NameLength || s.Order[i] != i) abort();
     }
     for (int p = 1; p <= n * n; ++p) {
-      if (s.TieMatrix[p] != (s.NetworkMatrix[p] > 0 ? 1 : 0)) abort();
+      if (s.TieMatrix[p] != (s.ValueMatrix[p] > 0 ? 1 : 0)) abort();
+      if (s.NetworkMatrix[p] != WholeValue(s.ValueMatrix[p])) abort();
     }
   } catch (const ProgramExit&) {
   } catch (const FileError&) {
