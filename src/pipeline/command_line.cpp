@@ -352,8 +352,8 @@ struct Parser {
         o.starts = r.starts;
         Choice("--starts", r.starts, {"mix", "profiles", "uniform"});
       }
-      if (o.exact && (!o.startPartition.empty() || !o.startAnalysis.empty() ||
-                      !o.evaluate.empty())) {
+      if (o.exact &&
+          (!o.startPartition.empty() || !o.startAnalysis.empty() || !o.evaluate.empty())) {
         throw UsageError("--exact searches random series only: not with a start or --evaluate");
       }
     } else if (merge->parsed()) {

@@ -110,13 +110,13 @@ struct ExactSummary {
 // and the scripts never change it, so their files stay as they were.
 struct SeriesRules {
   StartRule starts = StartRule::Mix;
-  int32_t untilFound = 0;    // end once the best was found this often; 0: never
-  double timeLimit = 0.0;    // seconds; end after the repetition that passes it; 0: never
+  int32_t untilFound = 0;  // end once the best was found this often; 0: never
+  double timeLimit = 0.0;  // seconds; end after the repetition that passes it; 0: never
   bool warnFoundOnce = false;
-  bool exact = false;        // search every clustering instead of random starts
-  double exactLimit = 3e8;   // the most clusterings an exact search takes on
+  bool exact = false;       // search every clustering instead of random starts
+  double exactLimit = 3e8;  // the most clusterings an exact search takes on
   // The series in progress.
-  std::string endedBy;  // "until-found" or "time-limit" when a rule ended the last Run
+  std::string endedBy;        // "until-found" or "time-limit" when a rule ended the last Run
   double least = EmptyError;  // the least error so far and how many repetitions ended near it
   int64_t leastFound = 0;
   std::map<double, int64_t> nearLeast;  // the errors near the least, with their repetitions
