@@ -262,8 +262,12 @@ TEST(ApiSearch, AStopEndsTheSearchAfterTheRepetitionInProgressAndProgressIsTold)
          sevenSeries = json::parse(seven.json).at("series");
     EXPECT_EQ(stoppedSeries.at(0).at("stopped"), true);
     EXPECT_EQ(sevenSeries.at(0).at("stopped"), false);
-    stoppedSeries.at(0).erase("stopped");
-    sevenSeries.at(0).erase("stopped");
+    EXPECT_EQ(r.endedBy, "stop");
+    EXPECT_EQ(seven.endedBy, "repetitions");
+    for (const char* key : {"stopped", "ended_by"}) {
+      stoppedSeries.at(0).erase(key);
+      sevenSeries.at(0).erase(key);
+    }
     EXPECT_EQ(sevenSeries, stoppedSeries);
   }
 }
