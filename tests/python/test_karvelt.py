@@ -137,6 +137,7 @@ def test_keyboard_interrupt_from_a_signal_ends_after_the_repetition_in_progress(
     # As in run's document, the stopped series says so; otherwise it is the shorter search.
     stopped_series, same_series = (json.loads(x.to_json())["series"] for x in (result, same))
     assert [s.pop("stopped") for s in stopped_series + same_series] == [True, False]
+    assert [s.pop("ended_by") for s in stopped_series + same_series] == ["stop", "repetitions"]
     assert same_series == stopped_series
 
 
