@@ -57,7 +57,9 @@ void ReportSeriesNotes(AnalysisState& s) {
     Line(s, " SERIES ENDED: the best was found " + IntText(static_cast<int32_t>(r.leastFound)) +
                 " times (until-found " + IntText(r.untilFound) + ")");
   } else if (r.endedBy == "time-limit") {
-    Line(s, " SERIES ENDED: the time limit of " + Count(r.timeLimit) + " seconds was passed");
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%g", r.timeLimit);
+    Line(s, std::string(" SERIES ENDED: the time limit of ") + seconds + " seconds was passed");
   }
   for (const std::string& w : SeriesWarnings(s)) Line(s, " WARNING: " + w + ".");
 }

@@ -245,12 +245,6 @@ void RunRepetitions(AnalysisState& s) {
       s.Ui().ShowMessage(*refusal);
       return;
     }
-    if (s.Rules.exact && s.ClustersWanted > 0) {
-      if (auto refusal = ExactRefusal(s, s.ClustersWanted, s.Rules.exactLimit)) {
-        s.Ui().ShowMessage(*refusal);
-        return;
-      }
-    }
   }
   const PreviousRun previous{s.ReportDue, s.Repetition};
   BeginRunRules(s);
@@ -284,6 +278,12 @@ void RunRepetitions(AnalysisState& s) {
           s.Ui().ShowMessage(*refusal);
           return;
         }
+      }
+    }
+    if (s.Repetition == 0 && s.Rules.exact && s.ClustersWanted > 0 && s.DebugLevel != 0) {
+      if (auto refusal = ExactRefusal(s, s.ClustersWanted, s.Rules.exactLimit)) {
+        s.Ui().ShowMessage(*refusal);
+        return;
       }
     }
     ++s.Repetition;
