@@ -83,6 +83,10 @@ class Enumeration {
     result_.labelled = !ClustersInterchangeable(s, k);
     result_.clusterings = ExactClusterings(s, k);
     PlanBounds();
+    // Where every block is bounded by 0 only, nothing is ever cut: the bound is not worked out.
+    bool cuts = false;
+    for (const Bound& b : bounds_) cuts |= !b.zero && !b.types.empty();
+    bounded_ = bounded_ && cuts;
     result_.pruned = bounded_;
   }
 
