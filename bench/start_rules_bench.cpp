@@ -73,8 +73,7 @@ int main(int argc, char** argv) {
   const Network baker = Network::Read(example);
   std::vector<Case> cases;
   auto add = [&](const std::string& name, const Network& net, bool regular, int k) {
-    cases.push_back({name + (regular ? ", regular" : ", structural") + ", k = " +
-                         std::to_string(k),
+    cases.push_back({name + (regular ? ", regular" : ", structural") + ", k = " + std::to_string(k),
                      net, regular ? Model::Regular(k) : Model::Structural(k), k});
   };
   for (const auto& [n, k] : {std::pair{10, 2}, {12, 3}, {14, 4}, {16, 4}}) {
@@ -90,7 +89,8 @@ int main(int argc, char** argv) {
     add("random n = " + std::to_string(n), Generated(n, 1, 0.3, 0.3, 400 + n), true, k);
   }
   for (int n : {12, 14}) {
-    for (int k : {2, 3, 4}) add("example cut to " + std::to_string(n), FirstUnits(baker, n), false, k);
+    for (int k : {2, 3, 4})
+      add("example cut to " + std::to_string(n), FirstUnits(baker, n), false, k);
     add("example cut to " + std::to_string(n), FirstUnits(baker, n), true, 3);
   }
 
@@ -128,8 +128,7 @@ int main(int argc, char** argv) {
   const double count = static_cast<double>(cases.size());
   std::printf("%-42s %10s %9s %8.3f %8.3f %8.3f\n", "mean over the problems", "", "",
               sum[0] / count, sum[1] / count, sum[2] / count);
-  std::printf("%-42s %10s %9s %8.3f %8.3f %8.3f\n", "least", "", "", least[0], least[1],
-              least[2]);
+  std::printf("%-42s %10s %9s %8.3f %8.3f %8.3f\n", "least", "", "", least[0], least[1], least[2]);
   std::printf("%-42s %10s %9s %8d %8d %8d\n", "problems never reached", "", "", zero[0], zero[1],
               zero[2]);
   return 0;

@@ -443,6 +443,8 @@ void RunExactSeries(AnalysisState& s) {
   }
   s.Repetition = filed + 1;
   s.ReportDue = true;
+  // A stop cut the search short: the series says so as a stopped Run does.
+  if (!found.certified && s.Stop.Requested()) s.StoppedAfter = std::max(filed, 1);
 }
 
 }  // namespace karvelt

@@ -1,5 +1,7 @@
 // The exact search against a plain enumeration of every numbered clustering, under every
 // setting; its bound against the search without it.
+#include "exact/exact_search.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -8,7 +10,6 @@
 
 #include "criterion/block_error.h"
 #include "criterion/criterion.h"
-#include "exact/exact_search.h"
 #include "search/search_fixture.h"
 
 namespace karvelt {
@@ -90,8 +91,8 @@ const std::vector<Setting>& Settings() {
       {"every type in some block",
        [](AnalysisState& s) {
          const int types[] = {TypeRowDominant, TypeColDominant, TypeRowRegular, TypeDoNotCare,
-                              TypeRowFunction, TypeColFunction, TypeDensity,   TypeNonNull,
-                              TypeSymmetric,   TypeColRegular,  TypeComplete,  TypeRegular};
+                              TypeRowFunction, TypeColFunction, TypeDensity,    TypeNonNull,
+                              TypeSymmetric,   TypeColRegular,  TypeComplete,   TypeRegular};
          int i = 0;
          for (int r = 1; r <= 3; ++r) {
            for (int c = 1; c <= 3; ++c) s.AllowedTypes[r][c] = 1u << TypeNull | 1u << types[i++];
@@ -192,10 +193,10 @@ TEST_P(ExactAgainstBruteForce, SameOptimaUnderEverySetting) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, ExactAgainstBruteForce,
-                         ::testing::Range(size_t{0}, Settings().size()),
-                         [](const auto& info) {
+                         ::testing::Range(size_t{0}, Settings().size()), [](const auto& info) {
                            std::string name = Settings()[info.param].name;
-                           for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           for (char& c : name)
+                             c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                            return name;
                          });
 

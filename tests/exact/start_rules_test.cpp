@@ -2,10 +2,10 @@
 // often as the rule makes them.
 #include <gtest/gtest.h>
 
-#include <map>
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 
 #include "search/search_fixture.h"
 #include "search/starting_clusterings.h"
@@ -17,7 +17,8 @@ using test::Problem;
 
 // Draws `count` starts of k clusters by `rule` and tallies what `key` makes of each.
 template <typename Key>
-std::map<Key, int> Tally(StartRule rule, int n, int k, int count, Key (*key)(const AnalysisState&)) {
+std::map<Key, int> Tally(StartRule rule, int n, int k, int count,
+                         Key (*key)(const AnalysisState&)) {
   Problem p(std::vector<std::string>(n, std::string(n, '0')));
   p.s.Rules.starts = rule;
   p.s.ClusterCount = k;

@@ -89,8 +89,8 @@ TEST(RunRules, ExactSeriesIsCertifiedWithEveryOptimumAndSaysSoInTheListFile) {
   EXPECT_TRUE(Has(list, " OPTIMAL CLUSTERINGS   = "));
 
   // No series of random repetitions beats it, and a long one reaches it.
-  const Ran random = RunWith({"p.net", "p.mdl", "--clusters", "3", "--repetitions", "300",
-                              "--seed", "2", "--out", "r"});
+  const Ran random = RunWith(
+      {"p.net", "p.mdl", "--clusters", "3", "--repetitions", "300", "--seed", "2", "--out", "r"});
   ASSERT_EQ(random.outcome.status, ExitOk) << random.messages;
   EXPECT_EQ(random.series().at("best").at("error").get<double>(), best);
   EXPECT_EQ(random.series().at("certified"), false);
@@ -142,9 +142,9 @@ TEST(RunRules, UntilFoundEndsAtTheSameRepetitionWhateverTheThreads) {
     SCOPED_TRACE(std::string("threads ") + threads);
     const std::string out = std::string("t") + threads;
     std::filesystem::remove_all("res");
-    const Ran r = RunWith({"p.net", "p.mdl", "--clusters", "3", "--repetitions", "500",
-                           "--until-found", "4", "--seed", "11", "--threads", threads, "--out",
-                           "res", "--json", out + ".json"});
+    const Ran r =
+        RunWith({"p.net", "p.mdl", "--clusters", "3", "--repetitions", "500", "--until-found", "4",
+                 "--seed", "11", "--threads", threads, "--out", "res", "--json", out + ".json"});
     ASSERT_EQ(r.outcome.status, ExitOk) << r.messages;
     const json s = r.series();
     EXPECT_EQ(s.at("ended_by"), "until-found");
@@ -153,7 +153,8 @@ TEST(RunRules, UntilFoundEndsAtTheSameRepetitionWhateverTheThreads) {
     EXPECT_EQ(s.at("stopped"), false);
     EXPECT_EQ(r.outcome.results.at("settings").at("until_found"), 4);
     const auto files = Files("res");
-    EXPECT_TRUE(Has(files.at("p-p.lst"), " SERIES ENDED: the best was found 4 times (until-found 4)"));
+    EXPECT_TRUE(
+        Has(files.at("p-p.lst"), " SERIES ENDED: the best was found 4 times (until-found 4)"));
     if (first.empty()) {
       first = files;
     } else {
@@ -209,8 +210,8 @@ TEST(RunRules, StartRulesGiveTheSameFilesWhateverTheThreadsAndDifferFromTheMix) 
     for (const char* threads : {"1", "3"}) {
       SCOPED_TRACE(std::string(rule) + ", threads " + threads);
       std::filesystem::remove_all("res");
-      const Ran r = RunWith({"p.net", "p.mdl", "--clusters", "3", "--repetitions", "30",
-                             "--starts", rule, "--seed", "5", "--threads", threads, "--out", "res"});
+      const Ran r = RunWith({"p.net", "p.mdl", "--clusters", "3", "--repetitions", "30", "--starts",
+                             rule, "--seed", "5", "--threads", threads, "--out", "res"});
       ASSERT_EQ(r.outcome.status, ExitOk) << r.messages;
       EXPECT_EQ(r.outcome.results.at("settings").at("starts"), rule);
       auto files = Files("res");
