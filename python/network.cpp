@@ -43,8 +43,9 @@ api::Network FromMatrix(const py::object& matrix, const py::object& names) {
 void BindNetwork(py::module_& m) {
   py::class_<api::Network>(m, "Network", "A network: an n x n matrix of whole values and names")
       .def(py::init(&FromMatrix), py::arg("matrix"), py::arg("names") = py::none())
-      .def_static("read", &api::Network::Read, py::arg("path"),
-                  "Reads any network file the console reads")
+      .def_static("read", &api::Network::Read, py::arg("path"), py::arg("weight") = "",
+                  "Reads any network file the console reads (also .graphml, .gml, .dl, .ncol "
+                  "and .csv); weight names the edge attribute that gives the tie values")
       .def_property_readonly("n", &api::Network::Units)
       .def_property_readonly("names",
                              [](const api::Network& net) {

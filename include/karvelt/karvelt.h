@@ -49,8 +49,10 @@ class Network {
   // An n x n matrix, row by row, of whole values (a real value must be a whole number in the
   // 32-bit range). Names are whole UTF-8 texts; none given: the unit numbers.
   Network(int units, const std::vector<double>& matrix, std::vector<std::string> names = {});
-  // Any network file the console reads.
-  static Network Read(const std::string& path);
+  // Any network file the console reads, in its format or another one by the extension (.graphml,
+  // .gml, .dl, .ncol, .csv). `weight` names the edge attribute that gives the values of ties
+  // (empty: "weight" when there is one, else 1).
+  static Network Read(const std::string& path, const std::string& weight = "");
 
   int Units() const { return units_; }
   // The file it was read from; empty for a network from memory.
@@ -59,7 +61,8 @@ class Network {
     return values_[static_cast<size_t>(from) * units_ + to];
   }
   const std::vector<int32_t>& Values() const { return values_; }
-  // The values as given or read, reals (the whole values above are these, for now).
+  // The values as given or read, reals (the whole values above are these, rounded to the
+  // nearest whole number, a half to the even one, for a file with real values).
   double RealValue(int from, int to) const {
     return realValues_[static_cast<size_t>(from) * units_ + to];
   }

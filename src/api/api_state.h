@@ -2,7 +2,9 @@
 // with the list and partition files sent nowhere and no dialog shown to anyone.
 #pragma once
 
+#include <atomic>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -64,5 +66,18 @@ Evaluation EvaluationOf(const AnalysisState& s, int k);
 // The number of clusters of a partition of `units` units (clusters 0: its largest number);
 // throws InvalidInput for a partition that does not fit.
 int CheckedPartition(const std::vector<int>& partition, int units, int clusters);
+
+// The results document of a search, as run --json writes it, from its series and the network's
+// JSON.
+std::string ResultDocument(const AnalysisState& s, nlohmann::json network, const Network& net,
+                           const Model& m, const OptimizeOptions& o, uint64_t seed,
+                           nlohmann::json series);
+
+// Networks beyond the state's units, through the large engine: `s` is the loaded state of the
+// model and the parameters.
+Evaluation EvaluateLarge(const AnalysisState& s, const Network& network, const Model& model,
+                         const std::vector<int>& partition, int clusters);
+OptimizeResult OptimizeLarge(const AnalysisState& s, const Network& network, const Model& model,
+                             const OptimizeOptions& options, const std::atomic<bool>& stop);
 
 }  // namespace karvelt::api::detail

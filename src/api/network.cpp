@@ -4,10 +4,13 @@
 #include "api/api_state.h"
 #include "environment/messages.h"
 #include "files/network_file.h"
+#include "formats/network_formats.h"
+#include "large/large_engine.h"
+#include "large/large_network_file.h"
 
 namespace karvelt::api {
 
-int UnitLimit() { return MaxUnits; }
+int UnitLimit() { return large::LargeUnitLimit; }
 int ClusterLimit() { return MaxClusters; }
 
 Network::Network(int units, const std::vector<double>& matrix, std::vector<std::string> names)
@@ -44,21 +47,41 @@ Network::Network(int units, const std::vector<double>& matrix, std::vector<std::
   realValues_.assign(matrix.begin(), matrix.end());
 }
 
-Network Network::Read(const std::string& path) {
+Network Network::Read(const std::string& path, const std::string& weight) {
+  // The Load's reader holds up to 250 units; a larger network is read into vectors of its size.
+  if (!IsForeignNetworkFile(path) && large::HeaderUnits(path) > MaxUnits) {
+    Network net;
+    try {
+      large::NetworkText text = large::ReadLargeNetwork(path);
+      net.units_ = text.units;
+      net.names_ = std::move(text.names);
+      net.values_ = std::move(text.values);
+      net.realValues_ = std::move(text.realValues);
+    } catch (const std::exception& e) {
+      throw Error(e.what());
+    }
+    net.file_ = path;
+    return net;
+  }
   std::vector<std::string> messages;
   detail::RecordingUi ui(messages);
   AnalysisState s;
   s.SetUi(&ui);
   detail::OpenDiscardedOutputs(s);
   s.NetFileName = path;
+  s.EdgeWeightName = weight;
   try {
     if (!s.NetFile.OpenRead(path, TextKind::Network)) {
       throw Error("The network file " + path + " cannot be opened.");
     }
-    ReadNetworkHeader(s);
-    ReadNames(s);
-    AllocateNetwork(s);
-    ReadNetwork(s);
+    if (IsForeignNetworkFile(path)) {
+      LoadForeignNetwork(s);
+    } else {
+      ReadNetworkHeader(s);
+      ReadNames(s);
+      AllocateNetwork(s);
+      ReadNetwork(s);
+    }
   } catch (const ProgramExit&) {
     detail::FailWithMessages(messages, "The network file " + path + " cannot be read.");
   } catch (const Error&) {

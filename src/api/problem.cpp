@@ -8,6 +8,7 @@
 #include "environment/messages.h"
 #include "files/load_problem.h"
 #include "files/network_file.h"
+#include "valued/valued_criterion.h"
 
 namespace karvelt::api {
 
@@ -45,7 +46,7 @@ void SetNetwork(AnalysisState& s, const Network& net) {
   AllocateNetwork(s);
   for (int p = 1; p <= n * n; ++p) {
     s.NetworkMatrix[p] = net.Values()[static_cast<size_t>(p - 1)];
-    s.TieMatrix[p] = s.NetworkMatrix[p] >= s.TieThreshold ? 1 : 0;
+    s.TieMatrix[p] = IsTie(net.RealValues()[static_cast<size_t>(p - 1)], s.TieThreshold) ? 1 : 0;
     s.ValueMatrix[p] = net.RealValues()[static_cast<size_t>(p - 1)];
   }
 }
@@ -129,7 +130,13 @@ void LoadState(AnalysisState& s, const Network& network, const Model& model,
   OpenDiscardedOutputs(s);
   SetLoadLabels(s);
   s.TieThreshold = settings.tieThreshold;
-  SetNetwork(s, network);
+  // A network beyond the state's units is searched by the large engine, which keeps the
+  // network itself; the state holds the model and the parameters only.
+  if (network.Units() > MaxUnits) {
+    s.UnitCount = network.Units();
+  } else {
+    SetNetwork(s, network);
+  }
   SetModel(s, model);
   // A network read from a file is titled by the file's name, as a Load titles it (the picture's
   // caption shows both).
@@ -220,6 +227,7 @@ Evaluation Problem::Evaluate(const std::vector<int>& partition, int clusters) co
   AnalysisState s;
   s.SetUi(&ui);
   detail::LoadState(s, network_, model_, settings_);
+  if (network_.Units() > MaxUnits) return detail::EvaluateLarge(s, network_, model_, partition, k);
   s.ClusterCount = k;
   s.ClusterSize.fill(0);
   for (size_t u = 0; u < partition.size(); ++u) {
@@ -231,7 +239,7 @@ Evaluation Problem::Evaluate(const std::vector<int>& partition, int clusters) co
   s.CurrentClusterCount = k;
   s.ComputeValues = true;
   try {
-    s.Error = Criterion(s).TotalError();
+    s.Error = ApproachTotalError(s);
   } catch (const std::exception& e) {
     throw Error(e.what());
   }

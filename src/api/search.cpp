@@ -100,6 +100,15 @@ OptimizeResult Problem::Optimize(const OptimizeOptions& o) {
   AnalysisState s;
   s.SetUi(&ui);
   detail::LoadState(s, network_, model_, settings_);
+  if (n > MaxUnits) {
+    if (o.exact || o.untilFound > 0 || o.timeLimit > 0.0 || o.startRule != "mix") {
+      throw InvalidInput(
+          "The exact search, the stopping rules and the start rules other than mix are for "
+          "networks of at most " +
+          std::to_string(MaxUnits) + " units.");
+    }
+    return detail::OptimizeLarge(s, network_, model_, o, stopRequested_);
+  }
   OptimizeResult result;
   result.seed = o.seed ? *o.seed : DrawSeed();
   s.Random.Seed(result.seed);
@@ -183,6 +192,18 @@ OptimizeResult Problem::Optimize(const OptimizeOptions& o) {
   // The report has just evaluated the best clustering.
   result.evaluation = detail::EvaluationOf(s, s.CurrentClusterCount);
 
+  json network = NetworkJson(s, "");
+  result.json = detail::ResultDocument(s, std::move(network), network_, model_, o, result.seed,
+                                       std::move(series));
+  return result;
+}
+
+namespace detail {
+
+std::string ResultDocument(const AnalysisState& s, json network, const Network& net, const Model& m,
+                           const OptimizeOptions& o, uint64_t seed, json series) {
+  const bool random = o.starts.empty();
+  const int32_t planned = random ? o.repetitions : static_cast<int32_t>(o.starts.size());
   // What run --json writes, less what only a command line has: the command line itself, the
   // files written and the output folder are null, and so are the files of a network or model
   // given in memory (whose model has no digest either).
@@ -190,11 +211,10 @@ OptimizeResult Problem::Optimize(const OptimizeOptions& o) {
   auto fileOrNull = [](const std::string& file) {
     return file.empty() ? json(nullptr) : json(file);
   };
-  json network = NetworkJson(s, "");
-  network["file"] = fileOrNull(network_.File());
-  const json model = {{"file", fileOrNull(model_.File())},
+  network["file"] = fileOrNull(net.File());
+  const json model = {{"file", fileOrNull(m.File())},
                       {"clusters", s.ModelClusterCount},
-                      {"digest", fileOrNull(model_.Digest())}};
+                      {"digest", fileOrNull(m.Digest())}};
   json settings = {{"clusters", random ? json::array({o.clusters}) : json(nullptr)},
                    {"repetitions", random ? o.repetitions : planned},
                    {"debug", 1},
@@ -208,14 +228,15 @@ OptimizeResult Problem::Optimize(const OptimizeOptions& o) {
   settings["time_limit"] = o.timeLimit > 0.0 ? json(o.timeLimit) : json(nullptr);
   settings["exact"] = o.exact;
   json doc = {{"program", "karvelt"},    {"version", KARVELT_VERSION},
-              {"command_line", nullptr}, {"seed", result.seed},
+              {"command_line", nullptr}, {"seed", seed},
               {"settings", settings},    {"criterion", ProblemSettingsJson(s)},
               {"network", network},      {"model", model},
               {"files", nullptr},        {"series", json::array({series})}};
   // As run writes it: a seed beyond what a double holds exactly is also given in decimal.
-  if (result.seed > (uint64_t{1} << 53) - 1) doc["seed_text"] = std::to_string(result.seed);
-  result.json = doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
-  return result;
+  if (seed > (uint64_t{1} << 53) - 1) doc["seed_text"] = std::to_string(seed);
+  return doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 }
+
+}  // namespace detail
 
 }  // namespace karvelt::api

@@ -1,6 +1,7 @@
 // karvelt-console [--seed N] [--threads N] [--tie-threshold T] [SCRIPT]
 // karvelt-console run NETWORK MODEL [options]
 // karvelt-console merge A.json B.json ... [--json OUT]
+// karvelt-console convert IN OUT [--weight NAME]
 #include "pipeline/run_pipeline.h"
 
 #ifdef KARVELT_WITH_PICTURE

@@ -1,6 +1,7 @@
 #include "console/console_script.h"
 
 #include <charconv>
+#include <cmath>
 #include <exception>
 #include <filesystem>
 #include <sstream>
@@ -138,6 +139,7 @@ class Session {
       if (c == "load") {
         plain([&] {
           s_.TieThreshold = tieThreshold_;
+          s_.EdgeWeightName = edgeWeight_;
           commands_.Load1Click();
         });
       } else if (c == "run") {
@@ -220,6 +222,16 @@ class Session {
         Choice(w, {"off", "on"}, [&](int i) { s_.Rules.warnFoundOnce = i == 1; });
       } else if (c == "exact") {
         Choice(w, {"off", "on"}, [&](int i) { s_.Rules.exact = i == 1; });
+      } else if (c == "approach") {
+        Approach(w, line);
+      } else if (c == "edge-weight") {
+        // The rest of the line, so that an attribute's name may hold blanks.
+        const size_t at = line.find_first_not_of(" \t", line.find("edge-weight") + 11);
+        if (args >= 1 && at != std::string::npos) {
+          edgeWeight_ = line.substr(at, line.find_last_not_of(" \t\r") + 1 - at);
+        } else {
+          Bad("\"edge-weight\" needs the name of an edge attribute: " + line);
+        }
       } else if (c == "show") {
         Choice(w, {"analysis", "result", "settings"}, [&](int i) {
           if (i == 0) ui_.PrintAnalysis();
@@ -247,6 +259,24 @@ class Session {
       return Bad("\"" + w[0] + "\" needs one of " + expected);
     }
     action(i);
+  }
+
+  // approach binary | valued M | homogeneity ss|ad: the criterion of the coming Runs and
+  // evaluations.
+  void Approach(const std::vector<std::string>& w, const std::string& line) {
+    double m = 0.0;
+    if (w.size() == 2 && w[1] == "binary") {
+      s_.Approach = ApproachBinary;
+    } else if (w.size() == 3 && w[1] == "valued" && ParseNumber(w[2], m) && m > 0 &&
+               std::isfinite(m)) {
+      s_.Approach = ApproachValued;
+      s_.ValuedM = m;
+    } else if (w.size() == 3 && w[1] == "homogeneity" && (w[2] == "ss" || w[2] == "ad")) {
+      s_.Approach = ApproachHomogeneity;
+      s_.Homogeneity = w[2] == "ss" ? HomogeneitySquares : HomogeneityDeviations;
+    } else {
+      Bad("\"approach\" needs binary, valued M (M above 0) or homogeneity ss|ad: " + line);
+    }
   }
 
   void ListItem(const std::vector<std::string>& w, ListKind list, const std::string& line) {
@@ -352,6 +382,7 @@ class Session {
   SizedPictureWriter writeSizedPicture_;
   ConsoleHooks hooks_;
   int32_t tieThreshold_ = 1;  // applied at the next Load
+  std::string edgeWeight_;    // applied at the next Load
   bool badLine_ = false;
 };
 

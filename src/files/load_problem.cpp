@@ -17,6 +17,7 @@
 #include "files/file_roles.h"
 #include "files/model_file.h"
 #include "files/network_file.h"
+#include "formats/network_formats.h"
 #include "reports/printers.h"
 #include "reports/top_ten_report.h"
 #include "state/decl.h"
@@ -30,6 +31,11 @@ namespace {
 // those chosen before it; nothing is written before the last one is chosen: a list file opened
 // for appending has nothing appended yet, and the partition file is only tried for writing
 // at its turn and emptied at the end. A Load abandoned on the way removes the files it created.
+// The network file box offers the other tools' formats as a second choice of files.
+constexpr const char* NetworkFileFilter =
+    "Network data files (*.net)|*.net|"
+    "Networks of other tools (*.graphml *.gml *.dl *.ncol *.csv)|*.graphml;*.gml;*.dl;*.ncol;*.csv";
+
 void OpenProblemFiles(AnalysisState& s) {
   ProblemFiles files;
   files.Add("information file", InfoFileName, true);
@@ -53,8 +59,8 @@ void OpenProblemFiles(AnalysisState& s) {
   try {
     take("list file", s.LstFile, OpenMode::Append, s.LstFileName, "List files (*.lst)|*.lst",
          s.CreateMissing, TextKind::Text, true);
-    take("network file", s.NetFile, OpenMode::Read, s.NetFileName,
-         "Network data files (*.net)|*.net", s.CreateMissing, TextKind::Network, false);
+    take("network file", s.NetFile, OpenMode::Read, s.NetFileName, NetworkFileFilter,
+         s.CreateMissing, TextKind::Network, false);
     take("model file", s.MdlFile, OpenMode::Read, s.MdlFileName, "Model data files (*.mdl)|*.mdl",
          s.CreateMissing, TextKind::Model, false);
     take("partition file", s.CluFile, OpenMode::Rewrite, s.CluFileName,
@@ -149,11 +155,16 @@ void LoadProblem(AnalysisState& s) {
   OpenProblemFiles(s);
   SetLoadLabels(s);
   EchoFileNames(s);
-  ReadNetworkHeader(s);
-  ReadNames(s);
-  AllocateNetwork(s);
-  s.MatrixTitle.clear();
-  ReadNetwork(s);
+  if (IsForeignNetworkFile(s.NetFileName)) {
+    s.MatrixTitle.clear();
+    LoadForeignNetwork(s);
+  } else {
+    ReadNetworkHeader(s);
+    ReadNames(s);
+    AllocateNetwork(s);
+    s.MatrixTitle.clear();
+    ReadNetwork(s);
+  }
   PrintNetwork(s);
   if (s.TieThreshold != 1) {
     // Which of the values printed above are ties; the default threshold writes nothing.

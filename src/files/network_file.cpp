@@ -1,9 +1,13 @@
 #include "files/network_file.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <string>
 #include <string_view>
 
 #include "environment/messages.h"
+#include "environment/text_file.h"
 #include "environment/ui_operations.h"
 #include "files/network_lists.h"
 #include "state/decl.h"
@@ -33,6 +37,32 @@ void ReadNetworkHeader(AnalysisState& s) {
   s.Ui().AddAnalysisLine(s.Title);
 }
 
+namespace {
+
+bool NumberWord(std::string_view word) {
+  double v = 0;
+  if (!word.empty() && (word[0] == '+' || word[0] == '-')) word.remove_prefix(1);
+  auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
+  return !word.empty() && ec == std::errc() && end == word.data() + word.size();
+}
+
+// At least two numbers (x and y) come first in `rest`.
+bool CoordinatesFollow(std::string_view rest) {
+  int numbers = 0;
+  while (numbers < 2) {
+    const size_t begin = rest.find_first_not_of(" \t");
+    if (begin == std::string_view::npos) return false;
+    rest.remove_prefix(begin);
+    const size_t end = std::min(rest.find_first_of(" \t"), rest.size());
+    if (!NumberWord(rest.substr(0, end))) return false;
+    rest.remove_prefix(end);
+    ++numbers;
+  }
+  return true;
+}
+
+}  // namespace
+
 void ReadNames(AnalysisState& s) {
   TextFile& f = s.NetFile;
   auto unterminated = [&](int i) {
@@ -50,12 +80,18 @@ void ReadNames(AnalysisState& s) {
     const std::string_view ahead = f.Ahead();
     const std::string_view line = ahead.substr(0, ahead.find_first_of("\r\n"));
     const size_t first = line.find_first_not_of(" \t");
+    if (first != std::string_view::npos && line[first] != '"') {
+      // A name followed by the coordinates of a drawing (and perhaps a shape and attributes):
+      // the name is the word before them.
+      const size_t wordEnd = std::min(line.find_first_of(" \t", first), line.size());
+      if (CoordinatesFollow(line.substr(wordEnd))) {
+        SetUnitName(s, i, std::string(line.substr(first, wordEnd - first)));
+        f.SkipLine();
+        continue;
+      }
+    }
     if (first != std::string_view::npos && line.find('"') == std::string_view::npos) {
-      std::string whole(line.substr(first, line.find_last_not_of(" \t") + 1 - first));
-      std::string name = whole.substr(0, NameLength);
-      name.resize(NameLength, ' ');
-      s.UnitName[i] = name;
-      s.WholeUnitName[i] = std::move(whole);
+      SetUnitName(s, i, std::string(line.substr(first, line.find_last_not_of(" \t") + 1 - first)));
       f.SkipLine();
       continue;
     }
@@ -70,12 +106,16 @@ void ReadNames(AnalysisState& s) {
       if (s.Ch == '"') break;
       whole += s.Ch;
     }
-    std::string name = whole.substr(0, NameLength);
-    name.resize(NameLength, ' ');
-    s.UnitName[i] = name;
-    s.WholeUnitName[i] = std::move(whole);
+    SetUnitName(s, i, std::move(whole));
     f.SkipLine();
   }
+}
+
+void SetUnitName(AnalysisState& s, int i, std::string whole) {
+  std::string name = whole.substr(0, NameLength);
+  name.resize(NameLength, ' ');
+  s.UnitName[i] = name;
+  s.WholeUnitName[i] = std::move(whole);
 }
 
 void AllocateNetwork(AnalysisState& s) {
@@ -99,18 +139,73 @@ void ReadNetwork(AnalysisState& s) {
   // A unit count below 1 gives a problem without units (the matrices hold one unused cell).
   const int n = s.UnitCount > 0 ? s.UnitCount : 0;
   if (list) {
-    ReadTieLists(f, *list, n, s.NetworkMatrix);
+    ReadTieLists(f, *list, n, s.ValueMatrix);
   } else {
     for (int i = 1; i <= n; ++i) {
-      for (int j = 1; j <= n; ++j) s.NetworkMatrix[(i - 1) * n + j] = f.ReadInt();
+      for (int j = 1; j <= n; ++j) s.ValueMatrix[(i - 1) * n + j] = ReadTieValue(f);
     }
   }
   s.LstFile.WriteLn();
-  for (int p = 1; p <= n * n; ++p) {
-    s.TieMatrix[p] = s.NetworkMatrix[p] >= s.TieThreshold ? 1 : 0;
-    s.ValueMatrix[p] = s.NetworkMatrix[p];
-  }
+  DeriveTieMatrices(s);
   for (int i = 1; i <= n; ++i) s.Order[i] = static_cast<uint8_t>(i);
+}
+
+namespace {
+
+// A real token: a sign, digits with a fraction or an exponent; nothing after it.
+bool RealToken(std::string_view token, double& value) {
+  if (token.find_first_of(".eE") == std::string_view::npos) return false;
+  std::string_view digits = token;
+  bool negative = false;
+  if (!digits.empty() && (digits[0] == '+' || digits[0] == '-')) {
+    negative = digits[0] == '-';
+    digits.remove_prefix(1);
+  }
+  // Neither a second sign nor a word such as "inf" or "nan".
+  if (digits.empty() ||
+      !(std::isdigit(static_cast<unsigned char>(digits[0])) || digits[0] == '.')) {
+    return false;
+  }
+  double v = 0;
+  auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
+  if (ec != std::errc() || end != digits.data() + digits.size() || !std::isfinite(v)) return false;
+  if (negative) v = -v;
+  if (std::nearbyint(v) > INT32_MAX || std::nearbyint(v) < INT32_MIN) return false;
+  value = v;
+  return true;
+}
+
+}  // namespace
+
+double ReadTieValue(TextFile& f) {
+  const std::string_view ahead = f.Ahead();
+  size_t start = 0;
+  while (start < ahead.size() && static_cast<unsigned char>(ahead[start]) <= ' ') ++start;
+  size_t end = start;
+  while (end < ahead.size() && static_cast<unsigned char>(ahead[end]) > ' ') ++end;
+  double value = 0;
+  if (!RealToken(ahead.substr(start, end - start), value)) return f.ReadInt();
+  for (size_t i = 0; i < end; ++i) f.ReadChar();
+  return value;
+}
+
+bool IsTie(double value, int32_t threshold) {
+  return threshold == 1 ? value > 0 : value >= threshold;
+}
+
+int32_t WholeValue(double value) {
+  const double whole = std::nearbyint(value);
+  if (!(whole >= INT32_MIN)) return INT32_MIN;
+  if (!(whole <= INT32_MAX)) return INT32_MAX;
+  return static_cast<int32_t>(whole);
+}
+
+void DeriveTieMatrices(AnalysisState& s) {
+  const int n = s.UnitCount > 0 ? s.UnitCount : 0;
+  for (int p = 1; p <= n * n; ++p) {
+    s.NetworkMatrix[p] = WholeValue(s.ValueMatrix[p]);
+    s.TieMatrix[p] = IsTie(s.ValueMatrix[p], s.TieThreshold) ? 1 : 0;
+  }
 }
 
 }  // namespace karvelt

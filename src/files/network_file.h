@@ -1,9 +1,13 @@
 // The network file: header, unit names, the matrix of tie values.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 namespace karvelt {
 
 struct AnalysisState;
+class TextFile;
 
 // The header line: the number of units; sets Title to the file name and logs it.
 void ReadNetworkHeader(AnalysisState& s);
@@ -12,5 +16,19 @@ void ReadNames(AnalysisState& s);
 void AllocateNetwork(AnalysisState& s);
 // The star line and the matrix; NetworkMatrix and TieMatrix must be allocated for UnitCount.
 void ReadNetwork(AnalysisState& s);
+
+// A tie value: a whole number as ReadInt reads it, or a real with a fraction or an exponent
+// ("1.0", "0.5", "2e-3") within the 32-bit range; anything else throws ReadInt's InputError.
+double ReadTieValue(TextFile& f);
+// The default threshold 1 makes every positive value a tie, any other threshold T the values of
+// at least T; for whole values both are "at least T".
+bool IsTie(double value, int32_t threshold);
+// The whole value that the list file prints and block values weigh for a real value: the
+// nearest whole number, a half to the even one (a value read as a whole number is itself).
+int32_t WholeValue(double value);
+// Sets NetworkMatrix and TieMatrix from ValueMatrix for the n * n cells.
+void DeriveTieMatrices(AnalysisState& s);
+// Sets unit i's name (cut to NameLength for the list file) and its whole name.
+void SetUnitName(AnalysisState& s, int i, std::string whole);
 
 }  // namespace karvelt

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <string>
 
 #include "environment/text_file.h"
+#include "files/network_file.h"
 
 namespace karvelt {
 
@@ -33,7 +35,7 @@ std::string WordAt(std::string_view text) {
 
 class ListReader {
  public:
-  ListReader(TextFile& f, int n, size_t cells) : f_(f), n_(n), cells_(cells, 0) {}
+  ListReader(TextFile& f, int n, size_t cells) : f_(f), n_(n), cells_(cells, 0.0) {}
 
   void Read(TieList kind) {
     for (;;) {
@@ -56,12 +58,12 @@ class ListReader {
     }
   }
 
-  std::vector<int32_t>& Cells() { return cells_; }
+  std::vector<double>& Cells() { return cells_; }
 
  private:
   // A number read with where it stood, for the messages.
   struct Token {
-    int32_t value;
+    double value;
     size_t at;
     std::string text;
   };
@@ -73,22 +75,29 @@ class ListReader {
     return t;
   }
 
+  Token ReadValue() {
+    SkipBlanks(f_);
+    Token t{0, f_.Position(), WordAt(f_.Ahead())};
+    t.value = ReadTieValue(f_);
+    return t;
+  }
+
   void ReadLine(TieList kind) {
     const bool bothWays = kind == TieList::Edges || kind == TieList::EdgesList;
-    const int from = ReadUnit().value;
+    const int from = static_cast<int>(ReadUnit().value);
     if (kind == TieList::Arcs || kind == TieList::Edges) {
       const Token to = ReadUnit();
       SkipBlanks(f_);
       // Labels, colours and other attributes may follow the value; they are not read.
-      const Token value = f_.AtLineEnd() ? Token{1, to.at, to.text} : ReadToken();
-      Add(from, to.value, value, bothWays);
+      const Token value = f_.AtLineEnd() ? Token{1, to.at, to.text} : ReadValue();
+      Add(from, static_cast<int>(to.value), value, bothWays);
       return;
     }
     for (;;) {
       SkipBlanks(f_);
       if (f_.AtLineEnd()) return;
       Token to = ReadUnit();
-      Add(from, to.value, Token{1, to.at, to.text}, bothWays);
+      Add(from, static_cast<int>(to.value), Token{1, to.at, to.text}, bothWays);
     }
   }
 
@@ -110,14 +119,15 @@ class ListReader {
   }
 
   void AddOne(int from, int to, const Token& value) {
-    int32_t& cell = cells_[static_cast<size_t>(from - 1) * n_ + to];
-    const int64_t sum = int64_t{cell} + value.value;
-    if (sum > INT32_MAX || sum < INT32_MIN) {
+    double& cell = cells_[static_cast<size_t>(from - 1) * n_ + to];
+    // Whole values add up exactly in a double; the bound is that of their whole sum.
+    const double sum = cell + value.value;
+    if (std::nearbyint(sum) > INT32_MAX || std::nearbyint(sum) < INT32_MIN) {
       Fail(value.at, value.text,
            "makes the value of the tie from unit " + std::to_string(from) + " to unit " +
                std::to_string(to) + " add up beyond the 32-bit range");
     }
-    cell = static_cast<int32_t>(sum);
+    cell = sum;
   }
 
   [[noreturn]] void Fail(size_t at, const std::string& token, const std::string& what) {
@@ -131,7 +141,7 @@ class ListReader {
 
   TextFile& f_;
   const int n_;
-  std::vector<int32_t> cells_;
+  std::vector<double> cells_;
 };
 
 }  // namespace
@@ -150,7 +160,7 @@ std::string TieListWord(TextFile& f) {
   return word;
 }
 
-void ReadTieLists(TextFile& f, TieList first, int n, std::vector<int32_t>& matrix) {
+void ReadTieLists(TextFile& f, TieList first, int n, std::vector<double>& matrix) {
   ListReader reader(f, n, matrix.size());
   reader.Read(first);
   std::copy(reader.Cells().begin(), reader.Cells().end(), matrix.begin());

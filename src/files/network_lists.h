@@ -24,10 +24,10 @@ std::string TieListWord(TextFile& f);
 
 // Reads list sections, the first of kind `first` (its star line already read), until the end of
 // the file or a star line of another kind, into `matrix` (the tie from i to j at (i - 1) * n + j,
-// position 0 unused). A pair given more than once has the sum of its values. A unit number
-// outside 1..n, a bad token or a sum outside the 32-bit range throws with the file, line and
-// token, and leaves `matrix` as it was.
-void ReadTieLists(TextFile& f, TieList first, int n, std::vector<int32_t>& matrix);
+// position 0 unused). Values are whole or real (ReadTieValue). A pair given more than once has
+// the sum of its values. A unit number outside 1..n, a bad token or a sum outside the 32-bit
+// range throws with the file, line and token, and leaves `matrix` as it was.
+void ReadTieLists(TextFile& f, TieList first, int n, std::vector<double>& matrix);
 
 // A "*Network" line before the "*Vertices" line names the network; it is skipped.
 void SkipNetworkLine(TextFile& f);

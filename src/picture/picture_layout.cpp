@@ -8,6 +8,7 @@
 #include "environment/utf8.h"
 #include "reports/top_ten_report.h"
 #include "state/decl.h"
+#include "valued/valued_criterion.h"
 
 namespace karvelt {
 
@@ -163,7 +164,7 @@ PictureLayout LayoutOfBestClustering(const AnalysisState& s) {
   copy.TraceCriterion = false;
   copy.ComputeValues = false;
   ArrangeByBestClustering(copy);
-  copy.Error = Criterion(copy).TotalError();
+  copy.Error = ApproachTotalError(copy);
   return LayoutOfState(copy, true);
 }
 

@@ -101,6 +101,9 @@ struct Parser {
                "karvelt-console"};
   CLI::App* run = nullptr;
   CLI::App* merge = nullptr;
+  CLI::App* convert = nullptr;
+  ConvertOptions convertOptions;
+  std::string runEdgeWeight;
   bool version = false;
   std::string script, seed, threads, tieThreshold;
   struct {
@@ -111,6 +114,7 @@ struct Parser {
     bool exact = false;
     std::vector<std::string> weights, priorities;
     bool trace = false, verbose = false;
+    std::string approach, valuedM, homogeneity;
   } r;
   std::vector<std::string> mergeInputs;
   std::string mergeJson = "-";
@@ -156,6 +160,16 @@ struct Parser {
                     "Priority of a block type (repeatable, applied in turn; the type holding P "
                     "takes the old priority)")
         ->type_name("TYPE=P");
+    run->add_option("--approach", r.approach,
+                    "binary (default: ties at the tie threshold), valued or homogeneity (the tie "
+                    "values)")
+        ->type_name("A");
+    run->add_option("--m", r.valuedM, "Under --approach valued: the value a tie must reach")
+        ->type_name("X");
+    run->add_option("--homogeneity", r.homogeneity,
+                    "Under --approach homogeneity: ss (sums of squares, default) or ad (absolute "
+                    "deviations)")
+        ->type_name("F");
     run->add_option("--dia-density", r.diaDensity, "Density threshold on the diagonal blocks")
         ->type_name("X");
     run->add_option("--out-density", r.outDensity, "Density threshold off the diagonal")
@@ -177,6 +191,10 @@ struct Parser {
     run->add_option("--tie-threshold", r.tieThreshold,
                     "A value of at least T is a tie (default 1: every positive value)")
         ->type_name("T");
+    run->add_option("--edge-weight", runEdgeWeight,
+                    "Edge attribute (or CSV column) that gives the values of the ties of a "
+                    "network of another format (default: weight when there is one, else 1)")
+        ->type_name("NAME");
     run->add_option("--out", r.out,
                     "Folder of the list, partition, analysis and environment files (created "
                     "when missing; default the current folder)")
@@ -227,12 +245,25 @@ struct Parser {
         ->required();
     merge->add_option("--json", mergeJson, "Write the merged document to FILE (default -)")
         ->type_name("FILE");
+
+    convert = app.add_subcommand("convert",
+                                 "Read the network IN (a network file, .graphml, .gml, .dl, "
+                                 ".ncol or .csv) and write it to OUT as a network file, or as "
+                                 ".graphml or .csv by OUT's extension, to see what was read");
+    convert->add_option("IN", convertOptions.in, "Network to read")->required();
+    convert->add_option("OUT", convertOptions.out, "File to write (- for standard output)")
+        ->required();
+    convert
+        ->add_option("--weight,--edge-weight", convertOptions.weight,
+                     "Edge attribute (or CSV column) that gives the values of the ties "
+                     "(default: weight when there is one, else 1)")
+        ->type_name("NAME");
   }
 
   // An option given an empty value is a typing error or an unset variable in a script, never
   // the option left out.
   void RefuseEmptyValues() {
-    for (CLI::App* level : {&app, run, merge}) {
+    for (CLI::App* level : {&app, run, merge, convert}) {
       for (const CLI::Option* option : level->get_options()) {
         if (option->get_type_size_max() == 0 || option->count() == 0) continue;
         for (const std::string& value : option->results()) {
@@ -273,6 +304,19 @@ struct Parser {
       if (!r.errorType.empty())
         o.errorType = Choice("--error-type", r.errorType, {"constant", "size"});
       if (!r.values.empty()) o.values = Choice("--values", r.values, {"without", "averages"});
+      if (!r.approach.empty()) {
+        o.approach = Choice("--approach", r.approach, {"binary", "valued", "homogeneity"});
+      }
+      if (o.approach == 1) {
+        if (r.valuedM.empty()) throw UsageError("--approach valued needs --m X");
+        o.valuedM = Real("--m", r.valuedM, 1e-300, 1e300, "above 0");
+      } else if (!r.valuedM.empty()) {
+        throw UsageError("--m is the parameter of --approach valued");
+      }
+      if (!r.homogeneity.empty()) {
+        if (o.approach != 2) throw UsageError("--homogeneity is the measure of --approach homogeneity");
+        o.homogeneity = Choice("--homogeneity", r.homogeneity, {"ss", "ad"});
+      }
       if (!r.minimalSize.empty()) {
         o.minimalSize = Whole<int32_t>("--minimal-size", r.minimalSize, 1, MaxUnits);
       }
@@ -328,6 +372,7 @@ struct Parser {
       o.tieThreshold = r.tieThreshold.empty() ? 1
                                               : Whole<int32_t>("--tie-threshold", r.tieThreshold,
                                                                INT32_MIN, INT32_MAX);
+      o.edgeWeight = runEdgeWeight;
       o.outDir = PathOption("--out", r.out);
       o.json = r.json;
       o.scriptOut = r.scriptOut;
@@ -356,6 +401,11 @@ struct Parser {
           (!o.startPartition.empty() || !o.startAnalysis.empty() || !o.evaluate.empty())) {
         throw UsageError("--exact searches random series only: not with a start or --evaluate");
       }
+    } else if (convert->parsed()) {
+      line.kind = CommandKind::Convert;
+      line.convert = convertOptions;
+      line.convert.in = PathOption("IN", convertOptions.in);
+      line.convert.out = PathOption("OUT", convertOptions.out);
     } else if (merge->parsed()) {
       line.kind = CommandKind::Merge;
       line.merge.inputs = mergeInputs;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/console_script.h"
+#include "pipeline/convert_command.h"
 
 namespace karvelt {
 
@@ -25,6 +26,9 @@ struct RunOptions {
   int32_t repetitions = 50;
   std::optional<int> errorType;  // 0 constant, 1 size
   std::optional<int> values;     // 0 without, 1 averages
+  int approach = 0;              // 0 binary, 1 valued, 2 homogeneity
+  std::string valuedM;           // under valued, as typed
+  int homogeneity = 0;           // 0 sums of squares, 1 absolute deviations
   std::optional<int32_t> minimalSize;
   std::optional<int32_t> debug;
   int save = 0;  // the Save choice: 0 no, 2 opt, 3 all
@@ -37,6 +41,7 @@ struct RunOptions {
   std::string evaluate;        // a partition file whose clustering is evaluated, not optimised
   std::string picture;         // the picture of each series' best, when given
   int32_t tieThreshold = 1;
+  std::string edgeWeight;  // the edge attribute of a network of another format; empty: default
   std::string outDir = ".";
   std::string json;       // empty: none; "-": standard output
   std::string scriptOut;  // where the lines fed to the session are written, when given
@@ -57,13 +62,14 @@ struct MergeOptions {
   std::string json = "-";
 };
 
-enum class CommandKind { Script, Run, Merge };
+enum class CommandKind { Script, Run, Merge, Convert };
 
 struct CommandLine {
   CommandKind kind = CommandKind::Script;
   ConsoleOptions console;
   RunOptions run;
   MergeOptions merge;
+  ConvertOptions convert;
   std::vector<std::string> words;  // the command line as given
 };
 

@@ -12,6 +12,7 @@
 
 #include "environment/utf8.h"
 #include "state/decl.h"
+#include "valued/valued_criterion.h"
 
 namespace karvelt {
 
@@ -65,19 +66,24 @@ std::vector<int> CanonicalClustering(const std::vector<int>& clustering) {
 SeriesCollector::SeriesCollector() : least_(EmptyError) {}
 
 void SeriesCollector::RepetitionFiled(const AnalysisState& s) {
-  if (s.Error < least_) {
-    least_ = s.Error;
+  RepetitionFiled(s.Error, s.TopTen[10].Error, FromBytes(s.CurrentClustering, s.UnitCount));
+}
+
+void SeriesCollector::RepetitionFiled(double error, double tenthBest,
+                                      const std::vector<int>& clustering) {
+  if (error < least_) {
+    least_ = error;
     while (!nearLeast_.empty() && !Equivalent(nearLeast_.rbegin()->first, least_)) {
       nearLeast_.erase(std::prev(nearLeast_.end()));
     }
   }
-  if (Equivalent(s.Error, least_)) ++nearLeast_[s.Error];
+  if (Equivalent(error, least_)) ++nearLeast_[error];
   // A clustering worse than the tenth best now can never be among the final best ten.
-  const double limit = s.TopTen[10].Error;
-  if (!(s.Error <= limit)) return;
-  const std::vector<int> c = CanonicalClustering(FromBytes(s.CurrentClustering, s.UnitCount));
+  const double limit = tenthBest;
+  if (!(error <= limit)) return;
+  const std::vector<int> c = CanonicalClustering(clustering);
   ++found_[c];
-  foundError_[c] = s.Error;
+  foundError_[c] = error;
   if (found_.size() > PruneAbove) {
     for (auto it = foundError_.begin(); it != foundError_.end();) {
       if (it->second > limit) {
@@ -120,7 +126,11 @@ json BlockModelJson(const AnalysisState& s) {
     for (int c = 1; c <= kc && c <= MaxClusters; ++c) {
       const int t = s.BlockTypeMatrix[r][c];
       typeRow.push_back(t >= 0 && t < TypeSlots ? json(Trim(s.TypeCode[t])) : json(nullptr));
-      errorRow.push_back(s.BlockErrorMatrix[r][c]);
+      if (ReadsTieValues(s)) {
+        errorRow.push_back(s.BlockRealErrorMatrix[r][c]);
+      } else {
+        errorRow.push_back(s.BlockErrorMatrix[r][c]);
+      }
       valueRow.push_back(s.BlockValueMatrix[r][c]);
     }
     types.push_back(typeRow);
@@ -137,7 +147,6 @@ json BlockModelJson(const AnalysisState& s) {
 json SeriesCollector::SeriesReported(const AnalysisState& s, const std::string& start) {
   const int n = s.UnitCount;
   const int k = s.ClusterCount;
-  json series = {{"start", start}, {"clusters", k}, {"repetitions", s.Repetition - 1}};
   json bestTen = json::array();
   for (int e = 1; e <= 10; ++e) {
     const TopTenEntry& entry = s.TopTen[e];
@@ -146,25 +155,52 @@ json SeriesCollector::SeriesReported(const AnalysisState& s, const std::string& 
                        {"error", entry.Error},
                        {"clustering", FromSets(entry.Sets, k, n)}});
   }
+  // The report has just evaluated the best clustering in CurrentClustering.
+  json best = bestTen.empty() ? json(nullptr) : BlockModelJson(s);
+  return SeriesReported(start, k, s.Repetition - 1, std::move(bestTen), std::move(best));
+}
+
+json SeriesCollector::SeriesReported(const std::string& start, int clusters, int32_t repetitions,
+                                     json bestTen, json best) {
+  json series = {{"start", start}, {"clusters", clusters}, {"repetitions", repetitions}};
   int64_t equivalent = 0;
   if (!bestTen.empty()) {
-    const double best = s.TopTen[1].Error;
-    for (auto [e, count] : nearLeast_) equivalent += Equivalent(e, best) ? count : 0;
+    const double least = bestTen[0].at("error").get<double>();
+    for (auto [e, count] : nearLeast_) equivalent += Equivalent(e, least) ? count : 0;
   }
-  series["best_ten"] = bestTen;
-  series["equivalent_optima"] = equivalent;
   series["distinct"] = DistinctClusterings(bestTen, found_);
-  if (bestTen.empty()) {
-    series["best"] = nullptr;
-  } else {
-    // The report has just evaluated the best clustering in CurrentClustering.
-    series["best"] = BlockModelJson(s);
-  }
+  series["best_ten"] = std::move(bestTen);
+  series["equivalent_optima"] = equivalent;
+  series["best"] = std::move(best);
   nearLeast_.clear();
   least_ = EmptyError;
   found_.clear();
   foundError_.clear();
   return series;
+}
+
+json BlockModelJson(const AnalysisState& model, double error, const std::vector<int>& clustering,
+                    int k, const std::vector<int32_t>& types, const std::vector<int32_t>& counts,
+                    const std::vector<double>& values) {
+  json typeRows = json::array(), errorRows = json::array(), valueRows = json::array();
+  for (int r = 0; r < k; ++r) {
+    json typeRow = json::array(), errorRow = json::array(), valueRow = json::array();
+    for (int c = 0; c < k; ++c) {
+      const size_t b = static_cast<size_t>(r) * k + c;
+      const int t = types[b];
+      typeRow.push_back(t >= 0 && t < TypeSlots ? json(Trim(model.TypeCode[t])) : json(nullptr));
+      errorRow.push_back(counts[b]);
+      if (!values.empty()) valueRow.push_back(values[b]);
+    }
+    typeRows.push_back(typeRow);
+    errorRows.push_back(errorRow);
+    valueRows.push_back(valueRow);
+  }
+  return {{"error", error},
+          {"clustering", clustering},
+          {"block_types", typeRows},
+          {"block_errors", errorRows},
+          {"block_values", model.AveragingRule == 1 ? valueRows : json(nullptr)}};
 }
 
 json ProblemSettingsJson(const AnalysisState& s) {
@@ -173,14 +209,23 @@ json ProblemSettingsJson(const AnalysisState& s) {
     weights[s.TypeName[t]] = s.TypeWeight[t];
     priorities[s.TypeName[t]] = s.TypePriority[t];
   }
-  return {{"error_type", s.ErrorType == 2 ? "size" : "constant"},
-          {"values", s.AveragingRule == 1 ? "averages" : "without"},
-          {"minimal_size", s.MinimalSize},
-          {"weights", weights},
-          {"priorities", priorities},
-          {"dia_density", s.DiaDensity},
-          {"out_density", s.OutDensity},
-          {"tie_threshold", s.TieThreshold}};
+  json settings = {{"error_type", s.ErrorType == 2 ? "size" : "constant"},
+                   {"values", s.AveragingRule == 1 ? "averages" : "without"},
+                   {"minimal_size", s.MinimalSize},
+                   {"weights", weights},
+                   {"priorities", priorities},
+                   {"dia_density", s.DiaDensity},
+                   {"out_density", s.OutDensity},
+                   {"tie_threshold", s.TieThreshold}};
+  // Under the binary approach the document stays as it always was.
+  if (s.Approach == ApproachValued) {
+    settings["approach"] = "valued";
+    settings["m"] = s.ValuedM;
+  } else if (s.Approach == ApproachHomogeneity) {
+    settings["approach"] = "homogeneity";
+    settings["homogeneity"] = s.Homogeneity == HomogeneityDeviations ? "ad" : "ss";
+  }
+  return settings;
 }
 
 json NetworkJson(const AnalysisState& s, const std::string& file) {
@@ -267,6 +312,28 @@ std::string NetworkDigest(const AnalysisState& s) {
     text += p % static_cast<size_t>(n) == 0 ? '\n' : ' ';
   }
   return Sha256Hex(text);
+}
+
+std::string NetworkDigest(int units, const std::vector<std::string>& names,
+                          const std::vector<int32_t>& values) {
+  const size_t n = static_cast<size_t>(std::max(units, 0));
+  std::string text = std::to_string(n) + "\n";
+  for (size_t u = 0; u < n; ++u) text += std::to_string(names[u].size()) + ":" + names[u] + "\n";
+  for (size_t p = 1; p <= n * n; ++p) {
+    text += std::to_string(values[p - 1]);
+    text += p % n == 0 ? '\n' : ' ';
+  }
+  return Sha256Hex(text);
+}
+
+json NetworkJson(int units, const std::vector<std::string>& names,
+                 const std::vector<int32_t>& values, const std::string& file) {
+  json list = json::array();
+  for (const std::string& name : names) list.push_back(ValidUtf8(TrimRight(name)));
+  return {{"file", file},
+          {"units", units},
+          {"names", list},
+          {"digest", NetworkDigest(units, names, values)}};
 }
 
 namespace {

@@ -24,6 +24,12 @@ class SeriesCollector {
   void RepetitionFiled(const AnalysisState& s);
   // The series has been reported; returns its JSON object and starts the next series.
   nlohmann::json SeriesReported(const AnalysisState& s, const std::string& start);
+  // The same for a search that keeps its results elsewhere: a repetition's error and clustering
+  // (cluster by unit) with the tenth best error once it is filed; the series with its best ten
+  // (JSON entries) and the block model of its best clustering (null when there is none).
+  void RepetitionFiled(double error, double tenthBest, const std::vector<int>& clustering);
+  nlohmann::json SeriesReported(const std::string& start, int clusters, int32_t repetitions,
+                                nlohmann::json bestTen, nlohmann::json best);
 
  private:
   // The errors within the program's zero of the least so far, with how many repetitions ended
@@ -38,6 +44,12 @@ class SeriesCollector {
 // The clustering the state has just evaluated (CurrentClustering, Error and the block matrices):
 // its error, clustering and the type, error and value of every block.
 nlohmann::json BlockModelJson(const AnalysisState& s);
+// The same for a clustering evaluated elsewhere under the model of `model`: k x k matrices row by
+// row, the values empty unless the averaging rule gives them.
+nlohmann::json BlockModelJson(const AnalysisState& model, double error,
+                              const std::vector<int>& clustering, int k,
+                              const std::vector<int32_t>& types, const std::vector<int32_t>& counts,
+                              const std::vector<double>& values);
 
 // The settings that make errors comparable between runs, the network and the model, from the
 // state of a loaded problem.
@@ -50,6 +62,11 @@ nlohmann::json ModelJson(const std::string& file, int clusters);
 // SHA-256, in lower-case hex, of the network as read: its unit count, each unit's whole name and
 // every value of its matrix. Two runs agree on it only when they ran the same network.
 std::string NetworkDigest(const AnalysisState& s);
+// Both for a network of any size held outside a state: whole names, values n x n row by row.
+std::string NetworkDigest(int units, const std::vector<std::string>& names,
+                          const std::vector<int32_t>& values);
+nlohmann::json NetworkJson(int units, const std::vector<std::string>& names,
+                           const std::vector<int32_t>& values, const std::string& file);
 // SHA-256, in lower-case hex, of bytes and of a file's bytes; empty when the file cannot be read.
 std::string Sha256Hex(const std::string& bytes);
 std::string FileDigest(const std::string& path);

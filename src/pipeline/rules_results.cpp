@@ -28,14 +28,13 @@ void AddRulesResults(json& series, const AnalysisState& s) {
                      {"nodes", e.nodes}};
 }
 
-json RulesSettingsJson(const AnalysisState& s) {
-  const char* const starts[] = {"mix", "profiles", "uniform"};
-  const SeriesRules& r = s.Rules;
-  return {{"starts", starts[static_cast<int>(r.starts)]},
-          {"until_found", r.untilFound > 0 ? json(r.untilFound) : json(nullptr)},
-          {"time_limit", r.timeLimit > 0.0 ? json(r.timeLimit) : json(nullptr)},
-          {"exact", r.exact},
-          {"exact_limit", r.exactLimit}};
+void AddRandomRulesResults(json& series, bool stopped, bool random) {
+  series["certified"] = false;
+  series["ended_by"] = stopped ? "stop" : "repetitions";
+  series["warnings"] = json::array();
+  if (random && series.at("equivalent_optima").get<int64_t>() == 1) {
+    series["warnings"].push_back(FoundOnceWarning());
+  }
 }
 
 }  // namespace karvelt

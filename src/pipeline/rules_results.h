@@ -10,7 +10,8 @@ struct AnalysisState;
 // Adds "certified", "ended_by" and "warnings" to a reported series, and for an exact series
 // "start" "exact", "optima", "optima_count" and "exact".
 void AddRulesResults(nlohmann::json& series, const AnalysisState& s);
-// The rules of the settings: "starts", "until_found", "time_limit", "exact", "exact_limit".
-nlohmann::json RulesSettingsJson(const AnalysisState& s);
+// The same for a series run without the state (networks beyond its units): its stop, and the
+// warning of a random series whose best was found once.
+void AddRandomRulesResults(nlohmann::json& series, bool stopped, bool random);
 
 }  // namespace karvelt

@@ -15,6 +15,7 @@
 #include "environment/text_file.h"
 #include "files/file_roles.h"
 #include "files/network_file.h"
+#include "formats/network_formats.h"
 #include "state/decl.h"
 
 namespace karvelt {
@@ -103,10 +104,17 @@ void CheckInputFile(const std::string& role, const std::string& path) {
   }
 }
 
-int NetworkUnitCount(const std::string& path) {
+int NetworkUnitCount(const std::string& path, const std::string& weight) {
   auto s = std::make_unique<AnalysisState>();
   s->NetFileName = path;
   OpenForReading(s->NetFile, "network file", path, TextKind::Network);
+  if (IsForeignNetworkFile(path)) {
+    try {
+      return ReadForeignNetwork(s->NetFile.Ahead(), path, weight).Units();
+    } catch (const FileError& e) {
+      throw Refusal(e.what());
+    }
+  }
   try {
     ReadNetworkHeader(*s);
   } catch (const ProgramExit&) {

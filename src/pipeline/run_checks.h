@@ -19,7 +19,9 @@ void CheckInputFile(const std::string& role, const std::string& path);
 bool IsRegularFile(const std::string& path);
 
 // The number of units that the network file's header gives, read as a Load reads it.
-int NetworkUnitCount(const std::string& path);
+// A network of another format (by its extension) is read whole, its values from the edge
+// attribute `weight` (empty: the default), so that what would refuse its Load refuses it here.
+int NetworkUnitCount(const std::string& path, const std::string& weight = "");
 // The number of clusters of the model file, as a Load reads it (50 when it gives none in 2..50).
 int ModelClusterCount(const std::string& path);
 // The clusters of a partition file: a "*Vertices n" line, then n cluster numbers, each read as

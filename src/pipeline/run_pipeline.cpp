@@ -226,7 +226,8 @@ class Pipeline {
       if (!o_.startPartition.empty()) CheckInputFile("start partition file", o_.startPartition);
       if (!o_.startAnalysis.empty()) CheckInputFile("analysis file", o_.startAnalysis);
       // A pipe or device can be read once only, by the Load: its contents are left to it.
-      const int units = IsRegularFile(o_.network) ? NetworkUnitCount(o_.network) : -1;
+      const int units =
+          IsRegularFile(o_.network) ? NetworkUnitCount(o_.network, o_.edgeWeight) : -1;
       const int modelClusters = IsRegularFile(o_.model) ? ModelClusterCount(o_.model) : -1;
       if (!o_.evaluate.empty()) CheckInputFile("partition file to evaluate", o_.evaluate);
       if (!o_.picture.empty() && !HasPictureWriter()) {
@@ -325,6 +326,7 @@ class Pipeline {
       Command("exact on");
       if (!o_.exactLimit.empty()) Command("exact-limit " + o_.exactLimit);
     }
+    if (!o_.edgeWeight.empty()) Command("edge-weight " + o_.edgeWeight);
     std::vector<int32_t> series = o_.clusters;
     if (!given.empty() || !o_.startAnalysis.empty()) series.resize(1);
     seriesPlanned_ = o_.evaluate.empty() ? series.size() : 0;
@@ -349,6 +351,8 @@ class Pipeline {
       };
       if (o_.errorType) Command(std::string("error-type ") + ChoiceWords[0][*o_.errorType]);
       if (o_.values) Command(std::string("values ") + ChoiceWords[1][*o_.values]);
+      if (o_.approach == 1) Command("approach valued " + o_.valuedM);
+      if (o_.approach == 2) Command(o_.homogeneity ? "approach homogeneity ad" : "approach homogeneity ss");
       if (o_.minimalSize) {
         Setting("minimal-size", std::to_string(*o_.minimalSize),
                 "--minimal-size " + std::to_string(*o_.minimalSize));
@@ -611,6 +615,8 @@ int ConsoleMain(int argc, const char* const* argv) {
       return Script(line.console);
     case CommandKind::Merge:
       return StatusAfterSignals(Merge(line.merge));
+    case CommandKind::Convert:
+      return Convert(line.convert, std::cout, std::cerr);
     case CommandKind::Run:
       break;
   }

@@ -4,6 +4,7 @@
 
 #include "environment/format.h"
 #include "environment/list_paging.h"
+#include "valued/valued_criterion.h"
 
 namespace karvelt {
 
@@ -74,6 +75,12 @@ void PrintBlockTypes(AnalysisState& s) {
 }
 
 void PrintBlockErrors(AnalysisState& s) {
+  if (ReadsTieValues(s)) {
+    PrintBlockMatrix(s, "ERROR MATRIX : ", 7, 10, [&s](int r, int c) {
+      return " " + RealW(s.BlockRealErrorMatrix[r][c], 9, 3);
+    });
+    return;
+  }
   PrintBlockMatrix(s, "ERROR MATRIX : ", 7, 5,
                    [&s](int r, int c) { return IntW(s.BlockErrorMatrix[r][c], 5); });
 }

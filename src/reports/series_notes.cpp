@@ -23,13 +23,16 @@ void Line(AnalysisState& s, const std::string& text) {
 
 }  // namespace
 
+std::string FoundOnceWarning() {
+  return "the best clustering was found only once: it may not be the optimum; run more "
+         "repetitions";
+}
+
 std::vector<std::string> SeriesWarnings(const AnalysisState& s) {
   std::vector<std::string> warnings;
   const bool random = s.StartLabel.rfind("RANDOM", 0) == 0;
   if (s.Rules.warnFoundOnce && random && s.Rules.leastFound == 1) {
-    warnings.push_back(
-        "the best clustering was found only once: it may not be the optimum; run more "
-        "repetitions");
+    warnings.push_back(FoundOnceWarning());
   }
   return warnings;
 }

@@ -10,6 +10,8 @@ namespace karvelt {
 
 struct AnalysisState;
 
+// The warning of a series whose best was found once.
+std::string FoundOnceWarning();
 // The warnings of the series just run (texts without a line end).
 std::vector<std::string> SeriesWarnings(const AnalysisState& s);
 // Writes the lines to the list file, after the counts of the report.

@@ -12,6 +12,7 @@
 #include "reports/printers.h"
 #include "reports/series_notes.h"
 #include "state/decl.h"
+#include "valued/valued_criterion.h"
 
 namespace karvelt {
 
@@ -64,7 +65,7 @@ void ReportClustering(AnalysisState& s, const ClusterSetArray& sets) {
 
   s.ComputeValues = true;
   try {
-    s.Error = Criterion(s).TotalError();
+    s.Error = ApproachTotalError(s);
     PrintBlockTypes(s);
     PrintBlockErrors(s);
     if (s.AveragingRule == 1) PrintBlockValues(s);
@@ -74,6 +75,13 @@ void ReportClustering(AnalysisState& s, const ClusterSetArray& sets) {
     throw;
   }
   s.ComputeValues = false;
+}
+
+// The approach on tie values the errors below are of; nothing under the binary approach.
+void WriteApproachLine(AnalysisState& s) {
+  if (!ReadsTieValues(s)) return;
+  CheckPage(s, 1);
+  s.LstFile.WriteLn(" APPROACH              = " + ApproachText(s));
 }
 
 // The clusterings of a state and their error, put back when it goes out of scope.
@@ -126,6 +134,7 @@ void ReportRun(AnalysisState& s) {
   s.LstFile.WriteLn(" NUMBER OF UNITS       = " + IntW(s.UnitCount, 6));
   s.LstFile.WriteLn(" NUMBER OF CLUSTERS    = " + IntW(s.ClusterCount, 6));
   s.LstFile.WriteLn(" NUMBER OF CLUSTERINGS = " + IntW(static_cast<int64_t>(s.Repetition) - 1, 6));
+  WriteApproachLine(s);
   ReportSeriesNotes(s);
   ReportTopTen(s);
   s.Ui().SeriesReported();
@@ -183,6 +192,7 @@ std::optional<std::string> EvaluateGivenClustering(AnalysisState& s) {
   out.WriteLn();
   out.WriteLn(" NUMBER OF UNITS       = " + IntW(n, 6));
   out.WriteLn(" NUMBER OF CLUSTERS    = " + IntW(k, 6));
+  WriteApproachLine(s);
   out.WriteLn();
   ReportClustering(s, sets);
   s.Ui().ClusteringEvaluated();

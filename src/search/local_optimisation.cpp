@@ -8,6 +8,7 @@
 #include "reports/printers.h"
 #include "search/search_engine.h"
 #include "state/decl.h"
+#include "valued/valued_criterion.h"
 
 namespace karvelt {
 
@@ -101,6 +102,11 @@ std::string TopTenLineText(const AnalysisState& s, int entry) {
 }
 
 void DescendClustering(AnalysisState& s) {
+  if (ReadsTieValues(s)) {
+    ValuedCriterion eval(s, !s.DirectTrials);
+    Descend(s, eval);
+    return;
+  }
   if (s.DirectTrials) {
     Criterion eval(s);
     Descend(s, eval);
@@ -175,7 +181,7 @@ void RecordResult(AnalysisState& s) {
 void FileResult(AnalysisState& s) {
   ListFinalClustering(s);
   s.ComputeValues = true;
-  s.Error = Criterion(s).TotalError();
+  s.Error = ApproachTotalError(s);
   s.ComputeValues = false;
   RecordResult(s);
 }

@@ -29,6 +29,9 @@ CriterionSettings CriterionSettingsOf(const AnalysisState& s) {
   c.TypeWeight = s.TypeWeight;
   c.TypePriority = s.TypePriority;
   c.TypeSequence = s.TypeSequence;
+  c.Approach = s.Approach;
+  c.ValuedM = s.ValuedM;
+  c.Homogeneity = s.Homogeneity;
   return c;
 }
 
@@ -40,6 +43,9 @@ void ApplyCriterionSettings(AnalysisState& s, const CriterionSettings& c) {
   s.TypeWeight = c.TypeWeight;
   s.TypePriority = c.TypePriority;
   s.TypeSequence = c.TypeSequence;
+  s.Approach = c.Approach;
+  s.ValuedM = c.ValuedM;
+  s.Homogeneity = c.Homogeneity;
 }
 
 void KeepOneCriterionPerSeries(AnalysisState& s, const PreviousRun& previous) {

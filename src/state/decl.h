@@ -34,6 +34,12 @@ constexpr double ZeroError = 1e-6;    // below this an error is an exact fit
 constexpr double NotAllowed = 999999.0;
 constexpr double NoTypeError = 999998.0;
 
+constexpr int32_t ApproachBinary = 0;
+constexpr int32_t ApproachValued = 1;
+constexpr int32_t ApproachHomogeneity = 2;
+constexpr int32_t HomogeneitySquares = 0;
+constexpr int32_t HomogeneityDeviations = 1;
+
 using ByteArray = std::array<uint8_t, UnitSlots + 1>;  // [1..255]
 using ClusterSet = std::bitset<256>;                    // unit numbers 0..255
 using ClusterSetArray = std::array<ClusterSet, MaxClusters + 1>;  // [1..50]
@@ -57,6 +63,9 @@ struct CriterionSettings {
   std::array<double, TypeSlots> TypeWeight{};
   std::array<uint8_t, TypeSlots> TypePriority{};
   std::array<int32_t, TypeSlots + 1> TypeSequence{};
+  int32_t Approach = 0;
+  double ValuedM = 1.0;
+  int32_t Homogeneity = 0;
   bool operator==(const CriterionSettings&) const = default;
 };
 
@@ -188,6 +197,12 @@ struct AnalysisState {
   double DiaDensity = 0.0;
   double OutDensity = 0.0;
   double Density = 0.0;
+  // The approach of the criterion (ApproachBinary, the default, reads TieMatrix; the others read
+  // ValueMatrix), the value a tie must reach to count fully under the valued approach, and the
+  // measure of variability under homogeneity (HomogeneitySquares or HomogeneityDeviations).
+  int32_t Approach = 0;
+  double ValuedM = 1.0;
+  int32_t Homogeneity = 0;
 
   // Clusterings.
   ByteArray Clustering{};
@@ -202,6 +217,9 @@ struct AnalysisState {
   BlockMatrix<int32_t> BlockTypeMatrix{};
   BlockMatrix<int32_t> BlockErrorMatrix{};
   BlockMatrix<double> BlockValueMatrix{};
+  // The block errors of the approaches on tie values (-1 where no type was chosen); under the
+  // binary approach BlockErrorMatrix holds the counts and this is not written.
+  BlockMatrix<double> BlockRealErrorMatrix{};
   double ConstraintPenalty = 0.0;
   double Error = 0.0;
   double TrialError = 0.0;
@@ -288,6 +306,9 @@ struct AnalysisState {
   // A value of at least this is a tie (the network reader fills TieMatrix with it); 1 makes
   // every positive value a tie.
   int32_t TieThreshold = 1;
+  // The edge attribute (or CSV column) whose numbers are the tie values of a network read from
+  // another format; empty: "weight" when there is one, else 1.
+  std::string EdgeWeightName;
 
   // Worker threads for repetitions that nothing interleaves with (0: all hardware threads).
   int32_t Threads = 0;

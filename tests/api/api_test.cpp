@@ -281,7 +281,7 @@ TEST(ApiInput, EveryRefusalCarriesItsMessage) {
   };
   const std::vector<Refusal> refusals = {
       {"no units", [] { Network(0, {}); }, "at least one unit"},
-      {"too many units", [] { Network(251, std::vector<double>(251 * 251)); }, "at most 250"},
+      {"too many units", [] { Network(5001, {}); }, "5001 units; at most 5000 are possible"},
       {"wrong cell count",
        [] {
          Network(2, {0, 1, 1});

@@ -52,9 +52,13 @@ TEST(Load, OpensEchoesReadsAndPreparesTheRun) {
   ASSERT_TRUE(f.ui.messages.empty()) << f.ui.messages[0];
   EXPECT_TRUE(f.s.ProblemLoaded);
   ASSERT_EQ(f.ui.fileQueries.size(), 6u);
-  const char* filters[] = {"Environment files (*.env)|*.env",  "List files (*.lst)|*.lst",
-                           "Network data files (*.net)|*.net", "Model data files (*.mdl)|*.mdl",
-                           "Zolta partition (*.clu)|*.clu",    "Analysis files (*.ana)|*.ana"};
+  const char* filters[] = {"Environment files (*.env)|*.env",
+                           "List files (*.lst)|*.lst",
+                           "Network data files (*.net)|*.net|Networks of other tools (*.graphml "
+                           "*.gml *.dl *.ncol *.csv)|*.graphml;*.gml;*.dl;*.ncol;*.csv",
+                           "Model data files (*.mdl)|*.mdl",
+                           "Zolta partition (*.clu)|*.clu",
+                           "Analysis files (*.ana)|*.ana"};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(f.ui.fileQueries[i].filter, filters[i]);
   EXPECT_EQ(f.s.UnitCount, 4);
   EXPECT_EQ(f.s.ModelClusterCount, 2);

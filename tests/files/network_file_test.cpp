@@ -138,7 +138,7 @@ TEST_F(NetworkFile, UnterminatedHeaderOrNameIsRefusedWithAMessage) {
 
 TEST_F(NetworkFile, ABadTokenIsAnInputError) {
   EXPECT_THROW(Read("*Vertices x3\r\n"), InputError);
-  EXPECT_THROW(Read("*Vertices 1\r\n1 \"a\"\r\n*Matrix\r\n1.0\r\n"), InputError);
+  EXPECT_THROW(Read("*Vertices 1\r\n1 \"a\"\r\n*Matrix\r\n1.0.0\r\n"), InputError);
 }
 
 TEST_F(NetworkFile, AUnitCountBelowOneGivesNoUnits) {

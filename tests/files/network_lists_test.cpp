@@ -111,7 +111,7 @@ TEST_F(NetworkLists, BadTiesNameTheFileLineAndToken) {
       {"*Edges\n1 2\n2 x 1\n", "line 7, column 3", "\"x\" is not an integer"},
       {"*Arcslist\n1 2 -1\n", "line 6, column 5", "\"-1\" is not a unit number"},
       {"*Edgeslist\n1 2\n\n+7 1\n", "line 8, column 1", "\"+7\" is not a unit number"},
-      {"*Arcs\n1 2 1.5\n", "line 6, column 5", "\"1.5\" is not an integer"},
+      {"*Arcs\n1 2 1.5e\n", "line 6, column 5", "\"1.5e\" is not an integer"},
       {"*Arcs\n2\n", "line 6, column 2", "a unit number is missing"},
       {"*Arcs\n1 2\n*Edges\n3 99999999999\n", "line 8, column 3", "is not an integer"},
       {"*Arcs\n1 2 2147483647\n1 2 1\n", "line 7, column 5",

@@ -182,7 +182,7 @@ def test_models_from_memory():
 REFUSALS = [
     (lambda: karvelt.Network([[0, 1, 2], [1, 0, 1]]), "must be n x n, not 2 x 3"),
     (lambda: karvelt.Network([[0, 1], [1, 0]], names=["a"]), "2 units but 1 names"),
-    (lambda: karvelt.Network(np.zeros((251, 251))), "at most 250"),
+    (lambda: karvelt.Network(np.zeros((5001, 5001), dtype=np.uint8)), "at most 5000"),
     (lambda: karvelt.Network([[0, 0.5], [1, 0]]), "no whole number"),
     (lambda: karvelt.Model(["com", "squiggle", "-", "-"]), '"squiggle" is no block type'),
     (lambda: karvelt.Model(["com", "-", "-"]), "k x k lists or k * k items"),

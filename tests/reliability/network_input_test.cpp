@@ -69,7 +69,8 @@ TEST_F(NetworkInput, TokensOutsideThe32BitRangeAreInputErrors) {
       {"007", true, 7},                  {"2147483648", false, 0},
       {"-2147483649", false, 0},         {"4294967296", false, 0},
       {"99999999999999999999999", false, 0}, {"-", false, 0},
-      {"+", false, 0},                   {"1e3", false, 0},
+      {"+", false, 0},                   {"1e3", true, 1000},
+      {"1e10", false, 0},                {"inf", false, 0},
       {"0x10", false, 0},                {"12,5", false, 0},
       {"5\x7f", false, 0},               {"\xc3\xa9", false, 0},
   };

@@ -1,0 +1,100 @@
+// One repetition of the search of networks beyond the analysis state's 250 units: planted
+// networks of 1,000 and 5,000 units, sparse (mean degree 10) and dense (10 % of the cells),
+// k = 3 and 8, under the structural and the regular model. Prints the seconds of the
+// repetition, its trials and exchange sweeps, the time per trial and per sweep, and the peak
+// memory of the process so far.
+//
+//   bench_large [UNITS...]      (default: 1000 5000)
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "criterion/model_defaults.h"
+#include "large/large_engine.h"
+
+namespace {
+
+using namespace karvelt;
+using namespace karvelt::large;
+
+// Planted clusters (u - 1) % k + 1. Block (r, s) is planted dense when s = r or s follows r
+// cyclically; a dense block has ties with probability `inside`, the others with `outside`,
+// chosen so that a unit has `degree` ties out on average.
+std::vector<int32_t> Planted(int n, int k, double degree, uint64_t seed) {
+  std::mt19937_64 g(seed);
+  std::uniform_real_distribution<double> u(0, 1);
+  const double denseCells = 2.0 * n / k, otherCells = n - denseCells;
+  const double inside = std::min(1.0, 0.8 * degree / denseCells);
+  const double outside = std::min(1.0, 0.2 * degree / std::max(1.0, otherCells));
+  std::vector<int32_t> v(static_cast<size_t>(n) * n, 0);
+  for (int i = 0; i < n; ++i) {
+    const int r = i % k;
+    for (int j = 0; j < n; ++j) {
+      const int c = j % k;
+      const bool dense = c == r || c == (r + 1) % k;
+      if (u(g) < (dense ? inside : outside)) v[static_cast<size_t>(i) * n + j] = 1;
+    }
+  }
+  return v;
+}
+
+double PeakMegabytes() {
+  rusage use{};
+  getrusage(RUSAGE_SELF, &use);
+  return use.ru_maxrss / 1024.0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<int> sizes;
+  for (int a = 1; a < argc; ++a) sizes.push_back(std::atoi(argv[a]));
+  if (sizes.empty()) sizes = {1000, 5000};
+  std::printf("%-44s %9s %11s %7s %10s %10s %8s\n", "one repetition, one thread", "seconds",
+              "trials", "sweeps", "us/trial", "s/sweep", "peak MB");
+  for (int n : sizes) {
+    for (int dense = 0; dense <= 1; ++dense) {
+      for (int k : {3, 8}) {
+        const double degree = dense ? 0.1 * n : 10.0;
+        const std::vector<int32_t> values = Planted(n, k, degree, 7 + n + k);
+        for (int regular = 0; regular <= 1; ++regular) {
+          LargeProblem p;
+          p.ties = TieLists::FromValues(n, values.data(), 1);
+          ResetModelParameters(p.model);
+          for (int r = 1; r <= k; ++r) {
+            for (int c = 1; c <= k; ++c) {
+              p.model.AllowedTypes[r][c] = static_cast<uint16_t>(
+                  1u << TypeNull | 1u << (regular ? TypeRegular : TypeComplete));
+              p.model.BlockPenalty[r][c] = 1;
+            }
+          }
+          RandomGenerator random;
+          random.Seed(1);
+          const std::vector<uint8_t> start = RandomStart(n, k, 1, random);
+          const auto t0 = std::chrono::steady_clock::now();
+          const DescentResult d = Descend(p, k, start);
+          const double seconds =
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+          // The last sweep scans every pair; it is the sweep's cost.
+          const double pairs = 0.5 * n * (n - 1);
+          char label[64];
+          std::snprintf(label, sizeof label, "n = %d, %s, k = %d, %s", n,
+                        dense ? "dense 10 %" : "sparse deg 10", k,
+                        regular ? "regular" : "structural");
+          std::printf("%-44s %9.2f %11lld %7lld %10.3f %10.2f %8.0f\n", label, seconds,
+                      static_cast<long long>(d.trials), static_cast<long long>(d.sweeps),
+                      1e6 * seconds / static_cast<double>(d.trials),
+                      seconds / static_cast<double>(d.trials) * pairs * (1.0 - 1.0 / k),
+                      PeakMegabytes());
+          std::fflush(stdout);
+        }
+      }
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,126 @@
+// Problems of more units than the analysis state holds: the state keeps the model and the
+// parameters as a Load leaves them, the large engine the network and the clusterings.
+#include <algorithm>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "api/api_state.h"
+#include "large/large_engine.h"
+#include "pipeline/results.h"
+#include "pipeline/rules_results.h"
+
+namespace karvelt::api::detail {
+
+namespace {
+
+using nlohmann::json;
+
+large::LargeProblem ProblemOf(const AnalysisState& s, const Network& network, const Model& model) {
+  large::LargeProblem p;
+  p.ties = large::TieLists::FromValues(network.Units(), network.Values().data(), s.TieThreshold);
+  p.model = s.SearchCopy();
+  for (const Constraint& c : model.Constraints()) {
+    p.constraints.push_back({c.kind, c.weight, c.first, c.second});
+  }
+  return p;
+}
+
+Evaluation EvaluationFrom(const large::LargeEvaluation& e, bool averages) {
+  Evaluation v;
+  v.error = e.error;
+  v.clusters = e.clusters;
+  v.constraintPenalty = e.constraintPenalty;
+  v.hasValues = averages;
+  for (int32_t t : e.types) v.blockTypes.push_back(t >= 0 && t < BlockTypeCount() ? t : -1);
+  v.blockErrors = e.counts;
+  if (averages) v.blockValues = e.values;
+  return v;
+}
+
+}  // namespace
+
+Evaluation EvaluateLarge(const AnalysisState& s, const Network& network, const Model& model,
+                         const std::vector<int>& partition, int clusters) {
+  const large::LargeProblem p = ProblemOf(s, network, model);
+  large::LargeCriterion eval(p, clusters);
+  std::vector<uint8_t> c(1, 0);
+  for (int q : partition) c.push_back(static_cast<uint8_t>(q));
+  eval.Reset(c);
+  return EvaluationFrom(eval.Evaluate(), s.AveragingRule == 1);
+}
+
+OptimizeResult OptimizeLarge(const AnalysisState& s, const Network& network, const Model& model,
+                             const OptimizeOptions& o, const std::atomic<bool>& stop) {
+  const large::LargeProblem p = ProblemOf(s, network, model);
+  OptimizeResult result;
+  if (o.seed) {
+    result.seed = *o.seed;
+  } else {
+    std::random_device device;
+    result.seed = (static_cast<uint64_t>(device()) << 32) ^ device();
+  }
+  RandomGenerator random;
+  random.Seed(result.seed);
+
+  const bool randomStarts = o.starts.empty();
+  large::SeriesOptions so;
+  so.clusters = o.clusters;
+  so.repetitions = o.repetitions;
+  so.starts = o.starts;
+  so.threads = o.threads > 0 ? o.threads
+                             : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  so.stop = [&] { return stop.load() || (o.stop && o.stop()); };
+  so.progress = o.progress;
+  SeriesCollector collector;
+  // The tenth best after each filing, as the best ten stands then.
+  std::vector<double> top;
+  so.filed = [&](const large::LargeEntry& e) {
+    top.insert(std::upper_bound(top.begin(), top.end(), e.error), e.error);
+    if (top.size() > 10) top.pop_back();
+    collector.RepetitionFiled(e.error, top.size() < 10 ? EmptyError : top[9], e.partition);
+  };
+  large::SeriesResult series;
+  try {
+    series = large::RunSeries(p, so, random);
+  } catch (const std::exception& e) {
+    throw Error(e.what());
+  }
+  if (series.bestTen.empty()) throw Error("The search found no clustering.");
+
+  json bestTen = json::array();
+  for (const large::LargeEntry& e : series.bestTen) {
+    bestTen.push_back(
+        {{"repetition", e.repetition}, {"error", e.error}, {"clustering", e.partition}});
+    result.bestTen.push_back({e.error, e.partition, e.repetition});
+  }
+  const int k = series.clusters;
+  const large::LargeEvaluation& best = series.best;
+  const std::vector<int>& partition = series.bestTen.front().partition;
+  json bestJson = BlockModelJson(s, best.error, partition, k, best.types, best.counts, best.values);
+  json seriesJson = collector.SeriesReported(randomStarts ? "random" : "analysis", k,
+                                             series.repetitions, bestTen, bestJson);
+  seriesJson["stopped"] = series.stopped;
+  AddRandomRulesResults(seriesJson, series.stopped, randomStarts);
+
+  result.clusters = k;
+  result.repetitions = series.repetitions;
+  result.stopped = series.stopped;
+  result.error = best.error;
+  result.partition = partition;
+  result.equivalentOptima = seriesJson.at("equivalent_optima").get<int64_t>();
+  result.endedBy = seriesJson.at("ended_by").get<std::string>();
+  result.warnings = seriesJson.at("warnings").get<std::vector<std::string>>();
+  for (const json& d : seriesJson.at("distinct")) {
+    result.distinct.push_back({d.at("clustering").get<std::vector<int>>(),
+                               d.at("error").get<double>(), d.at("found").get<int64_t>(),
+                               d.at("in_best_ten").get<int>()});
+  }
+  result.evaluation = EvaluationFrom(best, s.AveragingRule == 1);
+  json networkJson = NetworkJson(network.Units(), network.Names(), network.Values(), "");
+  result.json =
+      ResultDocument(s, std::move(networkJson), network, model, o, result.seed, seriesJson);
+  return result;
+}
+
+}  // namespace karvelt::api::detail

@@ -1,0 +1,676 @@
+#include "large/large_engine.h"
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <stdexcept>
+#include <thread>
+
+#include "criterion/criterion.h"
+
+namespace karvelt::large {
+
+namespace {
+
+constexpr unsigned PositiveTypes = 1u << TypeRegular | 1u << TypeRowRegular | 1u << TypeColRegular |
+                                   1u << TypeRowFunction | 1u << TypeColFunction;
+
+// Two's-complement product of two 32-bit integers, as the constraint penalties are formed.
+int32_t WrappingProduct(int32_t x, int32_t y) {
+  return static_cast<int32_t>(static_cast<uint32_t>(x) * static_cast<uint32_t>(y));
+}
+
+}  // namespace
+
+std::string TooManyUnitsMessage(int units) {
+  return "The network has " + std::to_string(units) + " units; at most " +
+         std::to_string(LargeUnitLimit) + " are possible.";
+}
+
+TieLists TieLists::FromValues(int n, const int32_t* values, int32_t threshold) {
+  TieLists t;
+  t.n = n;
+  t.loop.assign(static_cast<size_t>(n) + 1, 0);
+  t.start.assign(static_cast<size_t>(n + 1) * 3 + 1, 0);
+  t.valueStart.assign(static_cast<size_t>(n) + 2, 0);
+  auto tie = [&](int i, int j) {
+    return values[static_cast<size_t>(i - 1) * n + (j - 1)] >= threshold;
+  };
+  for (int i = 1; i <= n; ++i) {
+    t.valueStart[i] = static_cast<uint32_t>(t.value.size());
+    const int32_t* row = values + static_cast<size_t>(i - 1) * n;
+    for (int j = 1; j <= n; ++j) {
+      if (row[j - 1] != 0) {
+        t.valueColumn.push_back(j);
+        t.value.push_back(row[j - 1]);
+      }
+    }
+  }
+  t.valueStart[n + 1] = static_cast<uint32_t>(t.value.size());
+  // Two passes over the matrix per unit would cost n^2 each; the rows are read once into the
+  // three runs of both ends instead, and then laid out unit by unit.
+  std::vector<std::vector<int32_t>> runs[3];
+  for (auto& r : runs) r.assign(static_cast<size_t>(n) + 1, {});
+  for (int i = 1; i <= n; ++i) {
+    t.loop[i] = tie(i, i) ? 1 : 0;
+    for (int j = i + 1; j <= n; ++j) {
+      const bool out = tie(i, j), in = tie(j, i);
+      if (out && in) {
+        runs[0][i].push_back(j);
+        runs[0][j].push_back(i);
+      } else if (out) {  // i -> j only: a tie to j from i, from i to j
+        runs[1][j].push_back(i);
+        runs[2][i].push_back(j);
+      } else if (in) {
+        runs[1][i].push_back(j);
+        runs[2][j].push_back(i);
+      }
+    }
+  }
+  for (int u = 0; u <= n; ++u) {
+    for (int x = 0; x < 3; ++x) {
+      t.start[static_cast<size_t>(u) * 3 + x] = static_cast<uint32_t>(t.units.size());
+      if (u >= 1) {
+        std::vector<int32_t>& r = runs[x][u];
+        std::sort(r.begin(), r.end());
+        t.units.insert(t.units.end(), r.begin(), r.end());
+        std::vector<int32_t>().swap(r);
+      }
+    }
+  }
+  t.start[static_cast<size_t>(n + 1) * 3] = static_cast<uint32_t>(t.units.size());
+  return t;
+}
+
+int64_t TieLists::Ties() const {
+  // A mutual tie is in the first run of both its ends, a one-way one in the last run of its
+  // sender.
+  int64_t ties = 0;
+  for (int u = 1; u <= n; ++u) {
+    const uint32_t* s = start.data() + static_cast<size_t>(u) * 3;
+    ties += int64_t{s[1] - s[0]} + (s[3] - s[2]) + loop[u];
+  }
+  return ties;
+}
+
+LargeCriterion::LargeCriterion(const LargeProblem& problem, int clusters)
+    : p_(problem),
+      model_(problem.model),
+      n_(problem.ties.n),
+      k_(clusters),
+      K_(clusters + 1),
+      stride_(static_cast<size_t>(problem.ties.n) + 1) {
+  if (k_ < 1 || k_ > MaxClusters) throw std::invalid_argument("clusters outside 1..50");
+  model_.TraceCriterion = false;
+  model_.ComputeValues = false;
+  model_.ClusterCount = k_;
+  const size_t blocks = static_cast<size_t>(K_) * K_;
+  needMaxRow_.assign(blocks, 0);
+  needMaxCol_.assign(blocks, 0);
+  for (int r = 1; r <= k_; ++r) {
+    for (int c = 1; c <= k_; ++c) {
+      const unsigned allowed = model_.AllowedTypes[r][c];
+      trackPositive_ |= (allowed & PositiveTypes) != 0;
+      needMaxRow_[Block(r, c)] = (allowed >> TypeRowDominant) & 1u;
+      needMaxCol_[Block(r, c)] = (allowed >> TypeColDominant) & 1u;
+      anyMaxima_ |= needMaxRow_[Block(r, c)] || needMaxCol_[Block(r, c)];
+    }
+  }
+  pairs_.assign(blocks, 0.0);
+  trial_.assign(blocks, 0.0);
+}
+
+void LargeCriterion::Gather(std::vector<Counters>& blocks, std::vector<int32_t>& loops,
+                            std::vector<int32_t>& rowTotal, std::vector<int32_t>& colTotal,
+                            std::vector<int32_t>& mutual) const {
+  const TieLists& t = p_.ties;
+  const int n = n_;
+  blocks.assign(static_cast<size_t>(K_) * K_, Counters{});
+  loops.assign(K_, 0);
+  rowTotal.assign(stride_ * K_, 0);
+  colTotal.assign(stride_ * K_, 0);
+  mutual.assign(stride_ * K_, 0);
+  for (int u = 1; u <= n; ++u) {
+    const uint32_t* run = t.start.data() + static_cast<size_t>(u) * 3;
+    for (uint32_t x = run[0]; x < run[1]; ++x) {
+      const int c = cluster_[t.units[x]];
+      ++rowTotal[At(u, c)];
+      ++colTotal[At(u, c)];
+      ++mutual[At(u, c)];
+    }
+    for (uint32_t x = run[1]; x < run[2]; ++x) ++colTotal[At(u, cluster_[t.units[x]])];
+    for (uint32_t x = run[2]; x < run[3]; ++x) ++rowTotal[At(u, cluster_[t.units[x]])];
+    if (t.loop[u]) {
+      ++rowTotal[At(u, cluster_[u])];
+      ++colTotal[At(u, cluster_[u])];
+      ++loops[cluster_[u]];
+    }
+  }
+  for (int u = 1; u <= n; ++u) {
+    const int r = cluster_[u];
+    for (int c = 1; c <= k_; ++c) {
+      Counters& asRow = blocks[Block(r, c)];
+      asRow.ties += rowTotal[At(u, c)];
+      asRow.mutual += mutual[At(u, c)];
+      asRow.positiveRows += rowTotal[At(u, c)] > 0;
+      blocks[Block(c, r)].positiveCols += colTotal[At(u, c)] > 0;
+    }
+  }
+}
+
+double LargeCriterion::Reset(const std::vector<uint8_t>& clustering) {
+  if (clustering.size() < static_cast<size_t>(n_) + 1) {
+    throw std::invalid_argument("the clustering does not cover the units");
+  }
+  cluster_.assign(clustering.begin(), clustering.begin() + n_ + 1);
+  cluster_[0] = 0;
+  size_.assign(K_, 0);
+  for (int u = 1; u <= n_; ++u) {
+    if (cluster_[u] < 1 || cluster_[u] > k_) {
+      throw std::invalid_argument("a unit outside the clusters 1..k");
+    }
+    ++size_[cluster_[u]];
+  }
+  Gather(block_, loops_, rowTotal_, colTotal_, mutual_);
+  if (anyMaxima_) {
+    members_.assign(K_, {});
+    place_.assign(static_cast<size_t>(n_) + 1, 0);
+    for (int u = 1; u <= n_; ++u) {
+      place_[u] = static_cast<int32_t>(members_[cluster_[u]].size());
+      members_[cluster_[u]].push_back(u);
+    }
+  }
+  for (int r = 1; r <= k_; ++r) {
+    for (int c = r; c <= k_; ++c) pairs_[Block(r, c)] = PairError(r, c);
+  }
+  moved_ = 0;
+  error_ = AddErrors(Sum(pairs_.data()), Penalty());
+  return error_;
+}
+
+BlockStats LargeCriterion::StatsOf(int r, int c, const std::vector<Counters>& blocks,
+                                   const std::vector<int32_t>& loops,
+                                   const std::vector<int32_t>& rowTotal,
+                                   const std::vector<int32_t>& colTotal) const {
+  const size_t b = Block(r, c);
+  BlockStats st;
+  st.nr = size_[r];
+  st.ns = size_[c];
+  st.c = size_[r] * size_[c];
+  st.T = blocks[b].ties;
+  st.pr = blocks[b].positiveRows;
+  st.pc = blocks[b].positiveCols;
+  st.D = r == c ? loops[r] : 0;
+  st.A = r == c ? blocks[b].ties - loops[r] - blocks[b].mutual
+                : blocks[b].ties + blocks[Block(c, r)].ties - 2 * blocks[b].mutual;
+  if (needMaxRow_[b] || needMaxCol_[b]) {
+    // The greatest totals, from the members kept, or from all units where none are kept.
+    auto each = [&](int q, auto&& f) {
+      if (&rowTotal == &rowTotal_ && !members_.empty()) {
+        for (int u : members_[q]) f(u);
+      } else {
+        for (int u = 1; u <= n_; ++u) {
+          if (cluster_[u] == q) f(u);
+        }
+      }
+    };
+    if (needMaxRow_[b]) each(r, [&](int u) { st.mr = std::max(st.mr, rowTotal[At(u, c)]); });
+    if (needMaxCol_[b]) each(c, [&](int u) { st.mc = std::max(st.mc, colTotal[At(u, r)]); });
+  }
+  return st;
+}
+
+double LargeCriterion::PairError(int r, int c) {
+  const BlockStats rs = StatsOf(r, c, block_, loops_, rowTotal_, colTotal_);
+  const BlockStats sr = r == c ? rs : StatsOf(c, r, block_, loops_, rowTotal_, colTotal_);
+  return EvaluatePair(model_, r, c, rs, sr).error;
+}
+
+double LargeCriterion::Sum(const double* pairs) const {
+  double sum = 0.0;
+  for (int r = 1; r <= k_; ++r) {
+    for (int c = r; c <= k_; ++c) sum = AddErrors(sum, pairs[Block(r, c)]);
+  }
+  return sum;
+}
+
+double LargeCriterion::Penalty() const {
+  double total = 0.0;
+  const int kc = std::min(k_, MaxClusters);
+  auto isUnit = [&](int x) { return x >= 1 && x <= n_; };
+  auto isCluster = [&](int x) { return x >= 1 && x <= kc; };
+  const auto& C = cluster_;
+  const auto& Z = size_;
+  for (const LargeConstraint& q : p_.constraints) {
+    const int a = q.first, b = q.second;
+    const int32_t w = q.weight;
+    switch (q.kind) {
+      case 1:
+        if (isUnit(a) && isCluster(b) && C[a] != b) total += w;
+        break;
+      case 2:
+        if (isUnit(a) && isCluster(b) && C[a] == b) total += w;
+        break;
+      case 3:
+        if (isUnit(a) && isUnit(b) && C[a] != C[b]) total += w;
+        break;
+      case 4:
+        if (isUnit(a) && isUnit(b) && C[a] == C[b]) total += w;
+        break;
+      case 5:
+        if (isCluster(b) && Z[b] < a) total += WrappingProduct(a - Z[b], w);
+        break;
+      case 6:
+        if (isCluster(b) && Z[b] > a) total += WrappingProduct(Z[b] - a, w);
+        break;
+      default:
+        break;
+    }
+  }
+  return total;
+}
+
+// Unit u leaves cluster `from` for cluster `to`: only the totals of the units tied to or from u
+// change, and the counters of the blocks of u's rows and columns.
+template <bool TrackPositive>
+void LargeCriterion::Move(int u, int from, int to) {
+  const TieLists& t = p_.ties;
+  const int k = k_;
+  const size_t K = K_;
+  const int32_t loop = t.loop[u];
+  Counters* counters = block_.data();
+  for (int c = 1; c <= k; ++c) {
+    const int32_t row = rowTotal_[At(u, c)];
+    counters[Block(from, c)].ties -= row;
+    counters[Block(to, c)].ties += row - (c == from ? loop : 0) + (c == to ? loop : 0);
+    const int32_t column = colTotal_[At(u, c)];
+    const int32_t in = column - (c == from ? loop : 0);
+    counters[Block(c, from)].ties -= in;
+    counters[Block(c, to)].ties += in;
+    const int32_t m = mutual_[At(u, c)];
+    counters[Block(from, c)].mutual -= m;
+    counters[Block(c, from)].mutual -= m;
+    counters[Block(to, c)].mutual += m;
+    counters[Block(c, to)].mutual += m;
+    if constexpr (TrackPositive) {
+      counters[Block(from, c)].positiveRows -= row > 0;
+      counters[Block(c, from)].positiveCols -= column > 0;
+    }
+  }
+  int32_t* rowFrom = rowTotal_.data() + At(0, from);
+  int32_t* rowTo = rowTotal_.data() + At(0, to);
+  int32_t* colFrom = colTotal_.data() + At(0, from);
+  int32_t* colTo = colTotal_.data() + At(0, to);
+  int32_t* mutualFrom = mutual_.data() + At(0, from);
+  int32_t* mutualTo = mutual_.data() + At(0, to);
+  const uint8_t* cluster = cluster_.data();
+  const int32_t* list = t.units.data();
+  const uint32_t* run = t.start.data() + static_cast<size_t>(u) * 3;
+  for (uint32_t x = run[0]; x < run[1]; ++x) {  // ties both ways
+    const size_t i = list[x];
+    --rowFrom[i];
+    ++rowTo[i];
+    --colFrom[i];
+    ++colTo[i];
+    --mutualFrom[i];
+    ++mutualTo[i];
+    if constexpr (TrackPositive) {
+      const size_t ci = cluster[i];
+      counters[ci * K + from].positiveRows -= rowFrom[i] == 0;
+      counters[ci * K + to].positiveRows += rowTo[i] == 1;
+      counters[from * K + ci].positiveCols -= colFrom[i] == 0;
+      counters[to * K + ci].positiveCols += colTo[i] == 1;
+    }
+  }
+  for (uint32_t x = run[1]; x < run[2]; ++x) {  // a tie to u only
+    const size_t i = list[x];
+    --rowFrom[i];
+    ++rowTo[i];
+    if constexpr (TrackPositive) {
+      const size_t ci = cluster[i];
+      counters[ci * K + from].positiveRows -= rowFrom[i] == 0;
+      counters[ci * K + to].positiveRows += rowTo[i] == 1;
+    }
+  }
+  for (uint32_t x = run[2]; x < run[3]; ++x) {  // a tie from u only
+    const size_t i = list[x];
+    --colFrom[i];
+    ++colTo[i];
+    if constexpr (TrackPositive) {
+      const size_t ci = cluster[i];
+      counters[from * K + ci].positiveCols -= colFrom[i] == 0;
+      counters[to * K + ci].positiveCols += colTo[i] == 1;
+    }
+  }
+  if (loop) {
+    --rowFrom[u];
+    ++rowTo[u];
+    --colFrom[u];
+    ++colTo[u];
+  }
+  loops_[from] -= loop;
+  loops_[to] += loop;
+  --size_[from];
+  ++size_[to];
+  cluster_[u] = static_cast<uint8_t>(to);
+  if constexpr (TrackPositive) {
+    for (int c = 1; c <= k; ++c) {
+      counters[Block(to, c)].positiveRows += rowTotal_[At(u, c)] > 0;
+      counters[Block(c, to)].positiveCols += colTotal_[At(u, c)] > 0;
+    }
+  }
+  if (!members_.empty()) {
+    std::vector<int32_t>& left = members_[from];
+    const int32_t last = left.back();
+    left[place_[u]] = last;
+    place_[last] = place_[u];
+    left.pop_back();
+    place_[u] = static_cast<int32_t>(members_[to].size());
+    members_[to].push_back(u);
+  }
+}
+
+double LargeCriterion::EvaluateTouched(int a, int b) {
+  double sum = 0.0;
+  for (int r = 1; r <= k_; ++r) {
+    const bool rowTouched = r == a || r == b;
+    for (int c = r; c <= k_; ++c) {
+      const size_t x = Block(r, c);
+      if (rowTouched || c == a || c == b) {
+        trial_[x] = PairError(r, c);
+        sum = AddErrors(sum, trial_[x]);
+      } else {
+        sum = AddErrors(sum, pairs_[x]);
+      }
+    }
+  }
+  trialError_ = AddErrors(sum, Penalty());
+  return trialError_;
+}
+
+double LargeCriterion::TryMove(int u, int to) {
+  const int from = cluster_[u];
+  movedUnit_[0] = u;
+  movedFrom_[0] = from;
+  moved_ = 1;
+  if (trackPositive_) {
+    Move<true>(u, from, to);
+  } else {
+    Move<false>(u, from, to);
+  }
+  return EvaluateTouched(from, to);
+}
+
+double LargeCriterion::TryExchange(int i, int j) {
+  const int ci = cluster_[i], cj = cluster_[j];
+  movedUnit_[0] = i;
+  movedFrom_[0] = ci;
+  movedUnit_[1] = j;
+  movedFrom_[1] = cj;
+  moved_ = 2;
+  if (trackPositive_) {
+    Move<true>(i, ci, cj);
+    Move<true>(j, cj, ci);
+  } else {
+    Move<false>(i, ci, cj);
+    Move<false>(j, cj, ci);
+  }
+  return EvaluateTouched(ci, cj);
+}
+
+void LargeCriterion::Keep() {
+  if (moved_ == 0) return;
+  const int a = movedFrom_[0], b = cluster_[movedUnit_[0]];
+  for (int r = 1; r <= k_; ++r) {
+    for (int c = r; c <= k_; ++c) {
+      if (r == a || r == b || c == a || c == b) pairs_[Block(r, c)] = trial_[Block(r, c)];
+    }
+  }
+  error_ = trialError_;
+  moved_ = 0;
+}
+
+void LargeCriterion::Undo() {
+  for (int x = moved_ - 1; x >= 0; --x) {
+    const int u = movedUnit_[x];
+    if (trackPositive_) {
+      Move<true>(u, cluster_[u], movedFrom_[x]);
+    } else {
+      Move<false>(u, cluster_[u], movedFrom_[x]);
+    }
+  }
+  moved_ = 0;
+}
+
+double LargeCriterion::DirectError() {
+  std::vector<Counters> blocks;
+  std::vector<int32_t> loops, rowTotal, colTotal, mutual;
+  Gather(blocks, loops, rowTotal, colTotal, mutual);
+  std::vector<double> pairs(static_cast<size_t>(K_) * K_, 0.0);
+  for (int r = 1; r <= k_; ++r) {
+    for (int c = r; c <= k_; ++c) {
+      const BlockStats rs = StatsOf(r, c, blocks, loops, rowTotal, colTotal);
+      const BlockStats sr = r == c ? rs : StatsOf(c, r, blocks, loops, rowTotal, colTotal);
+      pairs[Block(r, c)] = EvaluatePair(model_, r, c, rs, sr).error;
+    }
+  }
+  return AddErrors(Sum(pairs.data()), Penalty());
+}
+
+LargeEvaluation LargeCriterion::Evaluate() {
+  const int k = k_;
+  LargeEvaluation e;
+  e.clusters = k;
+  e.types.assign(static_cast<size_t>(k) * k, -1);
+  e.counts.assign(static_cast<size_t>(k) * k, -1);
+  auto at = [k](int r, int c) { return static_cast<size_t>(r - 1) * k + (c - 1); };
+  double sum = 0.0;
+  for (int r = 1; r <= k; ++r) {
+    for (int c = r; c <= k; ++c) {
+      const BlockStats rs = StatsOf(r, c, block_, loops_, rowTotal_, colTotal_);
+      const BlockStats sr = r == c ? rs : StatsOf(c, r, block_, loops_, rowTotal_, colTotal_);
+      const PairResult p = EvaluatePair(model_, r, c, rs, sr);
+      e.types[at(r, c)] = p.type1;
+      e.counts[at(r, c)] = p.count1;
+      if (r != c) {
+        e.types[at(c, r)] = p.type2;
+        e.counts[at(c, r)] = p.count2;
+      }
+      sum = AddErrors(sum, p.error);
+    }
+  }
+  if (model_.AveragingRule == 1) {
+    const TieLists& t = p_.ties;
+    std::vector<ValueStats> v(static_cast<size_t>(K_) * K_);
+    for (int i = 1; i <= n_; ++i) {
+      for (uint32_t x = t.valueStart[i]; x < t.valueStart[i + 1]; ++x) {
+        const int j = t.valueColumn[x];
+        const int32_t value = t.value[x];
+        ValueStats& b = v[Block(cluster_[i], cluster_[j])];
+        b.V += value;
+        b.P += value > 0;
+        if (i == j && value > 0) b.loop = true;
+      }
+    }
+    e.values.assign(static_cast<size_t>(k) * k, 0.0);
+    for (int r = 1; r <= k; ++r) {
+      for (int c = 1; c <= k; ++c) {
+        ValueStats& b = v[Block(r, c)];
+        b.nr = size_[r];
+        b.ns = size_[c];
+        if (r != c) b.loop = false;
+        e.values[at(r, c)] = BlockValueOf(model_, r, c, e.types[at(r, c)], b);
+      }
+    }
+  }
+  e.constraintPenalty = Penalty();
+  e.error = AddErrors(sum, e.constraintPenalty);
+  return e;
+}
+
+DescentResult Descend(const LargeProblem& problem, int clusters,
+                      const std::vector<uint8_t>& start) {
+  LargeCriterion eval(problem, clusters);
+  const int n = problem.ties.n;
+  const int k = clusters;
+  DescentResult result;
+  double error = eval.Reset(start);
+  bool improved = false;
+  do {
+    // Moves: units visited cyclically, each tried in every other cluster in ascending order,
+    // until n visits in a row accept nothing. The last unit of a cluster is never moved.
+    int32_t counter = 0;
+    int i = 0;
+    do {
+      i = i % n + 1;
+      for (int j = 1; j <= k; ++j) {
+        const int c = eval.Cluster(i);
+        if (j == c || eval.Size(c) <= 1) continue;
+        ++result.trials;
+        if (eval.TryMove(i, j) < error) {
+          eval.Keep();
+          error = eval.Error();
+          counter = -j;
+        } else {
+          eval.Undo();
+        }
+      }
+      counter += k;
+    } while (counter < n * k);
+    // One scan of the exchanges of two units in different clusters, first improvement.
+    ++result.sweeps;
+    improved = false;
+    for (int a = 1; a <= n - 1 && !improved; ++a) {
+      const int ca = eval.Cluster(a);
+      for (int b = a + 1; b <= n; ++b) {
+        if (eval.Cluster(b) == ca) continue;
+        ++result.trials;
+        if (eval.TryExchange(a, b) < error) {
+          eval.Keep();
+          error = eval.Error();
+          improved = true;
+          break;
+        }
+        eval.Undo();
+      }
+    }
+  } while (improved);
+  result.clustering = eval.Clustering();
+  result.error = error;
+  return result;
+}
+
+std::vector<uint8_t> RandomStart(int n, int k, int32_t repetition, RandomGenerator& random) {
+  std::vector<uint8_t> c(static_cast<size_t>(n) + 1, 0);
+  switch (repetition % 3) {
+    case 1:
+      for (int u = 1; u <= k - 1; ++u) c[u] = static_cast<uint8_t>(u);
+      for (int u = k; u <= n; ++u) c[u] = static_cast<uint8_t>(k);
+      break;
+    case 2:
+      for (int u = 1; u <= k; ++u) c[u] = static_cast<uint8_t>(u);
+      for (int u = k + 1; u <= n; ++u) c[u] = static_cast<uint8_t>(random.Below(k));
+      break;
+    default:
+      for (int u = 1; u <= n; ++u) c[u] = static_cast<uint8_t>(u % k + 1);
+      break;
+  }
+  for (int i = n; i >= 2; --i) std::swap(c[random.Below(i)], c[i]);
+  return c;
+}
+
+SeriesResult RunSeries(const LargeProblem& problem, const SeriesOptions& o,
+                       RandomGenerator& random) {
+  const int n = problem.ties.n;
+  const bool randomStarts = o.starts.empty();
+  int k = o.clusters;
+  if (!randomStarts) {
+    k = 0;
+    for (const auto& start : o.starts) {
+      for (int c : start) k = std::max(k, c);
+    }
+  }
+  const int32_t planned = randomStarts ? o.repetitions : static_cast<int32_t>(o.starts.size());
+  const int threads = std::max(1, o.threads);
+  SeriesResult result;
+  result.clusters = k;
+  // The best ten: entries 1..10, entry 0 takes the candidate.
+  std::vector<LargeEntry> top(11);
+  for (auto& e : top) e.error = EmptyError;
+
+  int32_t rep = 1;
+  while (rep <= planned) {
+    const int32_t batch = static_cast<int32_t>(
+        std::min<int64_t>(int64_t{planned} - rep + 1, threads > 1 ? 2 * threads : 1));
+    std::vector<std::vector<uint8_t>> starts(batch);
+    std::vector<RandomGenerator> after(batch);  // the generator after each draw
+    for (int32_t x = 0; x < batch; ++x) {
+      if (randomStarts) {
+        starts[x] = RandomStart(n, k, rep + x, random);
+      } else {
+        const auto& given = o.starts[static_cast<size_t>(rep + x - 1)];
+        starts[x].assign(1, 0);
+        for (int c : given) starts[x].push_back(static_cast<uint8_t>(c));
+      }
+      after[x] = random;
+    }
+    std::vector<DescentResult> found(batch);
+    std::vector<std::exception_ptr> failures(batch);
+    std::atomic<int32_t> next{0};
+    auto work = [&] {
+      for (int32_t x; (x = next.fetch_add(1)) < batch;) {
+        try {
+          found[x] = Descend(problem, k, starts[x]);
+        } catch (...) {
+          failures[x] = std::current_exception();
+        }
+      }
+    };
+    if (threads == 1 || batch == 1) {
+      work();
+    } else {
+      std::vector<std::thread> pool;
+      for (int t = 0; t < std::min<int32_t>(threads, batch); ++t) pool.emplace_back(work);
+      for (auto& t : pool) t.join();
+    }
+    for (int32_t x = 0; x < batch; ++x, ++rep) {
+      if (failures[x]) std::rethrow_exception(failures[x]);
+      LargeEntry entry;
+      entry.repetition = rep;
+      entry.error = found[x].error;
+      entry.partition.assign(found[x].clustering.begin() + 1, found[x].clustering.end());
+      if (entry.error < top[10].error) {
+        top[0] = entry;
+        int e = 10;
+        while (top[e - 1].error > entry.error) {
+          top[e] = top[e - 1];
+          --e;
+        }
+        top[e] = entry;
+      }
+      result.repetitions = rep;
+      if (o.filed) o.filed(entry);
+      if (o.progress) o.progress(rep, planned);
+      if (o.stop && rep < planned && o.stop()) {
+        // As on one thread with this repetition as the limit: the later draws are taken back.
+        random = after[x];
+        result.stopped = true;
+        rep = planned + 1;
+        break;
+      }
+    }
+  }
+  for (int e = 1; e <= 10; ++e) {
+    if (top[e].error < EmptyLimit) result.bestTen.push_back(top[e]);
+  }
+  if (!result.bestTen.empty()) {
+    LargeCriterion eval(problem, k);
+    std::vector<uint8_t> best(1, 0);
+    for (int c : result.bestTen.front().partition) best.push_back(static_cast<uint8_t>(c));
+    eval.Reset(best);
+    result.best = eval.Evaluate();
+  }
+  return result;
+}
+
+}  // namespace karvelt::large

@@ -1,0 +1,105 @@
+#include "pipeline/convert_command.h"
+
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "environment/messages.h"
+#include "environment/ui_operations.h"
+#include "files/network_file.h"
+#include "formats/network_formats.h"
+#include "formats/network_writers.h"
+#include "pipeline/command_line.h"
+#include "pipeline/output_file.h"
+#include "pipeline/run_checks.h"
+#include "state/decl.h"
+
+namespace karvelt {
+
+namespace {
+
+class KeptMessages : public SilentUi {
+ public:
+  void ShowMessage(const std::string& text) override { messages.push_back(text); }
+  std::vector<std::string> messages;
+};
+
+bool SameFile(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  if (std::filesystem::equivalent(a, b, ec)) return true;
+  return std::filesystem::weakly_canonical(a, ec) == std::filesystem::weakly_canonical(b, ec);
+}
+
+ForeignNetwork ReadAny(const ConvertOptions& o) {
+  CheckInputFile("network file", o.in);
+  // Refuses too many units, and a weight that is not there, with the messages of run.
+  if (IsRegularFile(o.in)) NetworkUnitCount(o.in, o.weight);
+  KeptMessages ui;
+  auto s = std::make_unique<AnalysisState>();
+  s->SetUi(&ui);
+  s->NetFileName = o.in;
+  s->EdgeWeightName = o.weight;
+  s->LstFileName = "/dev/null";
+  if (!s->LstFile.OpenRewrite(s->LstFileName)) {
+    throw std::runtime_error("/dev/null cannot be opened for writing");
+  }
+  if (!s->NetFile.OpenRead(o.in, TextKind::Network)) {
+    throw std::runtime_error("the network file " + o.in + " cannot be opened");
+  }
+  try {
+    if (IsForeignNetworkFile(o.in)) {
+      LoadForeignNetwork(*s);
+    } else {
+      ReadNetworkHeader(*s);
+      ReadNames(*s);
+      AllocateNetwork(*s);
+      ReadNetwork(*s);
+    }
+  } catch (const ProgramExit&) {
+    std::string text = "the network file " + o.in + " cannot be read";
+    for (const std::string& m : ui.messages) text += ": " + m;
+    throw std::runtime_error(text);
+  }
+  if (s->UnitCount < 1) throw std::runtime_error("the network file " + o.in + " has no units");
+  return NetworkOf(*s);
+}
+
+}  // namespace
+
+int Convert(const ConvertOptions& o, std::ostream& out, std::ostream& err) {
+  if (o.out != "-" && SameFile(o.in, o.out)) {
+    err << "karvelt-console: convert " << o.in << " " << o.out
+        << ": the output would replace the input; name another file\n";
+    return ExitUsage;
+  }
+  if (o.out != "-" && IsForeignNetworkFile(o.out)) {
+    const std::string e = o.out.substr(o.out.rfind('.'));
+    if (e != ".graphml" && e != ".csv" && e != ".GRAPHML" && e != ".CSV") {
+      err << "karvelt-console: convert writes a network file (.net), .graphml or .csv, not "
+          << o.out << "\n";
+      return ExitUsage;
+    }
+  }
+  ForeignNetwork net;
+  try {
+    net = ReadAny(o);
+  } catch (const std::exception& e) {
+    err << "karvelt-console: " << e.what() << "\n";
+    return ExitFailure;
+  }
+  const std::string text = NetworkText(net, o.out == "-" ? "-.net" : o.out);
+  if (o.out == "-") {
+    out << text;
+    out.flush();
+    return ExitOk;
+  }
+  if (!WriteOutput(text, o.out, err)) return ExitFailure;
+  size_t ties = 0;
+  for (double v : net.values) ties += v != 0;
+  out << o.in << ": " << net.Units() << " units, " << ties << " nonzero values; written to "
+      << o.out << "\n";
+  return ExitOk;
+}
+
+}  // namespace karvelt

@@ -1,0 +1,428 @@
+#include "valued/valued_criterion.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <sstream>
+#include <stdexcept>
+
+#include "criterion/block_statistics.h"
+#include "criterion/criterion.h"
+
+namespace karvelt {
+
+namespace {
+
+constexpr double NoValue = -std::numeric_limits<double>::infinity();
+
+long double Positive(long double x) { return x > 0 ? x : 0; }
+
+// Sum of squared deviations from the mean, from the sum and the sum of squares of n values.
+long double Squares(long double sum, long double squares, long double n) {
+  if (n <= 0) return 0;
+  return Positive(squares - sum * sum / n);
+}
+
+// Sum of absolute deviations from the median; reorders the values.
+long double Deviations(std::vector<double>& x) {
+  if (x.empty()) return 0;
+  // Any point between the two middle values gives the same sum; the lower one is exact.
+  auto middle = x.begin() + static_cast<std::ptrdiff_t>((x.size() - 1) / 2);
+  std::nth_element(x.begin(), middle, x.end());
+  const long double median = *middle;
+  long double total = 0;
+  for (double v : x) total += std::fabs(static_cast<long double>(v) - median);
+  return total;
+}
+
+// The weighted error of deviation d, formed as the binary criterion forms its counts' errors.
+double Weighted(long double d, double weight, int32_t penalty, int64_t cells, bool sizeError) {
+  const long double w = weight, p = penalty;
+  if (sizeError) {
+    const long double divisor = cells != 0 ? static_cast<long double>(cells) : 1.0L;
+    return static_cast<double>((d + 1.0L) * w * p / divisor);
+  }
+  return static_cast<double>(d * w * p);
+}
+
+}  // namespace
+
+ValuedCriterion::Parameters ValuedCriterion::Current() const {
+  Parameters p;
+  p.approach = s_.Approach;
+  p.homogeneity = s_.Homogeneity;
+  p.errorType = s_.ErrorType;
+  p.minimalSize = s_.MinimalSize;
+  p.lastTypeIndex = s_.LastTypeIndex;
+  p.m = s_.ValuedM;
+  p.weight = s_.TypeWeight;
+  p.sequence = s_.TypeSequence;
+  p.clusters = std::clamp(s_.ClusterCount, 0, MaxClusters);
+  for (int r = 1; r <= p.clusters; ++r) {
+    for (int c = 1; c <= p.clusters; ++c) {
+      p.allowed[r][c] = s_.AllowedTypes[r][c];
+      p.penalty[r][c] = s_.BlockPenalty[r][c];
+    }
+  }
+  return p;
+}
+
+void ValuedCriterion::Rebuild() {
+  n_ = s_.UnitCount;
+  k_ = parameters_.clusters;
+  K_ = k_ + 1;
+  m_ = s_.ValuedM;
+  squares_ = s_.Homogeneity != HomogeneityDeviations;
+  values_ = s_.ValueMatrix.data();
+  valueSize_ = s_.ValueMatrix.size();
+  const size_t table = static_cast<size_t>(n_ + 1) * K_;
+  rowSum_.assign(table, 0);
+  rowSquares_.assign(table, 0);
+  rowAbsolute_.assign(table, 0);
+  rowClipped_.assign(table, 0);
+  rowMax_.assign(table, NoValue);
+  colClipped_.assign(table, 0);
+  colMax_.assign(table, NoValue);
+  members_.assign(K_, {});
+  position_.assign(n_ + 1, 0);
+  cluster_.fill(0);
+  for (int u = 1; u <= n_; ++u) {
+    const int c = s_.Clustering[u];
+    cluster_[u] = static_cast<uint8_t>(c <= k_ ? c : 0);
+    position_[u] = static_cast<int>(members_[cluster_[u]].size());
+    members_[cluster_[u]].push_back(u);
+  }
+  for (int i = 1; i <= n_; ++i) {
+    const int ci = cluster_[i];
+    for (int j = 1; j <= n_; ++j) {
+      const double x = Value(i, j);
+      const size_t a = At(i, cluster_[j]);
+      rowSum_[a] += x;
+      rowSquares_[a] += static_cast<long double>(x) * x;
+      rowAbsolute_[a] += std::fabs(x);
+      rowClipped_[a] += Clip(x);
+      rowMax_[a] = std::max(rowMax_[a], x);
+      const size_t b = At(j, ci);
+      colClipped_[b] += Clip(x);
+      colMax_[b] = std::max(colMax_[b], x);
+    }
+  }
+  blocks_.assign(static_cast<size_t>(K_) * K_, BlockResult{});
+  dirty_.assign(K_, 1);
+  valid_ = true;
+}
+
+void ValuedCriterion::RefreshRowMax(int u, int c) {
+  double best = NoValue;
+  for (int j : members_[c]) best = std::max(best, Value(u, j));
+  rowMax_[At(u, c)] = best;
+}
+
+void ValuedCriterion::RefreshColMax(int u, int c) {
+  double best = NoValue;
+  for (int i : members_[c]) best = std::max(best, Value(i, u));
+  colMax_[At(u, c)] = best;
+}
+
+void ValuedCriterion::Move(int v, int from, int to) {
+  // Out of the member list first, so that greatest values gathered again leave it out.
+  std::vector<int>& old = members_[from];
+  const int place = position_[v];
+  old[place] = old.back();
+  position_[old[place]] = place;
+  old.pop_back();
+  position_[v] = static_cast<int>(members_[to].size());
+  members_[to].push_back(v);
+  cluster_[v] = static_cast<uint8_t>(to);
+  for (int u = 1; u <= n_; ++u) {
+    const double x = Value(u, v);  // from u to v: u's row toward v's cluster
+    const size_t a = At(u, from), b = At(u, to);
+    const long double x2 = static_cast<long double>(x) * x;
+    rowSum_[a] -= x;
+    rowSum_[b] += x;
+    rowSquares_[a] -= x2;
+    rowSquares_[b] += x2;
+    rowAbsolute_[a] -= std::fabs(x);
+    rowAbsolute_[b] += std::fabs(x);
+    rowClipped_[a] -= Clip(x);
+    rowClipped_[b] += Clip(x);
+    rowMax_[b] = std::max(rowMax_[b], x);
+    if (x >= rowMax_[a]) RefreshRowMax(u, from);
+    const double y = Value(v, u);  // from v to u: u's column toward v's cluster
+    colClipped_[a] -= Clip(y);
+    colClipped_[b] += Clip(y);
+    colMax_[b] = std::max(colMax_[b], y);
+    if (y >= colMax_[a]) RefreshColMax(u, from);
+  }
+  // The sums are exact again for an empty cluster.
+  if (members_[from].empty()) {
+    for (int u = 1; u <= n_; ++u) {
+      const size_t a = At(u, from);
+      rowSum_[a] = rowSquares_[a] = rowAbsolute_[a] = rowClipped_[a] = colClipped_[a] = 0;
+    }
+  }
+  dirty_[from] = dirty_[to] = 1;
+}
+
+// The deviation of block (r, c) from the ideal block of type t.
+double ValuedCriterion::Deviation(int t, int r, int c) {
+  const std::vector<int>& rows = members_[r];
+  const std::vector<int>& cols = members_[c];
+  const long double nr = static_cast<long double>(rows.size());
+  const long double nc = static_cast<long double>(cols.size());
+  if (rows.empty() || cols.empty() || t == TypeDoNotCare) return 0.0;
+  const bool diagonal = r == c;
+  const long double cells = nr * nc;
+  long double S = 0, Q = 0, A = 0, C = 0;
+  for (int u : rows) {
+    const size_t a = At(u, c);
+    S += rowSum_[a];
+    Q += rowSquares_[a];
+    A += rowAbsolute_[a];
+    C += rowClipped_[a];
+  }
+  long double dS = 0, dQ = 0, dA = 0, dC = 0;
+  if (diagonal) {
+    for (int u : rows) {
+      const double d = Value(u, u);
+      dS += d;
+      dQ += static_cast<long double>(d) * d;
+      dA += std::fabs(d);
+      dC += Clip(d);
+    }
+  }
+  const long double m = m_;
+  if (s_.Approach == ApproachValued) {
+    switch (t) {
+      case TypeNull:
+        return static_cast<double>(diagonal ? (S - dS) + std::min(dS, nr * m - dC) : S);
+      case TypeComplete:
+        return static_cast<double>(
+            diagonal ? ((cells - nr) * m - (C - dC)) + std::min(dS, nr * m - dC) : cells * m - C);
+      case TypeRowDominant: {
+        long double least = std::numeric_limits<long double>::infinity();
+        for (int u : rows) least = std::min(least, nc * m - rowClipped_[At(u, c)]);
+        return static_cast<double>(least * nr);
+      }
+      case TypeColDominant: {
+        long double least = std::numeric_limits<long double>::infinity();
+        for (int j : cols) least = std::min(least, nr * m - colClipped_[At(j, r)]);
+        return static_cast<double>(least * nc);
+      }
+      case TypeRegular: {
+        // Cell (i, j) misses what the greater of its row's and its column's shortfall says.
+        scratch_.clear();
+        for (int j : cols) scratch_.push_back(static_cast<double>(Positive(m - colMax_[At(j, r)])));
+        std::sort(scratch_.begin(), scratch_.end());
+        scratch2_.assign(scratch_.size() + 1, 0.0);
+        long double running = 0;
+        for (size_t q = scratch_.size(); q-- > 0;) {
+          running += scratch_[q];
+          scratch2_[q] = static_cast<double>(running);
+        }
+        long double total = 0;
+        for (int u : rows) {
+          const double a = static_cast<double>(Positive(m - rowMax_[At(u, c)]));
+          const size_t below = static_cast<size_t>(
+              std::upper_bound(scratch_.begin(), scratch_.end(), a) - scratch_.begin());
+          total += static_cast<long double>(a) * below + scratch2_[below];
+        }
+        return static_cast<double>(total);
+      }
+      case TypeRowRegular:
+      case TypeRowFunction: {
+        long double missing = 0, maxima = 0;
+        for (int u : rows) {
+          const double x = rowMax_[At(u, c)];
+          missing += Positive(m - x);
+          maxima += x;
+        }
+        return static_cast<double>(missing * nc + (t == TypeRowFunction ? S - maxima : 0));
+      }
+      case TypeColRegular:
+      case TypeColFunction: {
+        long double missing = 0, maxima = 0;
+        for (int j : cols) {
+          const double x = colMax_[At(j, r)];
+          missing += Positive(m - x);
+          maxima += x;
+        }
+        return static_cast<double>(missing * nr + (t == TypeColFunction ? S - maxima : 0));
+      }
+      case TypeDensity:
+        // A diagonal block: the off-diagonal cells on average m; the diagonal on its own, null or
+        // on average m.
+        if (diagonal) {
+          return static_cast<double>(Positive((cells - nr) * m - (S - dS)) +
+                                     std::min(dS, Positive(nr * m - dS)));
+        }
+        return static_cast<double>(Positive(cells * m - S));
+      default:
+        return NotAllowed;
+    }
+  }
+  // Homogeneity.
+  const bool sq = squares_;
+  auto gather = [&](bool offDiagonal) {
+    scratch_.clear();
+    for (int i : rows) {
+      for (int j : cols) {
+        if (!offDiagonal || i != j) scratch_.push_back(Value(i, j));
+      }
+    }
+    return Deviations(scratch_);
+  };
+  auto diagonalSpread = [&]() -> long double {
+    if (sq) return Squares(dS, dQ, nr);
+    scratch_.clear();
+    for (int u : rows) scratch_.push_back(Value(u, u));
+    return Deviations(scratch_);
+  };
+  switch (t) {
+    case TypeNull: {
+      const long double G = sq ? Q : A;
+      if (!diagonal) return static_cast<double>(G);
+      const long double dG = sq ? dQ : dA;
+      return static_cast<double>((G - dG) + std::min(dG, diagonalSpread()));
+    }
+    case TypeComplete:
+    case TypeDensity: {
+      if (!diagonal) return static_cast<double>(sq ? Squares(S, Q, cells) : gather(false));
+      const long double off = sq ? Squares(S - dS, Q - dQ, cells - nr) : gather(true);
+      return static_cast<double>(off + diagonalSpread());
+    }
+    case TypeRegular:
+    case TypeRowRegular:
+    case TypeColRegular:
+    case TypeRowFunction:
+    case TypeColFunction: {
+      const bool byRows = t == TypeRegular || t == TypeRowRegular || t == TypeRowFunction;
+      const bool byCols = t == TypeRegular || t == TypeColRegular || t == TypeColFunction;
+      long double rowPart = 0, colPart = 0, rowG = 0, colG = 0;
+      auto spread = [&](const std::vector<int>& units, int other, const std::vector<double>& max,
+                        long double& g) {
+        long double sum = 0, squares = 0;
+        scratch_.clear();
+        for (int u : units) {
+          const double x = max[At(u, other)];
+          sum += x;
+          squares += static_cast<long double>(x) * x;
+          g += sq ? static_cast<long double>(x) * x : std::fabs(static_cast<long double>(x));
+          if (!sq) scratch_.push_back(x);
+        }
+        return sq ? Squares(sum, squares, static_cast<long double>(units.size()))
+                  : Deviations(scratch_);
+      };
+      if (byRows) rowPart = spread(rows, c, rowMax_, rowG) * nc;
+      if (byCols) colPart = spread(cols, r, colMax_, colG) * nr;
+      const long double G = sq ? Q : A;
+      switch (t) {
+        case TypeRegular:
+          return static_cast<double>(std::max(rowPart, colPart));
+        case TypeRowRegular:
+          return static_cast<double>(rowPart);
+        case TypeColRegular:
+          return static_cast<double>(colPart);
+        case TypeRowFunction:
+          return static_cast<double>(rowPart + Positive(G - rowG));
+        default:
+          return static_cast<double>(colPart + Positive(G - colG));
+      }
+    }
+    default:
+      return NotAllowed;
+  }
+}
+
+void ValuedCriterion::EvaluateBlock(int r, int c, BlockResult& out) {
+  const uint16_t allowed = s_.AllowedTypes[r][c];
+  const int32_t nr = static_cast<int32_t>(members_[r].size());
+  const int32_t nc = static_cast<int32_t>(members_[c].size());
+  const int64_t cells = static_cast<int64_t>(s_.ClusterSize[r]) * s_.ClusterSize[c];
+  const bool sizeError = s_.ErrorType == 2;
+  BlockErrors errors{};
+  std::array<double, 15> deviation{};
+  for (int t = TypeNull; t <= TypeSymmetric; ++t) {
+    errors[t] = NotAllowed;
+    const bool defined = t <= TypeDoNotCare && !(s_.Approach == ApproachHomogeneity &&
+                                                 (t == TypeRowDominant || t == TypeColDominant));
+    if (!defined || !((allowed >> t) & 1u) || !FitsMinimalSize(t, nr, nc, s_.MinimalSize)) {
+      continue;
+    }
+    deviation[t] = Deviation(t, r, c);
+    errors[t] = Weighted(deviation[t], s_.TypeWeight[t], s_.BlockPenalty[r][c], cells, sizeError);
+  }
+  double best = 0.0;
+  out.type = ChooseType(s_, errors, best);
+  out.error = out.type >= 0 ? errors[out.type] : NoTypeError;
+  out.deviation = out.type >= 0 ? deviation[out.type] : -1.0;
+  long double sum = 0;
+  for (int u : members_[r]) sum += rowSum_[At(u, c)];
+  const int64_t all = static_cast<int64_t>(nr) * nc;
+  out.mean = all != 0 ? static_cast<double>(sum / static_cast<long double>(all)) : 0.0;
+}
+
+double ValuedCriterion::TotalError() {
+  const size_t cells = static_cast<size_t>(s_.UnitCount) * static_cast<size_t>(s_.UnitCount) + 1;
+  if (s_.UnitCount < 0 || s_.UnitCount > UnitSlots || s_.ValueMatrix.size() < cells) {
+    throw std::logic_error("the network matrices do not match the number of units");
+  }
+  Parameters now = Current();
+  const bool same = valid_ && incremental_ && now == parameters_ && n_ == s_.UnitCount &&
+                    values_ == s_.ValueMatrix.data() && valueSize_ == s_.ValueMatrix.size();
+  if (!same) {
+    parameters_ = std::move(now);
+    Rebuild();
+  } else {
+    int changed = 0;
+    for (int u = 1; u <= n_; ++u) {
+      const int c = s_.Clustering[u] <= k_ ? s_.Clustering[u] : 0;
+      if (c != cluster_[u]) ++changed;
+    }
+    if (changed * 4 > n_ + 8) {
+      Rebuild();
+    } else {
+      for (int u = 1; u <= n_; ++u) {
+        const int c = s_.Clustering[u] <= k_ ? s_.Clustering[u] : 0;
+        if (c != cluster_[u]) Move(u, cluster_[u], c);
+      }
+    }
+  }
+  double sum = 0.0;
+  for (int r = 1; r <= k_; ++r) {
+    for (int c = 1; c <= k_; ++c) {
+      BlockResult& b = blocks_[r * K_ + c];
+      if (dirty_[r] || dirty_[c]) EvaluateBlock(r, c, b);
+      s_.BlockTypeMatrix[r][c] = b.type;
+      s_.BlockRealErrorMatrix[r][c] = b.deviation;
+      s_.BlockErrorMatrix[r][c] =
+          b.type < 0 ? -1 : static_cast<int32_t>(std::min(std::nearbyint(b.deviation), 2e9));
+      if (s_.ComputeValues && s_.AveragingRule == 1) s_.BlockValueMatrix[r][c] = b.mean;
+      sum = AddErrors(sum, b.error);
+    }
+  }
+  std::fill(dirty_.begin(), dirty_.end(), 0);
+  s_.ConstraintPenalty = ConstraintPenaltyFor(s_);
+  return AddErrors(sum, s_.ConstraintPenalty);
+}
+
+double ApproachTotalError(AnalysisState& s) {
+  if (s.Approach == ApproachBinary) return Criterion(s).TotalError();
+  return ValuedCriterion(s, false).TotalError();
+}
+
+std::string ApproachText(const AnalysisState& s) {
+  if (s.Approach == ApproachValued) {
+    std::ostringstream m;
+    m.imbue(std::locale::classic());
+    m << s.ValuedM;
+    return "valued, m = " + m.str();
+  }
+  if (s.Approach == ApproachHomogeneity) {
+    return s.Homogeneity == HomogeneityDeviations ? "homogeneity, absolute deviations"
+                                                  : "homogeneity, sums of squares";
+  }
+  return "";
+}
+
+}  // namespace karvelt

@@ -1,0 +1,101 @@
+// The criterion of a clustering under the approaches on tie values: valued blockmodeling (ties
+// count fully from the value m up) and homogeneity blockmodeling (a block's inconsistency is the
+// variability of its values, as sums of squares or absolute deviations). They read ValueMatrix,
+// choose each block's type by least weighted error along TypeSequence, honour the allowed types,
+// penalties, minimal size, error type and constraints as the binary criterion does, and treat
+// the diagonal of a diagonal block on its own for the null and complete types.
+//
+// One object keeps, for the clustering it evaluated last, every unit's sums, sums of squares,
+// absolute and clipped sums and greatest values toward every cluster (rows, and the clipped sums
+// and greatest values of columns), and each block's result. A call moves the units whose cluster
+// changed, which touches the tables of the clusters they left and joined, and evaluates again
+// the blocks of those clusters from the tables: a trial of the search costs O(n + k * n) instead
+// of O(n * n). The model and the parameters are compared on every call; the object starts afresh
+// when they, the number of units or clusters, or many units changed.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "state/decl.h"
+
+namespace karvelt {
+
+class ValuedCriterion {
+ public:
+  // `incremental` false: every call evaluates from scratch (the whole evaluation).
+  explicit ValuedCriterion(AnalysisState& state, bool incremental = true)
+      : s_(state), incremental_(incremental) {}
+
+  // The criterion of Clustering; fills BlockTypeMatrix, BlockErrorMatrix (the deviations
+  // rounded), BlockRealErrorMatrix, ConstraintPenalty and, under ComputeValues with averages,
+  // BlockValueMatrix (the mean of each block's values).
+  double TotalError();
+  void Invalidate() { valid_ = false; }
+
+ private:
+  struct Parameters {
+    int32_t approach = 0, homogeneity = 0, errorType = 0, minimalSize = 0, lastTypeIndex = 0;
+    double m = 0.0;
+    std::array<double, TypeSlots> weight{};
+    std::array<int32_t, TypeSlots + 1> sequence{};
+    int clusters = -1;
+    BlockMatrix<uint16_t> allowed{};
+    BlockMatrix<int32_t> penalty{};
+    bool operator==(const Parameters&) const = default;
+  };
+  struct BlockResult {
+    double error = NoTypeError;  // weighted error of the chosen type
+    double deviation = -1.0;     // its deviation, -1 when no type
+    int32_t type = -1;
+    double mean = 0.0;
+  };
+
+  Parameters Current() const;
+  void Rebuild();
+  void Move(int v, int from, int to);
+  void RefreshRowMax(int u, int c);
+  void RefreshColMax(int u, int c);
+  void EvaluateBlock(int r, int c, BlockResult& out);
+  double Deviation(int t, int r, int c);
+  double Clip(double x) const { return x < m_ ? x : m_; }
+  size_t At(int u, int c) const { return static_cast<size_t>(u) * K_ + c; }
+  double Value(int i, int j) const { return values_[static_cast<size_t>(i - 1) * n_ + j]; }
+
+  AnalysisState& s_;
+  bool incremental_;
+  bool valid_ = false;
+  Parameters parameters_;
+  int n_ = 0, k_ = 0, K_ = 1;
+  double m_ = 1.0;
+  bool squares_ = true;
+  const double* values_ = nullptr;
+  size_t valueSize_ = 0;
+
+  ByteArray cluster_{};                    // [unit]: the clustering evaluated last, 0 outside 1..k
+  std::vector<std::vector<int>> members_;  // [cluster]: its units
+  std::vector<int> position_;              // [unit]: its place in members_
+  // [At(unit, cluster)]: over the cells from the unit to the cluster's units.
+  std::vector<long double> rowSum_, rowSquares_, rowAbsolute_, rowClipped_;
+  std::vector<double> rowMax_;
+  // [At(unit, cluster)]: over the cells from the cluster's units to the unit.
+  std::vector<long double> colClipped_;
+  std::vector<double> colMax_;
+  std::vector<BlockResult> blocks_;  // [r * K + c]
+  std::vector<uint8_t> dirty_;       // [cluster]: its blocks are evaluated again
+  std::vector<double> scratch_, scratch2_;
+};
+
+// The criterion of Clustering under the state's approach: the binary criterion's direct
+// evaluator, or a whole evaluation of the approach on tie values.
+double ApproachTotalError(AnalysisState& s);
+
+// "valued, m = 2" and the like; empty under the binary approach.
+std::string ApproachText(const AnalysisState& s);
+
+// Whether the state's approach reads the tie values rather than the ties.
+inline bool ReadsTieValues(const AnalysisState& s) { return s.Approach != ApproachBinary; }
+
+}  // namespace karvelt

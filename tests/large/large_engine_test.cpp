@@ -1,0 +1,255 @@
+#include "large/large_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "criterion/block_error.h"
+#include "criterion/criterion.h"
+#include "criterion/model_defaults.h"
+#include "search/search_engine.h"
+#include "state/decl.h"
+
+namespace karvelt::large {
+namespace {
+
+enum class Kind { Structural, Regular, Mixed, Everything };
+
+// Values of an n x n network, row by row: sparse (about `degree` ties a row), some of them
+// mutual, a few loops and values above 1.
+std::vector<int32_t> RandomValues(int n, double degree, uint64_t seed) {
+  std::mt19937_64 g(seed);
+  std::uniform_real_distribution<double> u(0, 1);
+  std::vector<int32_t> v(static_cast<size_t>(n) * n, 0);
+  const double p = std::min(1.0, degree / n);
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < n; ++j) {
+      if (u(g) < (i == j ? 0.2 : p)) v[static_cast<size_t>(i) * n + j] = 1 + (u(g) < 0.3 ? 2 : 0);
+    }
+  }
+  // Mutual ties beside the one-way ones.
+  for (int i = 0; i < n; ++i) {
+    for (int j = i + 1; j < n; ++j) {
+      if (v[static_cast<size_t>(i) * n + j] && u(g) < 0.5) v[static_cast<size_t>(j) * n + i] = 1;
+    }
+  }
+  return v;
+}
+
+void SetModel(AnalysisState& m, int k, Kind kind) {
+  ResetModelParameters(m);
+  for (auto& row : m.AllowedTypes) row.fill(0);
+  for (auto& row : m.BlockPenalty) row.fill(0);
+  for (int r = 1; r <= k; ++r) {
+    for (int c = 1; c <= k; ++c) {
+      unsigned t = 1u << TypeNull | 1u << TypeComplete;
+      if (kind == Kind::Regular) t = 1u << TypeNull | 1u << TypeRegular;
+      if (kind == Kind::Mixed) {
+        t = r == c        ? (1u << TypeComplete | 1u << TypeRowDominant | 1u << TypeSymmetric)
+            : (r + c) % 2 ? (1u << TypeRegular | 1u << TypeRowFunction | 1u << TypeColDominant)
+                          : (1u << TypeNull | 1u << TypeDensity | 1u << TypeColRegular);
+      }
+      if (kind == Kind::Everything) t = (1u << (TypeSymmetric + 1)) - 1;
+      m.AllowedTypes[r][c] = static_cast<uint16_t>(t);
+      m.BlockPenalty[r][c] = 1 + (r * 7 + c) % 3;
+    }
+  }
+  m.ModelClusterCount = k;
+}
+
+LargeProblem MakeProblem(int n, int k, Kind kind, double degree, uint64_t seed, int errorType = 1,
+                         int minimal = 1) {
+  const std::vector<int32_t> v = RandomValues(n, degree, seed);
+  LargeProblem p;
+  p.ties = TieLists::FromValues(n, v.data(), 1);
+  SetModel(p.model, k, kind);
+  p.model.ErrorType = errorType;
+  p.model.MinimalSize = minimal;
+  p.model.TypeWeight[TypeRegular] = 2.5;
+  return p;
+}
+
+std::vector<uint8_t> Start(int n, int k, uint64_t seed) {
+  RandomGenerator g;
+  g.Seed(seed);
+  return RandomStart(n, k, 2, g);
+}
+
+// Random trials kept or undone; each trial's criterion and the one held after it against the
+// criterion gathered afresh. The unit numbers include those next to 255, 256 and word edges.
+struct SequenceCase {
+  int n, k;
+  Kind kind;
+  int errorType, minimal, steps;
+};
+
+class IncrementalAgainstDirect : public ::testing::TestWithParam<SequenceCase> {};
+
+TEST_P(IncrementalAgainstDirect, RandomMovesAndExchanges) {
+  const SequenceCase c = GetParam();
+  LargeProblem p = MakeProblem(c.n, c.k, c.kind, 12, 77 + c.n, c.errorType, c.minimal);
+  p.constraints = {{1, 5, 255, 1},     {3, 2, 256, c.n},           {4, 3, 1, 257},
+                   {5, 4, c.n / 3, 2}, {6, 1, c.n / (2 * c.k), 1}, {2, 7, c.n, c.k}};
+  LargeCriterion eval(p, c.k);
+  const double start = eval.Reset(Start(c.n, c.k, c.n));
+  ASSERT_EQ(start, eval.DirectError());
+  std::mt19937_64 g(c.n * 31 + c.k);
+  const std::vector<int> edges = {1, 2, 63, 64, 65, 127, 128, 129, 255, 256, 257, c.n - 1, c.n};
+  auto unit = [&](uint64_t x) {
+    return x % 3 == 0 ? edges[(x / 3) % edges.size()] : static_cast<int>(x % c.n) + 1;
+  };
+  int kept = 0;
+  for (int step = 0; step < c.steps; ++step) {
+    const int i = std::min(unit(g()), c.n);
+    double trial;
+    if (g() % 2) {
+      const int to = static_cast<int>(g() % c.k) + 1;
+      if (to == eval.Cluster(i) || eval.Size(eval.Cluster(i)) <= 1) continue;
+      trial = eval.TryMove(i, to);
+    } else {
+      const int j = std::min(unit(g()), c.n);
+      if (eval.Cluster(i) == eval.Cluster(j)) continue;
+      trial = eval.TryExchange(i, j);
+    }
+    ASSERT_EQ(trial, eval.DirectError()) << "step " << step;
+    if (g() % 3 == 0 || trial < eval.Error()) {
+      eval.Keep();
+      ++kept;
+    } else {
+      eval.Undo();
+    }
+    ASSERT_EQ(eval.Error(), eval.DirectError()) << "step " << step;
+  }
+  EXPECT_GT(kept, 0);
+  const LargeEvaluation e = eval.Evaluate();
+  EXPECT_EQ(e.error, eval.Error());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, IncrementalAgainstDirect,
+                         ::testing::Values(SequenceCase{251, 3, Kind::Structural, 1, 1, 400},
+                                           SequenceCase{256, 5, Kind::Regular, 2, 1, 400},
+                                           SequenceCase{257, 4, Kind::Mixed, 1, 3, 400},
+                                           SequenceCase{257, 6, Kind::Everything, 2, 2, 300},
+                                           SequenceCase{1000, 8, Kind::Mixed, 2, 5, 150},
+                                           SequenceCase{4999, 3, Kind::Regular, 1, 1, 40}));
+
+// The same network and model through the analysis state and its criterion.
+void FillState(AnalysisState& s, const LargeProblem& p, const std::vector<int32_t>& values) {
+  const int n = p.ties.n;
+  ResetModelParameters(s);
+  s.UnitCount = n;
+  s.CellCount = n * n + 1;
+  s.NetworkMatrix.assign(s.CellCount, 0);
+  s.TieMatrix.assign(s.CellCount, 0);
+  s.ValueMatrix.assign(s.CellCount, 0.0);
+  for (int x = 0; x < n * n; ++x) {
+    s.NetworkMatrix[x + 1] = values[x];
+    s.TieMatrix[x + 1] = values[x] >= 1;
+  }
+  s.ModelClusterCount = p.model.ModelClusterCount;
+  s.AllowedTypes = p.model.AllowedTypes;
+  s.BlockPenalty = p.model.BlockPenalty;
+  s.ErrorType = p.model.ErrorType;
+  s.MinimalSize = p.model.MinimalSize;
+  s.AveragingRule = p.model.AveragingRule;
+  s.TypeWeight = p.model.TypeWeight;
+  s.ConstraintCount = static_cast<int32_t>(p.constraints.size());
+  for (size_t i = 0; i < p.constraints.size(); ++i) {
+    s.ConstraintKind[i + 1] = static_cast<uint8_t>(p.constraints[i].kind);
+    s.ConstraintWeight[i + 1] = p.constraints[i].weight;
+    s.ConstraintFirst[i + 1] = static_cast<uint8_t>(p.constraints[i].first);
+    s.ConstraintSecond[i + 1] = static_cast<uint8_t>(p.constraints[i].second);
+  }
+  if (!s.LstFile.IsOpen()) s.LstFile.OpenRewrite("/dev/null");
+}
+
+struct SmallCase {
+  int n, k;
+  Kind kind;
+  int errorType;
+};
+
+class SameAsStateSearch : public ::testing::TestWithParam<SmallCase> {};
+
+// A descent through the analysis state's search and through this engine, from the same starts:
+// the same clustering, and errors and block matrices equal to the bit.
+TEST_P(SameAsStateSearch, DescentAndEvaluation) {
+  const SmallCase c = GetParam();
+  const std::vector<int32_t> values = RandomValues(c.n, 6, 5 + c.n);
+  LargeProblem p;
+  p.ties = TieLists::FromValues(c.n, values.data(), 1);
+  SetModel(p.model, c.k, c.kind);
+  p.model.ErrorType = c.errorType;
+  p.model.AveragingRule = 1;
+  p.constraints = {{1, 3, 2, 1}, {4, 2, 1, c.n}, {5, 1, c.n / c.k + 1, 1}};
+  AnalysisState s;
+  FillState(s, p, values);
+  s.ClusterCount = s.CurrentClusterCount = c.k;
+  for (int rep = 1; rep <= 3; ++rep) {
+    const std::vector<uint8_t> start = Start(c.n, c.k, rep * 101 + c.n);
+    s.Clustering.fill(0);
+    s.ClusterSize.fill(0);
+    for (int u = 1; u <= c.n; ++u) {
+      s.Clustering[u] = start[u];
+      ++s.ClusterSize[start[u]];
+    }
+    s.CurrentClustering = s.Clustering;
+    s.CurrentClusterSize = s.ClusterSize;
+    const double direct = Criterion(s).TotalError();
+    LargeCriterion eval(p, c.k);
+    ASSERT_EQ(eval.Reset(start), direct);
+
+    DescendClustering(s);
+    const DescentResult d = Descend(p, c.k, start);
+    EXPECT_EQ(d.error, s.Error);
+    for (int u = 1; u <= c.n; ++u) ASSERT_EQ(d.clustering[u], s.CurrentClustering[u]) << u;
+
+    s.Clustering = s.CurrentClustering;
+    s.ClusterSize = s.CurrentClusterSize;
+    s.ComputeValues = true;
+    const double final = Criterion(s).TotalError();
+    s.ComputeValues = false;
+    eval.Reset(d.clustering);
+    const LargeEvaluation e = eval.Evaluate();
+    EXPECT_EQ(e.error, final);
+    EXPECT_EQ(e.constraintPenalty, s.ConstraintPenalty);
+    for (int r = 1; r <= c.k; ++r) {
+      for (int q = 1; q <= c.k; ++q) {
+        const size_t b = static_cast<size_t>(r - 1) * c.k + (q - 1);
+        EXPECT_EQ(e.types[b], s.BlockTypeMatrix[r][q]) << r << "," << q;
+        EXPECT_EQ(e.counts[b], s.BlockErrorMatrix[r][q]) << r << "," << q;
+        EXPECT_EQ(e.values[b], s.BlockValueMatrix[r][q]) << r << "," << q;
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, SameAsStateSearch,
+                         ::testing::Values(SmallCase{12, 2, Kind::Structural, 1},
+                                           SmallCase{40, 3, Kind::Regular, 2},
+                                           SmallCase{60, 4, Kind::Mixed, 1},
+                                           SmallCase{45, 5, Kind::Everything, 2},
+                                           SmallCase{120, 3, Kind::Structural, 2}));
+
+TEST(TieLists, RunsAndCountsOfASmallNetwork) {
+  // 1 -> 2, 2 -> 1 (mutual), 1 -> 3, loop at 3, value 5 from 3 to 2 (tie), -1 from 2 to 3.
+  const std::vector<int32_t> v = {0, 1, 1, 1, 0, -1, 0, 5, 1};
+  const TieLists t = TieLists::FromValues(3, v.data(), 1);
+  auto run = [&](int u, int x) {
+    return std::vector<int32_t>(t.units.begin() + t.start[u * 3 + x],
+                                t.units.begin() + t.start[u * 3 + x + 1]);
+  };
+  EXPECT_EQ(run(1, 0), (std::vector<int32_t>{2}));
+  EXPECT_EQ(run(1, 2), (std::vector<int32_t>{3}));
+  EXPECT_EQ(run(2, 0), (std::vector<int32_t>{1}));
+  EXPECT_EQ(run(2, 1), (std::vector<int32_t>{3}));
+  EXPECT_EQ(run(3, 1), (std::vector<int32_t>{1}));
+  EXPECT_EQ(run(3, 2), (std::vector<int32_t>{2}));
+  EXPECT_EQ(t.loop[3], 1);
+  EXPECT_EQ(t.Ties(), 5);
+  EXPECT_EQ(t.value.size(), 6u);  // the -1 is a value, not a tie
+}
+
+}  // namespace
+}  // namespace karvelt::large

@@ -1,0 +1,83 @@
+// The incremental evaluator against the whole evaluation on long random sequences of moves and
+// exchanges, as the search makes them (a trial from the current clustering, some accepted).
+#include <gtest/gtest.h>
+
+#include "valued/valued_criterion.h"
+#include "valued_fixture.h"
+
+namespace karvelt::test {
+namespace {
+
+struct Setting {
+  int approach, homogeneity;
+  double m;
+};
+
+class ValuedIncremental : public testing::TestWithParam<Setting> {};
+
+TEST_P(ValuedIncremental, TrialsMatchTheWholeEvaluation) {
+  const Setting st = GetParam();
+  std::mt19937 g(static_cast<unsigned>(st.approach * 10 + st.homogeneity));
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  const int n = 24, k = 4;
+  std::vector<std::vector<double>> x(n, std::vector<double>(n));
+  for (auto& row : x) {
+    for (double& v : row) {
+      v = unit(g) < 0.4 ? 0.0 : std::round(unit(g) * 40) / 8 - (st.approach == 2 ? 1.0 : 0.0);
+    }
+  }
+  std::vector<int> clu(n);
+  for (int u = 0; u < n; ++u) clu[u] = u % k + 1;
+  ValuedProblem p(x, clu,
+                  {TypeNull, TypeComplete, TypeRegular, TypeRowFunction, TypeColRegular,
+                   TypeDensity, TypeRowDominant});
+  p.s.Approach = st.approach;
+  p.s.Homogeneity = st.homogeneity;
+  p.s.ValuedM = st.m;
+  p.s.BlockPenalty[2][3] = 4;
+  p.s.AllowedTypes[1][1] = 1u << TypeNull;
+  ValuedCriterion incremental(p.s);
+  ByteArray current = p.s.Clustering, size = p.s.ClusterSize;
+  double error = incremental.TotalError();
+  for (int step = 0; step < 3000; ++step) {
+    p.s.Clustering = current;
+    p.s.ClusterSize = size;
+    const int i = static_cast<int>(unit(g) * n) + 1;
+    if (unit(g) < 0.5) {
+      const int to = static_cast<int>(unit(g) * k) + 1;
+      if (to == current[i] || size[current[i]] <= 1) continue;
+      --p.s.ClusterSize[current[i]];
+      ++p.s.ClusterSize[to];
+      p.s.Clustering[i] = static_cast<uint8_t>(to);
+    } else {
+      const int j = static_cast<int>(unit(g) * n) + 1;
+      if (current[i] == current[j]) continue;
+      std::swap(p.s.Clustering[i], p.s.Clustering[j]);
+    }
+    const double trial = incremental.TotalError();
+    const auto types = p.s.BlockTypeMatrix;
+    const auto errors = p.s.BlockRealErrorMatrix;
+    const double whole = ValuedCriterion(p.s, false).TotalError();
+    ASSERT_TRUE(Close(trial, whole)) << "step " << step << ": " << trial << " vs " << whole;
+    for (int r = 1; r <= k; ++r) {
+      for (int c = 1; c <= k; ++c) {
+        ASSERT_EQ(types[r][c], p.s.BlockTypeMatrix[r][c]) << "step " << step;
+        ASSERT_TRUE(Close(errors[r][c], p.s.BlockRealErrorMatrix[r][c])) << "step " << step;
+      }
+    }
+    if (trial < error || unit(g) < 0.05) {
+      error = trial;
+      current = p.s.Clustering;
+      size = p.s.ClusterSize;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Approaches, ValuedIncremental,
+                         testing::Values(Setting{ApproachValued, 0, 2.0},
+                                         Setting{ApproachValued, 0, 3.25},
+                                         Setting{ApproachHomogeneity, HomogeneitySquares, 1.0},
+                                         Setting{ApproachHomogeneity, HomogeneityDeviations, 1.0}));
+
+}  // namespace
+}  // namespace karvelt::test
