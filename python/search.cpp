@@ -18,8 +18,15 @@ py::array_t<int> Partition(const std::vector<int>& p) {
 // Runs the search without the GIL. A KeyboardInterrupt (a signal, or one raised in the progress
 // callback) ends it after the repetition in progress; the caller learns of it from the flag.
 py::tuple Optimize(api::Problem& p, int clusters, int32_t repetitions, const py::object& seed,
-                   int threads, const py::object& starts, const py::object& progress) {
+                   int threads, const py::object& starts, const py::object& progress, bool exact,
+                   double exactLimit, int32_t untilFound, double timeLimit,
+                   const std::string& startRule) {
   api::OptimizeOptions o;
+  o.exact = exact;
+  o.exactLimit = exactLimit;
+  o.untilFound = untilFound;
+  o.timeLimit = timeLimit;
+  o.startRule = startRule;
   o.clusters = clusters;
   o.repetitions = repetitions;
   if (!seed.is_none()) {
@@ -126,6 +133,16 @@ void BindSearch(py::module_& m) {
       .def_readonly("best_ten", &api::OptimizeResult::bestTen)
       .def_readonly("distinct", &api::OptimizeResult::distinct)
       .def_readonly("evaluation", &api::OptimizeResult::evaluation)
+      .def_readonly("ended_by", &api::OptimizeResult::endedBy)
+      .def_readonly("warnings", &api::OptimizeResult::warnings)
+      .def_readonly("certified", &api::OptimizeResult::certified)
+      .def_readonly("optima_count", &api::OptimizeResult::optimaCount)
+      .def_property_readonly("optima",
+                             [](const api::OptimizeResult& r) {
+                               py::list optima;
+                               for (const auto& c : r.optima) optima.append(Partition(c));
+                               return optima;
+                             })
       .def_property_readonly("partition",
                              [](const api::OptimizeResult& r) { return Partition(r.partition); })
       .def("to_json", [](const api::OptimizeResult& r) { return Text(r.json); })
@@ -138,14 +155,17 @@ void BindSearch(py::module_& m) {
             api::WritePicture(r, file);
           },
           py::arg("path"),
-          "Writes the picture of the best clustering, as PNG, SVG or PDF by the file name's extension.")
+          "Writes the picture of the best clustering, as PNG, SVG or PDF by the file name's "
+          "extension.")
       .def("__repr__", [](const api::OptimizeResult& r) {
         return "<karvelt.Result clusters=" + std::to_string(r.clusters) +
                " error=" + std::to_string(r.error) + ">";
       });
   py::reinterpret_borrow<py::class_<api::Problem>>(m.attr("Problem"))
       .def("optimize", &Optimize, py::arg("clusters"), py::arg("repetitions"), py::arg("seed"),
-           py::arg("threads"), py::arg("starts"), py::arg("progress"))
+           py::arg("threads"), py::arg("starts"), py::arg("progress"), py::arg("exact") = false,
+           py::arg("exact_limit") = 3e8, py::arg("until_found") = 0, py::arg("time_limit") = 0.0,
+           py::arg("start_rule") = "mix")
       .def("request_stop", &api::Problem::RequestStop);
 }
 

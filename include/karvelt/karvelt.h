@@ -165,6 +165,18 @@ struct OptimizeOptions {
   std::function<bool()> stop;
   // After every filed repetition: the repetitions done and planned.
   std::function<void(int32_t done, int32_t planned)> progress;
+  // Every clustering into exactly `clusters` non-empty clusters searched instead of random
+  // starts: the optimum, certified, with every optimal clustering. Refused (Error) for more
+  // clusterings than exactLimit.
+  bool exact = false;
+  double exactLimit = 3e8;
+  // A random series ends once its best was found this often (0: never), or after the
+  // repetition that passes timeLimit seconds (0: never); repetitions is then the most it runs.
+  int32_t untilFound = 0;
+  double timeLimit = 0.0;
+  // How random starts are drawn: "mix" (the desktop program's and the scripts' rule), "profiles"
+  // or "uniform".
+  std::string startRule = "mix";
 };
 
 // What the picture of a result's best clustering is drawn from.
@@ -181,6 +193,16 @@ struct OptimizeResult {
   int64_t equivalentOptima = 0;
   std::vector<DistinctClustering> distinct;
   Evaluation evaluation;
+  // "repetitions", "until-found", "time-limit", "stop" or, for an exact search, "exact".
+  std::string endedBy;
+  // Where the result may be no optimum: the best found only once.
+  std::vector<std::string> warnings;
+  // An exact search's: the best is the optimum, and these are the optimal clusterings (the
+  // first 1000 of optimaCount, clusters numbered in the order of their first units when
+  // renumbering them changes nothing).
+  bool certified = false;
+  std::vector<std::vector<int>> optima;
+  int64_t optimaCount = 0;
   std::string json;                        // the results document, as run --json writes it
   std::shared_ptr<const Drawing> drawing;  // null where this build draws no pictures
 };

@@ -1,5 +1,6 @@
 """evaluate() and optimize(): a Problem made from their arguments, and the progress bar."""
 
+import warnings
 import os
 import sys
 
@@ -52,11 +53,20 @@ def _starts(start):
 
 
 def optimize(network, model, clusters=2, *, repetitions=50, seed=None, threads=None,
-             start=None, progress=False, **settings):
+             start=None, progress=False, exact=False, exact_limit=3e8, until_found=None,
+             time_limit=None, start_rule="mix", **settings):
     """The console's search: `repetitions` random starts of `clusters` clusters, or one
     repetition from each starting partition in `start`. Returns a Result (.error, .partition,
-    .best_ten, .equivalent_optima, .distinct, .evaluation, .seed, .to_json(),
-    .picture(path)).
+    .best_ten, .equivalent_optima, .distinct, .evaluation, .seed, .ended_by, .warnings,
+    .to_json(), .picture(path)).
+
+    exact=True searches every partition into exactly `clusters` non-empty clusters instead
+    (refused above `exact_limit` partitions): .certified is then True and .optima lists the
+    optimal partitions (.optima_count of them). until_found=N ends a random series once its
+    best was found N times, time_limit=SECONDS after the repetition that passes the time
+    (`repetitions` is then the most it runs). start_rule draws the random starts: "mix" (the
+    console scripts' rule), "profiles" or "uniform". A best found only once is told by a
+    Python warning and in .warnings.
 
     Ctrl-C ends the search after the repetition in progress and raises KeyboardInterrupt with
     the result so far as its .result."""
@@ -70,7 +80,11 @@ def optimize(network, model, clusters=2, *, repetitions=50, seed=None, threads=N
     if threads is None:
         threads = 0
     result, interrupted = problem.optimize(clusters, repetitions, seed, threads, _starts(start),
-                                           callback)
+                                           callback, exact=exact, exact_limit=exact_limit,
+                                           until_found=until_found or 0,
+                                           time_limit=time_limit or 0.0, start_rule=start_rule)
+    for text in result.warnings:
+        warnings.warn("karvelt: clusters %d: %s" % (result.clusters, text), stacklevel=2)
     if interrupted:
         if isinstance(callback, _Bar):
             callback.stream.write("\n")

@@ -8,6 +8,7 @@
 #include "api/api_state.h"
 #include "large/large_engine.h"
 #include "pipeline/results.h"
+#include "pipeline/rules_results.h"
 
 namespace karvelt::api::detail {
 
@@ -100,6 +101,7 @@ OptimizeResult OptimizeLarge(const AnalysisState& s, const Network& network, con
   json seriesJson = collector.SeriesReported(randomStarts ? "random" : "analysis", k,
                                              series.repetitions, bestTen, bestJson);
   seriesJson["stopped"] = series.stopped;
+  AddRandomRulesResults(seriesJson, series.stopped, randomStarts);
 
   result.clusters = k;
   result.repetitions = series.repetitions;
@@ -107,6 +109,8 @@ OptimizeResult OptimizeLarge(const AnalysisState& s, const Network& network, con
   result.error = best.error;
   result.partition = partition;
   result.equivalentOptima = seriesJson.at("equivalent_optima").get<int64_t>();
+  result.endedBy = seriesJson.at("ended_by").get<std::string>();
+  result.warnings = seriesJson.at("warnings").get<std::vector<std::string>>();
   for (const json& d : seriesJson.at("distinct")) {
     result.distinct.push_back({d.at("clustering").get<std::vector<int>>(),
                                d.at("error").get<double>(), d.at("found").get<int64_t>(),

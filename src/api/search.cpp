@@ -7,6 +7,7 @@
 #include "environment/format.h"
 #include "environment/messages.h"
 #include "pipeline/results.h"
+#include "pipeline/rules_results.h"
 #include "reports/top_ten_report.h"
 #include "search/run_driver.h"
 
@@ -77,6 +78,17 @@ OptimizeResult Problem::Optimize(const OptimizeOptions& o) {
                          std::to_string(o.repetitions) + ".");
     }
   }
+  const char* const startRules[] = {"mix", "profiles", "uniform"};
+  const auto rule = std::find(std::begin(startRules), std::end(startRules), o.startRule);
+  if (rule == std::end(startRules)) {
+    throw InvalidInput("The start rule is mix, profiles or uniform, not \"" + o.startRule + "\".");
+  }
+  if (o.untilFound < 0 || !(o.timeLimit >= 0.0) || !(o.exactLimit >= 0.0)) {
+    throw InvalidInput("untilFound, timeLimit and exactLimit are 0 or more.");
+  }
+  if (o.exact && !random) {
+    throw InvalidInput("The exact search takes no starting clusterings.");
+  }
   if (o.threads < 0) {
     throw InvalidInput("The number of threads is 0 (all) or more, not " +
                        std::to_string(o.threads) + ".");
@@ -88,11 +100,26 @@ OptimizeResult Problem::Optimize(const OptimizeOptions& o) {
   AnalysisState s;
   s.SetUi(&ui);
   detail::LoadState(s, network_, model_, settings_);
-  if (n > MaxUnits) return detail::OptimizeLarge(s, network_, model_, o, stopRequested_);
+  if (n > MaxUnits) {
+    if (o.exact || o.untilFound > 0 || o.timeLimit > 0.0 || o.startRule != "mix") {
+      throw InvalidInput(
+          "The exact search, the stopping rules and the start rules other than mix are for "
+          "networks of at most " +
+          std::to_string(MaxUnits) + " units.");
+    }
+    return detail::OptimizeLarge(s, network_, model_, o, stopRequested_);
+  }
   OptimizeResult result;
   result.seed = o.seed ? *o.seed : DrawSeed();
   s.Random.Seed(result.seed);
   s.Threads = o.threads;
+  // As run sets them.
+  s.Rules.warnFoundOnce = true;
+  s.Rules.starts = static_cast<StartRule>(rule - std::begin(startRules));
+  s.Rules.untilFound = o.untilFound;
+  s.Rules.timeLimit = o.timeLimit;
+  s.Rules.exact = o.exact;
+  s.Rules.exactLimit = o.exactLimit;
 
   const int32_t planned = random ? o.repetitions : static_cast<int32_t>(o.starts.size());
   SeriesCollector collector;
@@ -109,6 +136,7 @@ OptimizeResult Problem::Optimize(const OptimizeOptions& o) {
   ui.reported = [&] {
     series = collector.SeriesReported(s, random ? "random" : "analysis");
     series["stopped"] = s.StoppedAfter > 0;
+    AddRulesResults(series, s);
   };
 
   try {
@@ -147,6 +175,13 @@ OptimizeResult Problem::Optimize(const OptimizeOptions& o) {
         {e.at("error").get<double>(), Ints(e.at("clustering")), e.at("repetition").get<int32_t>()});
   }
   result.equivalentOptima = series.at("equivalent_optima").get<int64_t>();
+  result.endedBy = series.at("ended_by").get<std::string>();
+  result.warnings = series.at("warnings").get<std::vector<std::string>>();
+  result.certified = series.at("certified").get<bool>();
+  if (series.contains("optima")) {
+    result.optima = series.at("optima").get<std::vector<std::vector<int>>>();
+    result.optimaCount = series.at("optima_count").get<int64_t>();
+  }
   for (const json& d : series.at("distinct")) {
     result.distinct.push_back({Ints(d.at("clustering")), d.at("error").get<double>(),
                                d.at("found").get<int64_t>(), d.at("in_best_ten").get<int>()});
@@ -188,6 +223,10 @@ std::string ResultDocument(const AnalysisState& s, json network, const Network& 
                    {"threads", o.threads},
                    {"out", nullptr},
                    {"start", random ? json{{"kind", "random"}} : json{{"kind", "analysis"}}}};
+  settings["starts"] = o.startRule;
+  settings["until_found"] = o.untilFound > 0 ? json(o.untilFound) : json(nullptr);
+  settings["time_limit"] = o.timeLimit > 0.0 ? json(o.timeLimit) : json(nullptr);
+  settings["exact"] = o.exact;
   json doc = {{"program", "karvelt"},    {"version", KARVELT_VERSION},
               {"command_line", nullptr}, {"seed", seed},
               {"settings", settings},    {"criterion", ProblemSettingsJson(s)},

@@ -201,6 +201,27 @@ class Session {
         } else {
           Bad("\"tie-threshold\" needs a whole number: " + line);
         }
+      } else if (c == "starts") {
+        Choice(w, {"mix", "profiles", "uniform"},
+               [&](int i) { s_.Rules.starts = static_cast<StartRule>(i); });
+      } else if (c == "until-found") {
+        int32_t times = 0;
+        if (args == 1 && ParseNumber(w[1], times) && times >= 0) {
+          s_.Rules.untilFound = times;
+        } else {
+          Bad("\"until-found\" needs a whole number, 0 for none: " + line);
+        }
+      } else if (c == "time-limit" || c == "exact-limit") {
+        double value = 0.0;
+        if (args == 1 && ParseNumber(w[1], value) && value >= 0.0) {
+          (c == "time-limit" ? s_.Rules.timeLimit : s_.Rules.exactLimit) = value;
+        } else {
+          Bad("\"" + c + "\" needs a number of at least 0: " + line);
+        }
+      } else if (c == "found-once-warning") {
+        Choice(w, {"off", "on"}, [&](int i) { s_.Rules.warnFoundOnce = i == 1; });
+      } else if (c == "exact") {
+        Choice(w, {"off", "on"}, [&](int i) { s_.Rules.exact = i == 1; });
       } else if (c == "approach") {
         Approach(w, line);
       } else if (c == "edge-weight") {

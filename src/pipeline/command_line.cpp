@@ -110,6 +110,8 @@ struct Parser {
     std::string network, model, clusters, repetitions, errorType, values, minimalSize, debug, save,
         diaDensity, outDensity, startPartition, startAnalysis, tieThreshold,
         out = ".", json, scriptOut, seed, threads, evaluate, picture, csv;
+    std::string exactLimit, untilFound, timeLimit, starts;
+    bool exact = false;
     std::vector<std::string> weights, priorities;
     bool trace = false, verbose = false;
     std::string approach, valuedM, homogeneity;
@@ -218,6 +220,23 @@ struct Parser {
     run->add_option("--threads", r.threads, "Worker threads of a random series (default: all)")
         ->type_name("N");
     run->add_flag("-v,--verbose", r.verbose, "Show the session's dialogs on standard error");
+    run->add_flag("--exact", r.exact,
+                  "Search every clustering into exactly K non-empty clusters: the optimum, "
+                  "certified, with every optimal clustering");
+    run->add_option("--exact-limit", r.exactLimit,
+                    "The most clusterings --exact takes on (default 300000000)")
+        ->type_name("N");
+    run->add_option("--until-found", r.untilFound,
+                    "End a series once its best was found N times (--repetitions is then the "
+                    "most it runs)")
+        ->type_name("N");
+    run->add_option("--time-limit", r.timeLimit,
+                    "End a series after the repetition that passes SECONDS")
+        ->type_name("SECONDS");
+    run->add_option("--starts", r.starts,
+                    "How random starts are drawn: mix (default, the scripts' rule), profiles or "
+                    "uniform")
+        ->type_name("RULE");
 
     merge = app.add_subcommand("merge",
                                "Combine the JSON results of runs of one problem into "
@@ -364,6 +383,24 @@ struct Parser {
       if (!r.seed.empty()) o.seed = Whole<uint64_t>("--seed", r.seed, 0, UINT64_MAX);
       if (!r.threads.empty()) o.threads = Whole<int32_t>("--threads", r.threads, 1, 4096);
       o.verbose = r.verbose;
+      o.exact = r.exact;
+      if (!r.exactLimit.empty()) {
+        o.exactLimit = Real("--exact-limit", r.exactLimit, 1, 1e300, "1 up");
+      }
+      if (!r.untilFound.empty()) {
+        o.untilFound = Whole<int32_t>("--until-found", r.untilFound, 1, 2147483646);
+      }
+      if (!r.timeLimit.empty()) {
+        o.timeLimit = Real("--time-limit", r.timeLimit, 0.001, 1e9, "0.001 to 1e9");
+      }
+      if (!r.starts.empty()) {
+        o.starts = r.starts;
+        Choice("--starts", r.starts, {"mix", "profiles", "uniform"});
+      }
+      if (o.exact &&
+          (!o.startPartition.empty() || !o.startAnalysis.empty() || !o.evaluate.empty())) {
+        throw UsageError("--exact searches random series only: not with a start or --evaluate");
+      }
     } else if (convert->parsed()) {
       line.kind = CommandKind::Convert;
       line.convert = convertOptions;

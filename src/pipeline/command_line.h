@@ -49,6 +49,12 @@ struct RunOptions {
   std::optional<uint64_t> seed;
   int32_t threads = 0;
   bool verbose = false;  // the dialogs of the session to standard error
+  // The rules of a random series that only run sets (the scripts' defaults otherwise).
+  bool exact = false;          // every clustering searched: a certified optimum
+  std::string exactLimit;      // the most clusterings it takes on, as typed
+  int32_t untilFound = 0;      // end a series once its best was found this often
+  std::string timeLimit;       // seconds, as typed; end after the repetition past it
+  std::string starts = "mix";  // the start rule: mix, profiles or uniform
 };
 
 struct MergeOptions {

@@ -19,6 +19,7 @@
 #include "pipeline/merge_command.h"
 #include "pipeline/output_file.h"
 #include "pipeline/results.h"
+#include "pipeline/rules_results.h"
 #include "pipeline/run_checks.h"
 #include "state/decl.h"
 
@@ -129,6 +130,11 @@ class Pipeline {
       // The report closes the problem whose partition file was chosen last.
       series["partition"] = partitionFile_;
       series["stopped"] = s.StoppedAfter > 0;
+      AddRulesResults(series, s);
+      for (const auto& warning : series["warnings"]) {
+        messages_ << "karvelt-console: warning: clusters " << s.ClusterCount << ": "
+                  << warning.get<std::string>() << "\n";
+      }
       if (!o_.picture.empty()) {
         series["picture"] = pictureFile_.empty() ? json(nullptr) : json(pictureFile_);
         pictureFile_.clear();
@@ -176,6 +182,10 @@ class Pipeline {
                      {"trace", o_.trace},
                      {"threads", o_.threads},
                      {"out", o_.outDir}};
+    settings["starts"] = o_.starts;
+    settings["until_found"] = o_.untilFound > 0 ? json(o_.untilFound) : json(nullptr);
+    settings["time_limit"] = o_.timeLimit.empty() ? json(nullptr) : json(std::stod(o_.timeLimit));
+    settings["exact"] = o_.exact;
     settings["start"] =
         !o_.evaluate.empty()         ? json{{"kind", "evaluate"}, {"file", o_.evaluate}}
         : !o_.startPartition.empty() ? json{{"kind", "partition"}, {"file", o_.startPartition}}
@@ -307,6 +317,15 @@ class Pipeline {
     if (o_.outDir != ".") Command("folder " + o_.outDir);
     Command("seed " + std::to_string(seed));
     Command("tie-threshold " + std::to_string(o_.tieThreshold));
+    // The rules that only run sets; a script of the plan follows them too.
+    Command("found-once-warning on");
+    if (o_.starts != "mix") Command("starts " + o_.starts);
+    if (o_.untilFound > 0) Command("until-found " + std::to_string(o_.untilFound));
+    if (!o_.timeLimit.empty()) Command("time-limit " + o_.timeLimit);
+    if (o_.exact) {
+      Command("exact on");
+      if (!o_.exactLimit.empty()) Command("exact-limit " + o_.exactLimit);
+    }
     if (!o_.edgeWeight.empty()) Command("edge-weight " + o_.edgeWeight);
     std::vector<int32_t> series = o_.clusters;
     if (!given.empty() || !o_.startAnalysis.empty()) series.resize(1);

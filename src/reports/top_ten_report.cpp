@@ -10,6 +10,7 @@
 #include "environment/ui_operations.h"
 #include "files/clustering_files.h"
 #include "reports/printers.h"
+#include "reports/series_notes.h"
 #include "state/decl.h"
 #include "valued/valued_criterion.h"
 
@@ -134,6 +135,7 @@ void ReportRun(AnalysisState& s) {
   s.LstFile.WriteLn(" NUMBER OF CLUSTERS    = " + IntW(s.ClusterCount, 6));
   s.LstFile.WriteLn(" NUMBER OF CLUSTERINGS = " + IntW(static_cast<int64_t>(s.Repetition) - 1, 6));
   WriteApproachLine(s);
+  ReportSeriesNotes(s);
   ReportTopTen(s);
   s.Ui().SeriesReported();
 }

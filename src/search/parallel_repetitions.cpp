@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "environment/ui_operations.h"
+#include "exact/series_rules.h"
 #include "search/repetition_steps.h"
 #include "search/search_engine.h"
 #include "search/starting_clusterings.h"
@@ -217,6 +218,14 @@ void RunRandomRepetitions(AnalysisState& s, int threads) {
       // their searches dropped.
       s.Random = job.random;
       NoteStoppedRun(s, rep);
+      s.Repetition = rep + 1;
+      s.ReportDue = !s.AnaInput;
+      return;
+    }
+    if (RuleEndsRun(s)) {
+      // Decided at the filing, in repetition order, so the same repetition ends the series
+      // whatever the threads.
+      s.Random = job.random;
       s.Repetition = rep + 1;
       s.ReportDue = !s.AnaInput;
       return;

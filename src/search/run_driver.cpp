@@ -11,6 +11,8 @@
 #include "environment/list_paging.h"
 #include "environment/messages.h"
 #include "environment/ui_operations.h"
+#include "exact/exact_search.h"
+#include "exact/series_rules.h"
 #include "files/clustering_files.h"
 #include "reports/printers.h"
 #include "search/local_optimisation.h"
@@ -175,6 +177,7 @@ void PrepareRepetition(AnalysisState& s) {
 void FinishRepetition(AnalysisState& s) {
   if (s.AskSave) s.SaveThis = AskYesNo(s.Ui(), "Save clustering?");
   if (s.SaveThis) WriteClusteringRecord(s);
+  NoteFiledRepetition(s);
   s.Ui().RunProgress();
 }
 
@@ -244,6 +247,7 @@ void RunRepetitions(AnalysisState& s) {
     }
   }
   const PreviousRun previous{s.ReportDue, s.Repetition};
+  BeginRunRules(s);
   struct Running {
     RunStop& stop;
     explicit Running(RunStop& st) : stop(st) { stop.Begin(); }
@@ -261,6 +265,12 @@ void RunRepetitions(AnalysisState& s) {
       s.ReportDue = !s.AnaInput;
       return;
     }
+    // A rule of the series ends it as its repetition limit would have here.
+    if (s.Repetition > 0 && RuleEndsRun(s)) {
+      ++s.Repetition;
+      s.ReportDue = !s.AnaInput;
+      return;
+    }
     if (s.AnaInput) {
       NextAnalysisRecord(s);
       if (NextRepetitionRuns(s)) {
@@ -268,6 +278,12 @@ void RunRepetitions(AnalysisState& s) {
           s.Ui().ShowMessage(*refusal);
           return;
         }
+      }
+    }
+    if (s.Repetition == 0 && s.Rules.exact && s.ClustersWanted > 0 && s.DebugLevel != 0) {
+      if (auto refusal = ExactRefusal(s, s.ClustersWanted, s.Rules.exactLimit)) {
+        s.Ui().ShowMessage(*refusal);
+        return;
       }
     }
     ++s.Repetition;
@@ -279,6 +295,10 @@ void RunRepetitions(AnalysisState& s) {
       s.TraceCriterion = s.DebugLevel > 3;
       if (s.ClustersWanted > 0) {
         StartRandomSeries(s);
+        if (s.Rules.exact) {
+          RunExactSeries(s);
+          return;
+        }
         if (CanRunInParallel(s)) {
           RunRandomRepetitions(s, WorkerThreads(s));
           return;

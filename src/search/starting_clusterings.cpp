@@ -1,6 +1,7 @@
 #include "search/starting_clusterings.h"
 
 #include "environment/ui_operations.h"
+#include "exact/series_rules.h"
 #include "reports/top_ten_report.h"
 #include "search/local_optimisation.h"
 #include "state/decl.h"
@@ -13,6 +14,7 @@ void EmptySeries(AnalysisState& s) {
   s.BestError = EmptyError;
   s.EquivHeaderDone = false;
   for (int e = 1; e <= 10; ++e) s.TopTen[e].Error = EmptyError;
+  BeginSeriesRules(s);
 }
 
 void Assign(AnalysisState& s, int u, int c) {
@@ -43,6 +45,7 @@ void MakeRandomClustering(AnalysisState& s) {
   const int n = s.UnitCount;
   const int k = s.ClusterCount;
   s.ReadStart = false;
+  if (s.Rules.starts != StartRule::Mix) return DrawRuleStart(s);
   switch (s.Repetition % 3) {
     case 1:
       for (int u = 1; u <= k - 1; ++u) Assign(s, u, u);

@@ -4,7 +4,9 @@
 
 #include <array>
 #include <bitset>
+#include <chrono>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <random>
 #include <string>
@@ -94,6 +96,41 @@ class StateFile : public TextFile {
     TextFile::operator=(std::move(other));
     return *this;
   }
+};
+
+// How the starting clusterings of a random series are drawn: the mix of three shapes that the
+// desktop program and the scripts use, size profiles with one-unit clusters, or every unit's
+// cluster drawn alike.
+enum class StartRule : uint8_t { Mix, Profiles, Uniform };
+
+// What an exact search of a series found.
+struct ExactSummary {
+  bool certified = false;    // every clustering was covered (none left by a stop)
+  bool labelled = false;     // clusters told apart by their numbers (the model is not symmetric)
+  bool pruned = false;       // a bound cut branches
+  double clusterings = 0.0;  // what the search covers: S(n, k), or k! S(n, k) when labelled
+  uint64_t nodes = 0, leaves = 0;
+  double error = 0.0;
+  int64_t optimaCount = 0;
+  std::vector<std::vector<int>> optima;  // the first ones found, clusters 1..k by unit
+};
+
+// What only the one-command run and the library ask of a random series. The desktop program
+// and the scripts never change it, so their files stay as they were.
+struct SeriesRules {
+  StartRule starts = StartRule::Mix;
+  int32_t untilFound = 0;  // end once the best was found this often; 0: never
+  double timeLimit = 0.0;  // seconds; end after the repetition that passes it; 0: never
+  bool warnFoundOnce = false;
+  bool exact = false;       // search every clustering instead of random starts
+  double exactLimit = 3e8;  // the most clusterings an exact search takes on
+  // The series in progress.
+  std::string endedBy;        // "until-found" or "time-limit" when a rule ended the last Run
+  double least = EmptyError;  // the least error so far and how many repetitions ended near it
+  int64_t leastFound = 0;
+  std::map<double, int64_t> nearLeast;  // the errors near the least, with their repetitions
+  std::chrono::steady_clock::time_point begun{};
+  std::optional<ExactSummary> exactResult;
 };
 
 struct AnalysisState {
@@ -278,6 +315,8 @@ struct AnalysisState {
   // The search's trials by the direct evaluator instead of the faster one (benchmarks compare
   // the two; the results are the same).
   bool DirectTrials = false;
+
+  SeriesRules Rules;
 
  private:
   UiOperations* ui_;

@@ -262,8 +262,12 @@ TEST(ApiSearch, AStopEndsTheSearchAfterTheRepetitionInProgressAndProgressIsTold)
          sevenSeries = json::parse(seven.json).at("series");
     EXPECT_EQ(stoppedSeries.at(0).at("stopped"), true);
     EXPECT_EQ(sevenSeries.at(0).at("stopped"), false);
-    stoppedSeries.at(0).erase("stopped");
-    sevenSeries.at(0).erase("stopped");
+    EXPECT_EQ(r.endedBy, "stop");
+    EXPECT_EQ(seven.endedBy, "repetitions");
+    for (const char* key : {"stopped", "ended_by"}) {
+      stoppedSeries.at(0).erase(key);
+      sevenSeries.at(0).erase(key);
+    }
     EXPECT_EQ(sevenSeries, stoppedSeries);
   }
 }
@@ -409,6 +413,59 @@ TEST(ApiInput, ModelWarningsAreReturnedAndMemoryModelsMatchFiles) {
   const Evaluation a = Problem(net, m).Evaluate(part), b = Problem(net, same).Evaluate(part);
   EXPECT_EQ(a.error, b.error);
   EXPECT_EQ(a.blockTypes, b.blockTypes);
+}
+
+}  // namespace
+}  // namespace karvelt::api
+
+namespace karvelt::api {
+namespace {
+
+TEST(ApiRules, ExactSearchIsCertifiedAndNoRandomSeriesBeatsIt) {
+  Problem p = Ring(12, 3);
+  OptimizeOptions o;
+  o.clusters = 3;
+  o.exact = true;
+  const OptimizeResult exact = p.Optimize(o);
+  EXPECT_TRUE(exact.certified);
+  EXPECT_EQ(exact.endedBy, "exact");
+  ASSERT_FALSE(exact.optima.empty());
+  EXPECT_EQ(static_cast<int64_t>(exact.optima.size()), exact.optimaCount);
+  for (const std::vector<int>& c : exact.optima) EXPECT_EQ(p.Evaluate(c).error, exact.error);
+  for (const char* rule : {"mix", "profiles", "uniform"}) {
+    OptimizeOptions r;
+    r.clusters = 3;
+    r.repetitions = 200;
+    r.seed = 4;
+    r.startRule = rule;
+    const OptimizeResult random = p.Optimize(r);
+    EXPECT_FALSE(random.certified);
+    EXPECT_GE(random.error, exact.error) << rule;
+  }
+  o.exactLimit = 1000;  // S(12, 3) = 86526
+  EXPECT_THROW(p.Optimize(o), Error);
+  EXPECT_NE(p.Messages().back().find("more than its limit of 1000"), std::string::npos);
+}
+
+TEST(ApiRules, UntilFoundAndTheWarningOfABestFoundOnce) {
+  Problem p = Ring(30, 3);
+  OptimizeOptions o;
+  o.clusters = 3;
+  o.repetitions = 1000;
+  o.seed = 8;
+  o.untilFound = 2;
+  const OptimizeResult r = p.Optimize(o);
+  EXPECT_EQ(r.endedBy, "until-found");
+  EXPECT_EQ(r.equivalentOptima, 2);
+  EXPECT_LT(r.repetitions, 1000);
+  EXPECT_TRUE(r.warnings.empty());
+  o.untilFound = 0;
+  o.repetitions = 1;
+  const OptimizeResult once = p.Optimize(o);
+  ASSERT_EQ(once.warnings.size(), 1u);
+  EXPECT_NE(once.warnings[0].find("found only once"), std::string::npos);
+  o.startRule = "equal";
+  EXPECT_THROW(p.Optimize(o), InvalidInput);
 }
 
 }  // namespace

@@ -401,8 +401,13 @@ TEST_F(Interrupt, ASchedulersSignalEndsRunWithItsFilesWhole) {
     ASSERT_EQ(b["series"].size(), 1u);
     EXPECT_EQ(a["series"][0]["stopped"], true);
     EXPECT_EQ(b["series"][0]["stopped"], false);
-    a["series"][0].erase("stopped");
-    b["series"][0].erase("stopped");
+    // What ended the series is the one other difference.
+    EXPECT_EQ(a["series"][0]["ended_by"], "stop");
+    EXPECT_EQ(b["series"][0]["ended_by"], "repetitions");
+    for (const char* key : {"stopped", "ended_by"}) {
+      a["series"][0].erase(key);
+      b["series"][0].erase(key);
+    }
     EXPECT_EQ(a["series"], b["series"]);
     for (const char* part : {"seed", "criterion", "network", "model"}) {
       EXPECT_EQ(a[part], b[part]) << part;

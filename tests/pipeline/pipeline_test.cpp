@@ -287,7 +287,7 @@ TEST(PipelineCommandLine, HelpAndVersionGoToStandardOutput) {
 std::string EquivalentScript() {
   std::string series;
   // The run's folder, seed and tie threshold first, so that the script runs alike anywhere.
-  std::string script = "folder res\nseed 7\ntie-threshold 1\n";
+  std::string script = "folder res\nseed 7\ntie-threshold 1\nfound-once-warning on\n";
   for (int k : {2, 3}) {
     const std::string kk = std::to_string(k);
     script += "load\nres/p-p.env\nres/p-p.lst\np.net\np.mdl\nres/p-p-" + kk +
@@ -783,7 +783,11 @@ TEST(PipelineProgram, StreamsAndExitStatuses) {
       d);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(Has(r.out, "clusters 4: 20 repetitions, best error")) << r.out;
-  EXPECT_TRUE(r.err.empty()) << r.err;  // no terminal: no progress
+  // No terminal: no progress; only the warnings of series whose best was found once.
+  std::istringstream errLines(r.err);
+  for (std::string l; std::getline(errLines, l);) {
+    EXPECT_EQ(l.rfind("karvelt-console: warning: clusters ", 0), 0u) << r.err;
+  }
   const json doc = json::parse(ReadBytes(dir.File("out.json")));
   EXPECT_EQ(doc.at("seed"), 5);
   EXPECT_EQ(doc.at("series").size(), 3u);

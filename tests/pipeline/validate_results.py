@@ -34,6 +34,16 @@ with tempfile.TemporaryDirectory() as work:
                     "--repetitions", "5", "--values", "averages", "--seed", "3", "--out", "res3",
                     "--json", "averages.json"], cwd=work, check=True, stdout=subprocess.DEVNULL)
     docs.append(os.path.join(work, "averages.json"))
+    # An exact series, and one that a stopping rule ended with the start rules of run.
+    subprocess.run([console, "run", "baker.net", "example.mdl", "--clusters", "2", "--exact",
+                    "--out", "res4", "--json", "exact.json"], cwd=work, check=True,
+                   stdout=subprocess.DEVNULL)
+    docs.append(os.path.join(work, "exact.json"))
+    subprocess.run([console, "run", "baker.net", "example.mdl", "--clusters", "3",
+                    "--repetitions", "100", "--until-found", "3", "--starts", "uniform",
+                    "--seed", "4", "--out", "res5", "--json", "rules.json"], cwd=work,
+                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    docs.append(os.path.join(work, "rules.json"))
     # Whole names of characters of several bytes, ill-formed bytes, and a seed beyond 2^53 - 1.
     names = ["M\u00fcller-L\u00fcdenscheidt".encode(), b"Department of Sociology",
              b"Department of Economics", b"bad \xff\xc3 bytes"]

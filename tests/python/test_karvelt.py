@@ -137,6 +137,7 @@ def test_keyboard_interrupt_from_a_signal_ends_after_the_repetition_in_progress(
     # As in run's document, the stopped series says so; otherwise it is the shorter search.
     stopped_series, same_series = (json.loads(x.to_json())["series"] for x in (result, same))
     assert [s.pop("stopped") for s in stopped_series + same_series] == [True, False]
+    assert [s.pop("ended_by") for s in stopped_series + same_series] == ["stop", "repetitions"]
     assert same_series == stopped_series
 
 
@@ -360,3 +361,22 @@ def test_merge_takes_library_documents_of_one_problem(tmp_path):
     merge = subprocess.run([CONSOLE, "merge", "l1.json", "r.json", "s1.json", "--json", "n.json"],
                            cwd=tmp_path, capture_output=True, text=True)
     assert merge.returncode != 0 and "/model/digest: null" in merge.stderr
+
+
+def test_exact_search_stopping_rules_start_rules_and_the_found_once_warning():
+    net, model = ring(12), karvelt.Model.structural(3)
+    exact = karvelt.optimize(net, model, 3, exact=True)
+    assert exact.certified and exact.ended_by == "exact"
+    assert len(exact.optima) == exact.optima_count >= 1
+    assert all(karvelt.evaluate(net, model, c).error == exact.error for c in exact.optima)
+    for rule in ("mix", "profiles", "uniform"):
+        found = karvelt.optimize(net, model, 3, repetitions=100, seed=2, start_rule=rule)
+        assert not found.certified and found.error >= exact.error
+    ended = karvelt.optimize(ring(30), model, 3, repetitions=1000, seed=8, until_found=2)
+    assert ended.ended_by == "until-found" and ended.equivalent_optima == 2
+    assert ended.repetitions < 1000
+    with pytest.warns(UserWarning, match="found only once"):
+        once = karvelt.optimize(ring(30), model, 3, repetitions=1, seed=8)
+    assert once.warnings and json.loads(once.to_json())["series"][0]["warnings"] == once.warnings
+    with pytest.raises(ValueError, match="mix, profiles or uniform"):
+        karvelt.optimize(net, model, 3, start_rule="equal")

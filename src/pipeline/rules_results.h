@@ -1,0 +1,17 @@
+// What the rules of a series (an exact search, a stopping rule, the warning) add to its JSON.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+namespace karvelt {
+
+struct AnalysisState;
+
+// Adds "certified", "ended_by" and "warnings" to a reported series, and for an exact series
+// "start" "exact", "optima", "optima_count" and "exact".
+void AddRulesResults(nlohmann::json& series, const AnalysisState& s);
+// The same for a series run without the state (networks beyond its units): its stop, and the
+// warning of a random series whose best was found once.
+void AddRandomRulesResults(nlohmann::json& series, bool stopped, bool random);
+
+}  // namespace karvelt
