@@ -8,8 +8,7 @@ clu <- function(res, which = 1, ...) karveltClu(res, which, ...)
 # What ran and what ended it; a result saved by an earlier version has no rules.
 .header <- function(x) {
   if (isTRUE(x$certified)) {
-    cat("KARVELT optRandom: ", x$k, " clusters, exact search of every clustering, seed ",
-        format(x$seed, scientific = FALSE), "\n", sep = "")
+    cat("KARVELT optRandom: ", x$k, " clusters, exact search of every clustering\n", sep = "")
   } else {
     ended <- if (is.null(x$endedBy)) if (x$stopped) "stop" else "repetitions" else x$endedBy
     cat("KARVELT optRandom: ", x$k, " clusters, ", x$repetitions, " of ", x$planned,
