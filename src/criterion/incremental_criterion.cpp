@@ -112,6 +112,7 @@ bool IncrementalCriterion::TakeParameters() {
   p.outDensity = s_.OutDensity;
   p.weight = s_.TypeWeight;
   p.sequence = s_.TypeSequence;
+  for (auto& q : quota_) q.clear();
   needMaxRow_.assign(blocks, 0);
   needMaxCol_.assign(blocks, 0);
   plans_.assign(blocks, Plan{});
@@ -480,7 +481,8 @@ inline void IncrementalCriterion::ChooseAlongPlan(int r, int c, const BlockStats
     const PlanStep& step = plan.steps[x];
     if (!(fits & step.fit)) continue;
     const int t = step.type;
-    const int32_t e = TypeCount(t, st, diagonal, plan.density);
+    const int32_t e = t == TypeDensity ? DensityCount(st, diagonal, plan.density)
+                                       : TypeCount(t, st, diagonal, 0.0);
     const double error = step.factor == step.factor
                              ? static_cast<double>(e) * step.factor
                              : ExtendedError(e, parameters_.weight[t], plan.penalty, st.c,
@@ -494,6 +496,27 @@ inline void IncrementalCriterion::ChooseAlongPlan(int r, int c, const BlockStats
   choice.best = best;
   choice.type = type;
   choice.count = count;
+}
+
+// TypeCount's density count, its threshold taken from the table.
+inline int32_t IncrementalCriterion::DensityCount(const BlockStats& st, bool diagonal,
+                                                  double density) const {
+  constexpr int64_t Unknown = std::numeric_limits<int64_t>::min();
+  const int32_t base = diagonal && st.D == 0 ? st.c - st.nr : st.c;
+  std::vector<int64_t>& known = quota_[diagonal];
+  const size_t cells = static_cast<size_t>(n_) * n_ + 1;
+  if (known.size() != cells) known.assign(cells, Unknown);
+  int32_t q;
+  if (base < 0 || static_cast<size_t>(base) >= cells) {
+    q = DensityQuota(base, density);
+  } else if (known[base] != Unknown) {
+    q = static_cast<int32_t>(known[base]);
+  } else {
+    q = DensityQuota(base, density);
+    known[base] = q;
+  }
+  const int32_t e = q - st.T;
+  return e < 0 ? 0 : e;
 }
 
 double IncrementalCriterion::SymmetricError(int r, int c, const BlockStats& st) const {

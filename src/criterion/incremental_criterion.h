@@ -69,6 +69,7 @@ class IncrementalCriterion {
   };
   void ChooseAlongPlan(int r, int c, const BlockStats& st, Choice& choice) const;
   double SymmetricError(int r, int c, const BlockStats& st) const;
+  int32_t DensityCount(const BlockStats& st, bool diagonal, double density) const;
   bool TakeParameters();  // true when they differ from the kept ones (which it then replaces)
   void ResetBase();       // the clustering evaluated last becomes the base
   BlockStats StatsOf(int r, int c, bool asymmetric) const;
@@ -124,6 +125,9 @@ class IncrementalCriterion {
     std::array<PlanStep, TypeSlots - 1> steps{};
   };
   std::vector<Plan> plans_;
+  // The density threshold of a number of cells, [diagonal][cells], worked out when first asked
+  // for (its extended-precision rounding costs more than the rest of a trial).
+  mutable std::array<std::vector<int64_t>, 2> quota_;
   std::vector<PairResult> pairs_;  // [block (r, s), r <= s]
   // The base: a clustering evaluated earlier with every pair's result, from which the current
   // one differs in few units; pairs of clusters untouched since are taken from it.
