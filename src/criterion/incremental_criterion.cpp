@@ -115,19 +115,33 @@ bool IncrementalCriterion::TakeParameters() {
   for (auto& q : quota_) q.clear();
   needMaxRow_.assign(blocks, 0);
   needMaxCol_.assign(blocks, 0);
+  scanRow_.assign(blocks, 0);
+  scanCol_.assign(blocks, 0);
   plans_.assign(blocks, Plan{});
   const int last = std::min(s_.LastTypeIndex, static_cast<int32_t>(TypeSymmetric));
-  constexpr unsigned positive = 1u << TypeRegular | 1u << TypeRowRegular | 1u << TypeColRegular |
-                                1u << TypeRowFunction | 1u << TypeColFunction;
-  trackPositive_ = anyMaxima_ = false;
+  constexpr unsigned positiveRows =
+      1u << TypeRegular | 1u << TypeRowRegular | 1u << TypeRowFunction;
+  constexpr unsigned positiveCols =
+      1u << TypeRegular | 1u << TypeColRegular | 1u << TypeColFunction;
+  // The positive totals are kept by every move, whatever the blocks that read them, or counted
+  // by a pass over the units for each block that reads them and is evaluated again; the passes
+  // cost less where few blocks read them.
+  int reading = 0;
+  for (int r = 1; r <= k; ++r) {
+    for (int c = 1; c <= k; ++c)
+      reading += (s_.AllowedTypes[r][c] & (positiveRows | positiveCols)) != 0;
+  }
+  trackPositive_ = reading > 0 && reading * (k - 1) > 2 * k * k;
+  anyScan_ = false;
   for (int r = 1; r <= k; ++r) {
     for (int c = 1; c <= k; ++c) {
       const size_t b = Block(r, c);
       const unsigned allowed = s_.AllowedTypes[r][c];
       needMaxRow_[b] = (allowed >> TypeRowDominant) & 1u;
       needMaxCol_[b] = (allowed >> TypeColDominant) & 1u;
-      anyMaxima_ |= needMaxRow_[b] || needMaxCol_[b];
-      trackPositive_ |= (allowed & positive) != 0;
+      scanRow_[b] = needMaxRow_[b] || (!trackPositive_ && (allowed & positiveRows) != 0);
+      scanCol_[b] = needMaxCol_[b] || (!trackPositive_ && (allowed & positiveCols) != 0);
+      anyScan_ |= scanRow_[b] || scanCol_[b];
       Plan& plan = plans_[b];
       plan.penalty = s_.BlockPenalty[r][c];
       plan.density = r == c ? s_.DiaDensity : s_.OutDensity;
@@ -414,21 +428,28 @@ void IncrementalCriterion::Move(int u, int from, int to) {
   }
 }
 
-// The greatest row and column totals of every block that is to be evaluated again and allows a
-// dominant type. Each is one pass over all units sixteen at a time, reading the totals toward
-// the block's column (or row) cluster in unit order and leaving out the units of other
-// clusters: no unit list to follow. The padding of a run and unit 0 hold no total, and the kept
-// clustering is 0 there, so whole words are read.
-void IncrementalCriterion::GatherMaxima(bool all) {
+// The greatest row and column totals, and the numbers of positive ones where the moves do not
+// keep them, of every block that is to be evaluated again and reads them. Each is one pass over
+// all units sixteen at a time, reading the totals toward the block's column (or row) cluster in
+// unit order and leaving out the units of other clusters: no unit list to follow. The padding
+// of a run and unit 0 hold no total, and the kept clustering is 0 there, so whole words are
+// read.
+void IncrementalCriterion::GatherTotals(bool all) {
   const int k = k_;
   const size_t stride = stride_;
   const uint8_t* cluster = cluster_.data();
+  struct Found {
+    int32_t greatest, positive;
+  };
   auto scan = [&](const uint8_t* totals, int members) {
     const Bytes16 r = Bytes16{} + static_cast<uint8_t>(members);
-    Bytes16 m{};
+    Bytes16 m{}, count{};
     for (size_t w = 0; w < stride; w += 16) {
-      const Bytes16 t = Load16(totals + w) & reinterpret_cast<Bytes16>(Load16(cluster + w) == r);
+      const Bytes16 in = reinterpret_cast<Bytes16>(Load16(cluster + w) == r);
+      const Bytes16 t = Load16(totals + w) & in;
       m = m > t ? m : t;
+      // A lane counts at most stride / 16 <= 16 words, so it never wraps.
+      count -= reinterpret_cast<Bytes16>(t != 0) & in;
     }
     // The greatest lane: the upper half folded onto the lower, then eight bytes in turn.
     const Bytes16 upper =
@@ -436,14 +457,28 @@ void IncrementalCriterion::GatherMaxima(bool all) {
     m = m > upper ? m : upper;
     uint8_t top = 0;
     for (int x = 0; x < 8; ++x) top = m[x] > top ? m[x] : top;
-    return static_cast<int32_t>(top);
+    uint64_t half[2];
+    std::memcpy(half, &count, 16);
+    // The lanes' sum: bytes added in pairs, then the sixteen-bit sums gathered by a multiply.
+    uint64_t pairs = (half[0] & 0x00FF00FF00FF00FFull) + ((half[0] >> 8) & 0x00FF00FF00FF00FFull) +
+                     (half[1] & 0x00FF00FF00FF00FFull) + ((half[1] >> 8) & 0x00FF00FF00FF00FFull);
+    const int32_t positive = static_cast<int32_t>((pairs * 0x0001000100010001ull) >> 48);
+    return Found{static_cast<int32_t>(top), positive};
   };
   for (int r = 1; r <= k; ++r) {
     for (int c = 1; c <= k; ++c) {
       const size_t b = Block(r, c);
       if (!all && !touched_[r] && !touched_[c]) continue;
-      if (needMaxRow_[b]) block_[b].maxRow = scan(rowTotal_.data() + At(0, c), r);
-      if (needMaxCol_[b]) block_[b].maxCol = scan(colTotal_.data() + At(0, r), c);
+      if (scanRow_[b]) {
+        const Found f = scan(rowTotal_.data() + At(0, c), r);
+        block_[b].maxRow = f.greatest;
+        if (!trackPositive_) block_[b].positiveRows = f.positive;
+      }
+      if (scanCol_[b]) {
+        const Found f = scan(colTotal_.data() + At(0, r), c);
+        block_[b].maxCol = f.greatest;
+        if (!trackPositive_) block_[b].positiveCols = f.positive;
+      }
     }
   }
 }
@@ -659,7 +694,7 @@ double IncrementalCriterion::TotalError() {
   }
   const bool all = !baseValid_ || baseDistance_ > 2;
   for (int c = 1; c <= k; ++c) touched_[c] = all || Touched(c);
-  if (anyMaxima_) GatherMaxima(all);
+  if (anyScan_) GatherTotals(all);
   double sum = 0.0;
   for (int r = 1; r <= k; ++r) {
     for (int c = r; c <= k; ++c) {

@@ -4,18 +4,19 @@
 //
 // It keeps, for the clustering it evaluated last, every unit's tie totals toward every cluster
 // (and its ties both ways), each block's ties and mutual cells, the numbers of positive row and
-// column totals of each block (only while some block allows a type that reads them), and each
+// column totals of each block (only while many blocks allow a type that reads them), and each
 // block pair's result. A call finds the units whose cluster differs from that clustering and
 // moves them one by one, which touches only the totals of the units tied to them. It then
 // evaluates again the block pairs of the clusters that units left or joined since a base
 // clustering (the one the trials are made from), and only the types each block allows; the
-// greatest totals are gathered by a pass over the units only for the blocks that allow a dominant
-// type. The other pairs keep the base's results, and all pair errors are summed again in loop
-// order. It starts afresh when many units changed or the number of units or clusters changed.
-// The model and the parameters (types, weights, priorities, error type, minimal size, densities,
-// allowed types and penalties of the blocks 1..k, cluster sizes) are compared on every call with
-// a few block copies, so changing them needs nothing else. Under TraceCriterion or ComputeValues
-// the call is made by the direct evaluator, so trace lines and values are its own.
+// greatest totals (and the positive ones, when they are not kept) are gathered by a pass over the
+// units only for the blocks that read them. The other pairs keep the base's results, and all pair
+// errors are summed again in loop order. It starts afresh when many units changed or the number of
+// units or clusters changed. The model and the parameters (types, weights, priorities, error type,
+// minimal size, densities, allowed types and penalties of the blocks 1..k, cluster sizes) are
+// compared on every call with a few block copies, so changing them needs nothing else. Under
+// TraceCriterion or ComputeValues the call is made by the direct evaluator, so trace lines and
+// values are its own.
 //
 // Invalidate() must be called by whoever changes NetworkMatrix or TieMatrix while the object
 // lives. Only a matrix of another size or in other storage is noticed on its own: a Load of a
@@ -59,7 +60,7 @@ class IncrementalCriterion {
   template <bool TrackPositive>
   void PassDense(int u, int from, int to);
   void CountPositive();
-  void GatherMaxima(bool all);
+  void GatherTotals(bool all);
   // The pair (r, s), r <= s, as EvaluatePair forms it, working out only the types of each
   // block's plan (and "symmetric" where the symmetric rule may need it).
   void EvaluatePairFast(int r, int c, PairResult& p) const;
@@ -102,15 +103,17 @@ class IncrementalCriterion {
   std::vector<uint8_t> colTotal_;  // [At(unit, cluster)]: ties from the cluster to the unit
   std::vector<uint8_t> mutual_;    // [At(unit, cluster)]: other units tied both ways
   // Per block: its ties, its cells (i, j), i != j, with ties both ways, the rows and columns
-  // with a positive total (kept by the moves while trackPositive_), and the greatest totals
+  // with a positive total (kept by the moves while trackPositive_, else counted by the passes
+  // where read), and the greatest totals
   // (gathered before the touched pairs are evaluated, where needed).
   struct Counters {
     int32_t ties = 0, mutualCells = 0, positiveRows = 0, positiveCols = 0, maxRow = 0, maxCol = 0;
   };
   std::vector<Counters> block_;
-  bool trackPositive_ = false;                    // some block allows a regular or function type
+  bool trackPositive_ = false;  // the moves keep the positive totals (else the passes count them)
   std::vector<uint8_t> needMaxRow_, needMaxCol_;  // [block]: allows row- / col-dominant
-  bool anyMaxima_ = false;
+  std::vector<uint8_t> scanRow_, scanCol_;        // [block]: its rows / columns are passed over
+  bool anyScan_ = false;
   // [block]: the allowed types in the order of TypeSequence, the only ones that can be chosen,
   // each with its minimal-size test (0 none, 1 rows, 2 columns) and the factor w * p of its
   // count when that product gives the weighted error exactly (NaN when it does not).
