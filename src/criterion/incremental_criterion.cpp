@@ -131,7 +131,7 @@ bool IncrementalCriterion::TakeParameters() {
     for (int c = 1; c <= k; ++c)
       reading += (s_.AllowedTypes[r][c] & (positiveRows | positiveCols)) != 0;
   }
-  trackPositive_ = reading > 0 && reading * (k - 1) > 2 * k * k;
+  trackPositive_ = reading > 0 && reading * (k - 1) >= 2 * k * k;
   anyScan_ = false;
   for (int r = 1; r <= k; ++r) {
     for (int c = 1; c <= k; ++c) {
@@ -534,8 +534,8 @@ inline void IncrementalCriterion::ChooseAlongPlan(int r, int c, const BlockStats
 }
 
 // TypeCount's density count, its threshold taken from the table.
-inline int32_t IncrementalCriterion::DensityCount(const BlockStats& st, bool diagonal,
-                                                  double density) const {
+[[gnu::noinline]] int32_t IncrementalCriterion::DensityCount(const BlockStats& st, bool diagonal,
+                                                             double density) const {
   constexpr int64_t Unknown = std::numeric_limits<int64_t>::min();
   const int32_t base = diagonal && st.D == 0 ? st.c - st.nr : st.c;
   std::vector<int64_t>& known = quota_[diagonal];
