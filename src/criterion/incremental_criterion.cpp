@@ -139,8 +139,10 @@ bool IncrementalCriterion::TakeParameters() {
       const unsigned allowed = s_.AllowedTypes[r][c];
       needMaxRow_[b] = (allowed >> TypeRowDominant) & 1u;
       needMaxCol_[b] = (allowed >> TypeColDominant) & 1u;
-      scanRow_[b] = needMaxRow_[b] || (!trackPositive_ && (allowed & positiveRows) != 0);
-      scanCol_[b] = needMaxCol_[b] || (!trackPositive_ && (allowed & positiveCols) != 0);
+      scanRow_[b] = static_cast<uint8_t>(needMaxRow_[b] |
+                                         (!trackPositive_ && (allowed & positiveRows) != 0) << 1);
+      scanCol_[b] = static_cast<uint8_t>(needMaxCol_[b] |
+                                         (!trackPositive_ && (allowed & positiveCols) != 0) << 1);
       anyScan_ |= scanRow_[b] || scanCol_[b];
       Plan& plan = plans_[b];
       plan.penalty = s_.BlockPenalty[r][c];
@@ -438,10 +440,10 @@ void IncrementalCriterion::GatherTotals(bool all) {
   const int k = k_;
   const size_t stride = stride_;
   const uint8_t* cluster = cluster_.data();
-  struct Found {
-    int32_t greatest, positive;
-  };
-  auto scan = [&](const uint8_t* totals, int members) {
+  // The greatest of the totals of the members, and with `Positive` how many of them are
+  // positive.
+  auto scan = [&]<bool Positive>(const uint8_t* totals, int members, int32_t& greatest,
+                                 int32_t& positive) {
     const Bytes16 r = Bytes16{} + static_cast<uint8_t>(members);
     Bytes16 m{}, count{};
     for (size_t w = 0; w < stride; w += 16) {
@@ -449,7 +451,7 @@ void IncrementalCriterion::GatherTotals(bool all) {
       const Bytes16 t = Load16(totals + w) & in;
       m = m > t ? m : t;
       // A lane counts at most stride / 16 <= 16 words, so it never wraps.
-      count -= reinterpret_cast<Bytes16>(t != 0) & in;
+      if constexpr (Positive) count -= reinterpret_cast<Bytes16>(t != 0) & in;
     }
     // The greatest lane: the upper half folded onto the lower, then eight bytes in turn.
     const Bytes16 upper =
@@ -457,27 +459,31 @@ void IncrementalCriterion::GatherTotals(bool all) {
     m = m > upper ? m : upper;
     uint8_t top = 0;
     for (int x = 0; x < 8; ++x) top = m[x] > top ? m[x] : top;
-    uint64_t half[2];
-    std::memcpy(half, &count, 16);
-    // The lanes' sum: bytes added in pairs, then the sixteen-bit sums gathered by a multiply.
-    uint64_t pairs = (half[0] & 0x00FF00FF00FF00FFull) + ((half[0] >> 8) & 0x00FF00FF00FF00FFull) +
-                     (half[1] & 0x00FF00FF00FF00FFull) + ((half[1] >> 8) & 0x00FF00FF00FF00FFull);
-    const int32_t positive = static_cast<int32_t>((pairs * 0x0001000100010001ull) >> 48);
-    return Found{static_cast<int32_t>(top), positive};
+    greatest = top;
+    if constexpr (Positive) {
+      uint64_t half[2];
+      std::memcpy(half, &count, 16);
+      // The lanes' sum: bytes added in pairs, then the four sixteen-bit sums by a multiply.
+      constexpr uint64_t low = 0x00FF00FF00FF00FFull;
+      const uint64_t pairs =
+          (half[0] & low) + ((half[0] >> 8) & low) + (half[1] & low) + ((half[1] >> 8) & low);
+      positive = static_cast<int32_t>((pairs * 0x0001000100010001ull) >> 48);
+    }
   };
   for (int r = 1; r <= k; ++r) {
     for (int c = 1; c <= k; ++c) {
       const size_t b = Block(r, c);
       if (!all && !touched_[r] && !touched_[c]) continue;
-      if (scanRow_[b]) {
-        const Found f = scan(rowTotal_.data() + At(0, c), r);
-        block_[b].maxRow = f.greatest;
-        if (!trackPositive_) block_[b].positiveRows = f.positive;
+      Counters& block = block_[b];
+      if (scanRow_[b] & 2) {
+        scan.operator()<true>(rowTotal_.data() + At(0, c), r, block.maxRow, block.positiveRows);
+      } else if (scanRow_[b]) {
+        scan.operator()<false>(rowTotal_.data() + At(0, c), r, block.maxRow, block.positiveRows);
       }
-      if (scanCol_[b]) {
-        const Found f = scan(colTotal_.data() + At(0, r), c);
-        block_[b].maxCol = f.greatest;
-        if (!trackPositive_) block_[b].positiveCols = f.positive;
+      if (scanCol_[b] & 2) {
+        scan.operator()<true>(colTotal_.data() + At(0, r), c, block.maxCol, block.positiveCols);
+      } else if (scanCol_[b]) {
+        scan.operator()<false>(colTotal_.data() + At(0, r), c, block.maxCol, block.positiveCols);
       }
     }
   }

@@ -112,7 +112,8 @@ class IncrementalCriterion {
   std::vector<Counters> block_;
   bool trackPositive_ = false;  // the moves keep the positive totals (else the passes count them)
   std::vector<uint8_t> needMaxRow_, needMaxCol_;  // [block]: allows row- / col-dominant
-  std::vector<uint8_t> scanRow_, scanCol_;        // [block]: its rows / columns are passed over
+  std::vector<uint8_t> scanRow_, scanCol_;  // [block]: the passes over its rows / columns: 1 for
+                                            // the greatest total, 2 for the positive ones
   bool anyScan_ = false;
   // [block]: the allowed types in the order of TypeSequence, the only ones that can be chosen,
   // each with its minimal-size test (0 none, 1 rows, 2 columns) and the factor w * p of its
