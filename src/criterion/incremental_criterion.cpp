@@ -78,6 +78,17 @@ inline bool SameFixed(const void* a, const void* b) {
   return !Any(diff);
 }
 
+// The tables of the network last seen on this thread, with the tie matrix they were made
+// from: the descents of a Run all read one network, and each makes its evaluator anew.
+struct NetworkTables {
+  std::vector<uint8_t> ties;
+  size_t stride = 0;
+  std::vector<uint8_t> tieTo, tieFrom, tieBoth, dense;
+  std::vector<uint16_t> neighbours;
+  std::vector<uint32_t> neighbourStart;
+};
+thread_local NetworkTables lastNetwork;
+
 }  // namespace
 
 bool IncrementalCriterion::TakeParameters() {
@@ -189,6 +200,33 @@ void IncrementalCriterion::Rebuild() {
   baseCluster_ = cluster_;
   baseDistance_ = 0;
   const uint8_t* tie = s_.TieMatrix.data();
+  const size_t cells = static_cast<size_t>(n) * n + 1;
+  NetworkTables& kept = lastNetwork;
+  if (kept.stride == stride_ && kept.ties.size() == cells &&
+      std::memcmp(kept.ties.data(), tie, cells) == 0) {
+    tieTo_ = kept.tieTo;
+    tieFrom_ = kept.tieFrom;
+    tieBoth_ = kept.tieBoth;
+    dense_ = kept.dense;
+    neighbours_ = kept.neighbours;
+    neighbourStart_ = kept.neighbourStart;
+  } else {
+    MakeNetworkTables();
+    kept.ties.assign(tie, tie + cells);
+    kept.stride = stride_;
+    kept.tieTo = tieTo_;
+    kept.tieFrom = tieFrom_;
+    kept.tieBoth = tieBoth_;
+    kept.dense = dense_;
+    kept.neighbours = neighbours_;
+    kept.neighbourStart = neighbourStart_;
+  }
+  CountTotals();
+}
+
+void IncrementalCriterion::MakeNetworkTables() {
+  const int n = n_;
+  const uint8_t* tie = s_.TieMatrix.data();
   // Every unit's ties by rows of its own: to it, from it, and both ways with another unit.
   for (auto* v : {&tieTo_, &tieFrom_, &tieBoth_}) v->assign((n + 1) * stride_, 0);
   for (int i = 1; i <= n; ++i) {
@@ -234,6 +272,10 @@ void IncrementalCriterion::Rebuild() {
                           neighbourStart_[static_cast<size_t>(u) * 3];
     dense_[u] = ties * 6 > static_cast<uint32_t>(n);
   }
+}
+
+void IncrementalCriterion::CountTotals() {
+  const int n = n_;
   // The totals row by row: a unit's ties toward each cluster, and its row added to the
   // column totals of its cluster.
   const int k = k_;

@@ -55,6 +55,8 @@ class IncrementalCriterion {
   };
 
   void Rebuild();
+  void MakeNetworkTables();  // the ties and neighbours of every unit
+  void CountTotals();        // the totals and counters of the clustering
   template <bool TrackPositive>
   void Move(int u, int from, int to);
   template <bool TrackPositive>

@@ -93,7 +93,9 @@ bool ExchangeScan(AnalysisState& s, Evaluator& eval) {
 // would all be rejected, and only the trace of every trial would show them.
 template <class Evaluator>
 void Descend(AnalysisState& s, Evaluator& eval) {
-  s.ComputeValues = true;
+  // Only the start listing shows the start's values (the filing works them out again), so
+  // without it the trial evaluator can give the start's error.
+  s.ComputeValues = s.ShowClusters;
   s.Error = eval.TotalError();
   s.ComputeValues = false;
   if (s.ShowClusters) search_detail::StartListing(s);
