@@ -78,18 +78,15 @@ inline bool SameFixed(const void* a, const void* b) {
   return !Any(diff);
 }
 
-// The tables of the network last seen on this thread, with the tie matrix they were made
-// from: the descents of a Run all read one network, and each makes its evaluator anew.
-struct NetworkTables {
-  std::vector<uint8_t> ties;
-  size_t stride = 0;
-  std::vector<uint8_t> tieTo, tieFrom, tieBoth, dense;
-  std::vector<uint16_t> neighbours;
-  std::vector<uint32_t> neighbourStart;
-};
-thread_local NetworkTables lastNetwork;
+// The tables of the network last made on this thread, handed on from one evaluator to the
+// next: the descents of a Run all read one network, and each makes its evaluator anew.
+thread_local IncrementalNetworkTables lastNetwork;
 
 }  // namespace
+
+IncrementalCriterion::~IncrementalCriterion() {
+  if (!net_.ties.empty()) std::swap(lastNetwork, net_);
+}
 
 bool IncrementalCriterion::TakeParameters() {
   Parameters& p = parameters_;
@@ -201,25 +198,18 @@ void IncrementalCriterion::Rebuild() {
   baseDistance_ = 0;
   const uint8_t* tie = s_.TieMatrix.data();
   const size_t cells = static_cast<size_t>(n) * n + 1;
-  NetworkTables& kept = lastNetwork;
-  if (kept.stride == stride_ && kept.ties.size() == cells &&
-      std::memcmp(kept.ties.data(), tie, cells) == 0) {
-    tieTo_ = kept.tieTo;
-    tieFrom_ = kept.tieFrom;
-    tieBoth_ = kept.tieBoth;
-    dense_ = kept.dense;
-    neighbours_ = kept.neighbours;
-    neighbourStart_ = kept.neighbourStart;
-  } else {
-    MakeNetworkTables();
-    kept.ties.assign(tie, tie + cells);
-    kept.stride = stride_;
-    kept.tieTo = tieTo_;
-    kept.tieFrom = tieFrom_;
-    kept.tieBoth = tieBoth_;
-    kept.dense = dense_;
-    kept.neighbours = neighbours_;
-    kept.neighbourStart = neighbourStart_;
+  const auto same = [&](const IncrementalNetworkTables& tables) {
+    return tables.stride == stride_ && tables.ties.size() == cells &&
+           std::memcmp(tables.ties.data(), tie, cells) == 0;
+  };
+  if (!same(net_)) {
+    if (same(lastNetwork)) {
+      std::swap(net_, lastNetwork);
+    } else {
+      MakeNetworkTables();
+      net_.ties.assign(tie, tie + cells);
+      net_.stride = stride_;
+    }
   }
   CountTotals();
 }
@@ -228,29 +218,29 @@ void IncrementalCriterion::MakeNetworkTables() {
   const int n = n_;
   const uint8_t* tie = s_.TieMatrix.data();
   // Every unit's ties by rows of its own: to it, from it, and both ways with another unit.
-  for (auto* v : {&tieTo_, &tieFrom_, &tieBoth_}) v->assign((n + 1) * stride_, 0);
+  for (auto* v : {&net_.tieTo, &net_.tieFrom, &net_.tieBoth}) v->assign((n + 1) * stride_, 0);
   for (int i = 1; i <= n; ++i) {
     const uint8_t* row = tie + static_cast<size_t>(i - 1) * n;
     for (int j = 1; j <= n; ++j) {
-      tieFrom_[i * stride_ + j] = row[j];
-      tieTo_[j * stride_ + i] = row[j];
+      net_.tieFrom[i * stride_ + j] = row[j];
+      net_.tieTo[j * stride_ + i] = row[j];
     }
   }
   for (int u = 1; u <= n; ++u) {
-    const uint8_t* to = tieTo_.data() + u * stride_;
-    const uint8_t* from = tieFrom_.data() + u * stride_;
-    uint8_t* both = tieBoth_.data() + u * stride_;
+    const uint8_t* to = net_.tieTo.data() + u * stride_;
+    const uint8_t* from = net_.tieFrom.data() + u * stride_;
+    uint8_t* both = net_.tieBoth.data() + u * stride_;
     for (int i = 1; i <= n; ++i) both[i] = to[i] & from[i];
     both[u] = 0;
   }
   // The neighbours of every unit u, in three runs: ties both ways, to u only, from u only. Each
   // unit is written to all three and kept by the one whose count it advances.
-  neighbours_.clear();
-  neighbourStart_.assign(static_cast<size_t>(n + 1) * 3 + 1, 0);
+  net_.neighbours.clear();
+  net_.neighbourStart.assign(static_cast<size_t>(n + 1) * 3 + 1, 0);
   std::array<std::array<uint16_t, UnitSlots + 1>, 3> runs;
   for (int u = 1; u <= n; ++u) {
-    const uint8_t* to = tieTo_.data() + u * stride_;
-    const uint8_t* from = tieFrom_.data() + u * stride_;
+    const uint8_t* to = net_.tieTo.data() + u * stride_;
+    const uint8_t* from = net_.tieFrom.data() + u * stride_;
     int length[3] = {0, 0, 0};
     for (int i = 1; i <= n; ++i) {
       const int other = i != u;
@@ -260,44 +250,50 @@ void IncrementalCriterion::MakeNetworkTables() {
       length[2] += other & (to[i] ^ 1) & from[i];
     }
     for (int run = 0; run < 3; ++run) {
-      neighbourStart_[static_cast<size_t>(u) * 3 + run] = static_cast<uint32_t>(neighbours_.size());
-      neighbours_.insert(neighbours_.end(), runs[run].begin(), runs[run].begin() + length[run]);
+      net_.neighbourStart[static_cast<size_t>(u) * 3 + run] =
+          static_cast<uint32_t>(net_.neighbours.size());
+      net_.neighbours.insert(net_.neighbours.end(), runs[run].begin(),
+                             runs[run].begin() + length[run]);
     }
   }
-  neighbourStart_[static_cast<size_t>(n + 1) * 3] = static_cast<uint32_t>(neighbours_.size());
+  net_.neighbourStart[static_cast<size_t>(n + 1) * 3] =
+      static_cast<uint32_t>(net_.neighbours.size());
   // Word-wide passes cost about n / 16 steps against a step per neighbour.
-  dense_.assign(n + 1, 0);
+  net_.dense.assign(n + 1, 0);
   for (int u = 1; u <= n; ++u) {
-    const uint32_t ties = neighbourStart_[static_cast<size_t>(u + 1) * 3] -
-                          neighbourStart_[static_cast<size_t>(u) * 3];
-    dense_[u] = ties * 6 > static_cast<uint32_t>(n);
+    const uint32_t ties = net_.neighbourStart[static_cast<size_t>(u + 1) * 3] -
+                          net_.neighbourStart[static_cast<size_t>(u) * 3];
+    net_.dense[u] = ties * 6 > static_cast<uint32_t>(n);
   }
 }
 
 void IncrementalCriterion::CountTotals() {
-  const int n = n_;
-  // The totals row by row: a unit's ties toward each cluster, and its row added to the
-  // column totals of its cluster.
-  const int k = k_;
+  const int n = n_, k = k_;
+  const size_t stride = stride_;
+  // Unit by unit, its ties added to the totals toward its cluster sixteen units at a time: those
+  // to it to the row totals, those from it to the column totals, those both ways to the mutual
+  // ones (no total passes 255, as there are at most 255 units).
+  for (int j = 1; j <= n; ++j) {
+    const int cj = cluster_[j];
+    uint8_t* row = rowTotal_.data() + At(0, cj);
+    uint8_t* column = colTotal_.data() + At(0, cj);
+    uint8_t* mutual = mutual_.data() + At(0, cj);
+    const uint8_t* to = net_.tieTo.data() + j * stride;
+    const uint8_t* from = net_.tieFrom.data() + j * stride;
+    const uint8_t* both = net_.tieBoth.data() + j * stride;
+    for (size_t w = 0; w < stride; w += 16) {
+      Store16(row + w, Load16(row + w) + Load16(to + w));
+      Store16(column + w, Load16(column + w) + Load16(from + w));
+      Store16(mutual + w, Load16(mutual + w) + Load16(both + w));
+    }
+    loops_[cj] += from[j];
+  }
   for (int i = 1; i <= n; ++i) {
     const int ci = cluster_[i];
-    const uint8_t* from = tieFrom_.data() + i * stride_;
-    const uint8_t* both = tieBoth_.data() + i * stride_;
-    int32_t toward[MaxClusters + 1] = {}, mutual[MaxClusters + 1] = {};
-    for (int j = 1; j <= n; ++j) {
-      toward[cluster_[j]] += from[j];
-      mutual[cluster_[j]] += both[j];
-    }
     for (int c = 1; c <= k; ++c) {
-      rowTotal_[At(i, c)] = static_cast<uint8_t>(toward[c]);
-      mutual_[At(i, c)] = static_cast<uint8_t>(mutual[c]);
-      block_[Block(ci, c)].ties += toward[c];
-      block_[Block(ci, c)].mutualCells += mutual[c];
+      block_[Block(ci, c)].ties += rowTotal_[At(i, c)];
+      block_[Block(ci, c)].mutualCells += mutual_[At(i, c)];
     }
-    uint8_t* column = colTotal_.data() + At(0, ci);
-    for (size_t w = 0; w < stride_; w += 16)
-      Store16(column + w, Load16(column + w) + Load16(from + w));
-    loops_[ci] += from[i];
   }
   if (trackPositive_) CountPositive();
   valid_ = true;
@@ -327,9 +323,9 @@ template <bool TrackPositive>
   uint8_t* colTo = colTotal_.data() + At(0, to);
   uint8_t* mutualFrom = mutual_.data() + At(0, from);
   uint8_t* mutualTo = mutual_.data() + At(0, to);
-  const uint8_t* tieTo = tieTo_.data() + u * stride_;
-  const uint8_t* tieFrom = tieFrom_.data() + u * stride_;
-  const uint8_t* tieBoth = tieBoth_.data() + u * stride_;
+  const uint8_t* tieTo = net_.tieTo.data() + u * stride_;
+  const uint8_t* tieFrom = net_.tieFrom.data() + u * stride_;
+  const uint8_t* tieBoth = net_.tieBoth.data() + u * stride_;
   for (size_t w = 0; w < stride_; w += 16) {
     const Bytes16 in = Load16(tieTo + w), out = Load16(tieFrom + w), both = Load16(tieBoth + w);
     const Bytes16 rf = Load16(rowFrom + w) - in, rt = Load16(rowTo + w) + in;
@@ -399,11 +395,11 @@ void IncrementalCriterion::Move(int u, int from, int to) {
   uint8_t* mutualFrom = mutual_.data() + At(0, from);
   uint8_t* mutualTo = mutual_.data() + At(0, to);
   const uint8_t* cluster = cluster_.data();
-  if (dense_[u]) {
+  if (net_.dense[u]) {
     PassDense<TrackPositive>(u, from, to);
   } else {
-    const uint16_t* list = neighbours_.data();
-    const uint32_t* run = neighbourStart_.data() + static_cast<size_t>(u) * 3;
+    const uint16_t* list = net_.neighbours.data();
+    const uint32_t* run = net_.neighbourStart.data() + static_cast<size_t>(u) * 3;
     for (uint32_t x = run[0]; x < run[1]; ++x) {  // ties both ways
       const size_t i = list[x];
       --rowFrom[i];

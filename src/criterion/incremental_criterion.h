@@ -34,9 +34,23 @@
 
 namespace karvelt {
 
+// What an evaluator makes of the network alone, with the tie matrix it was made from; handed on
+// to the next evaluator of the thread when one ends.
+struct IncrementalNetworkTables {
+  std::vector<uint8_t> ties;
+  size_t stride = 0;
+  std::vector<uint16_t> neighbours;      // units with a tie to or from each unit, in runs
+  std::vector<uint32_t> neighbourStart;  // [u * 3 + run]: start of the run; the next one ends it
+  // A unit with many ties is moved by word-wide passes over its rows instead: [u * stride + i]
+  // the tie from i to u, from u to i, and both ways (i != u).
+  std::vector<uint8_t> dense;  // [u]: moved by the passes
+  std::vector<uint8_t> tieTo, tieFrom, tieBoth;
+};
+
 class IncrementalCriterion {
  public:
   explicit IncrementalCriterion(AnalysisState& state) : s_(state), direct_(state) {}
+  ~IncrementalCriterion();
 
   double TotalError();
   // Forgets the kept statistics: the next call evaluates from scratch.
@@ -91,12 +105,7 @@ class IncrementalCriterion {
   const uint8_t* tieData_ = nullptr;
   size_t tieSize_ = 0;
 
-  std::vector<uint16_t> neighbours_;      // units with a tie to or from each unit, in runs
-  std::vector<uint32_t> neighbourStart_;  // [u * 3 + run]: start of the run; the next one ends it
-  // A unit with many ties is moved by word-wide passes over its rows instead: [u * stride + i]
-  // the tie from i to u, from u to i, and both ways (i != u).
-  std::vector<uint8_t> dense_;  // [u]: moved by the passes
-  std::vector<uint8_t> tieTo_, tieFrom_, tieBoth_;
+  IncrementalNetworkTables net_;
   ByteArray cluster_{};         // [unit]: the clustering evaluated last
   std::vector<int32_t> size_;   // [cluster]: its units, counted
   std::vector<int32_t> loops_;  // [cluster]: its units with a loop

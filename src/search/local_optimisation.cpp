@@ -207,9 +207,15 @@ void RecordResult(AnalysisState& s) {
 
 void FileResult(AnalysisState& s) {
   ListFinalClustering(s);
-  s.ComputeValues = true;
-  s.Error = Criterion(s).TotalError();
-  s.ComputeValues = false;
+  // Values are worked out only under the averaging rule; without it the trial evaluator gives
+  // the same error and matrices.
+  if (s.AveragingRule == 1 || s.DirectTrials) {
+    s.ComputeValues = true;
+    s.Error = Criterion(s).TotalError();
+    s.ComputeValues = false;
+  } else {
+    s.Error = TrialCriterion(s).TotalError();
+  }
   RecordResult(s);
 }
 
