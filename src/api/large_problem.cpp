@@ -17,7 +17,8 @@ using nlohmann::json;
 
 large::LargeProblem ProblemOf(const AnalysisState& s, const Network& network, const Model& model) {
   large::LargeProblem p;
-  p.ties = large::TieLists::FromValues(network.Units(), network.Values().data(), s.TieThreshold);
+  p.ties =
+      large::TieLists::FromRealValues(network.Units(), network.RealValues().data(), s.TieThreshold);
   p.model = s.SearchCopy();
   for (const Constraint& c : model.Constraints()) {
     p.constraints.push_back({c.kind, c.weight, c.first, c.second});

@@ -43,6 +43,9 @@ struct TieLists {
 
   // From n x n values row by row (0-based); a value of at least `threshold` is a tie.
   static TieLists FromValues(int n, const int32_t* values, int32_t threshold);
+  // From the values as read: ties by the reader's rule (IsTie), the values kept whole
+  // (WholeValue), as a Load keeps them.
+  static TieLists FromRealValues(int n, const double* values, int32_t threshold);
   int64_t Ties() const;
 };
 
