@@ -133,6 +133,7 @@ LargeCriterion::LargeCriterion(const LargeProblem& problem, int clusters)
       anyMaxima_ |= needMaxRow_[Block(r, c)] || needMaxCol_[Block(r, c)];
     }
   }
+  plans_.Build(model_, k_);
   pairs_.assign(blocks, 0.0);
   trial_.assign(blocks, 0.0);
 }
@@ -240,7 +241,9 @@ BlockStats LargeCriterion::StatsOf(int r, int c, const std::vector<Counters>& bl
 double LargeCriterion::PairError(int r, int c) {
   const BlockStats rs = StatsOf(r, c, block_, loops_, rowTotal_, colTotal_);
   const BlockStats sr = r == c ? rs : StatsOf(c, r, block_, loops_, rowTotal_, colTotal_);
-  return EvaluatePair(model_, r, c, rs, sr).error;
+  PairResult p;
+  plans_.Pair(r, c, rs, sr, p);
+  return p.error;
 }
 
 double LargeCriterion::Sum(const double* pairs) const {

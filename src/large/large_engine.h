@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "criterion/block_statistics.h"
+#include "criterion/pair_plans.h"
 #include "state/decl.h"
 
 namespace karvelt::large {
@@ -113,6 +114,7 @@ class LargeCriterion {
 
   const LargeProblem& p_;
   AnalysisState model_;  // EvaluatePair's scratch fields are written: one per criterion
+  PairPlans plans_;      // the trials' choice of types, along the allowed ones only
   int n_, k_, K_;
   size_t stride_;
   bool trackPositive_ = false;
