@@ -67,7 +67,9 @@ NetworkText ReadLargeNetwork(const std::string& path) {
   } else {
     for (size_t p = 1; p < matrix.size(); ++p) matrix[p] = ReadTieValue(f);
   }
-  net.realValues.assign(matrix.begin() + 1, matrix.end());
+  // Moved down in place: at the limit a second copy would be another 200 MB.
+  matrix.erase(matrix.begin());
+  net.realValues = std::move(matrix);
   net.values.reserve(net.realValues.size());
   for (const double v : net.realValues) net.values.push_back(WholeValue(v));
   return net;
