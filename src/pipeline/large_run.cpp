@@ -205,15 +205,26 @@ std::string PartitionText(const std::vector<int>& partition) {
 
 }  // namespace
 
-int LargeRunUnits(const RunOptions& o) {
+int LargeRunUnits(const RunOptions& o, std::string& refusal) {
   if (!IsRegularFile(o.network)) return 0;
   try {
     if (IsForeignNetworkFile(o.network)) {
       TextFile f;
       if (!f.OpenRead(o.network, TextKind::Text)) return 0;
-      const int n =
-          ReadForeignNetwork(f.Ahead(), o.network, o.edgeWeight, large::LargeUnitLimit).Units();
-      return n > MaxUnits ? n : 0;
+      try {
+        const int n =
+            ReadForeignNetwork(f.Ahead(), o.network, o.edgeWeight, large::LargeUnitLimit).Units();
+        return n > MaxUnits ? n : 0;
+      } catch (const std::exception& e) {
+        // A fault a session's reader finds alike is left to it; one of the size, to this limit.
+        const std::string large = e.what();
+        try {
+          ReadForeignNetwork(f.Ahead(), o.network, o.edgeWeight);
+        } catch (const std::exception& small) {
+          if (large != small.what()) refusal = large;
+        }
+        return 0;
+      }
     }
     const int n = large::HeaderUnits(o.network);
     return n > MaxUnits ? n : 0;

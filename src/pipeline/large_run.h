@@ -12,8 +12,9 @@ namespace karvelt {
 
 // The units of the run's network when it is a regular file of more units than a Load takes
 // (a .net header, or a network of another format read whole); 0 otherwise, and for a file that
-// cannot be read (the session then gives its own message).
-int LargeRunUnits(const RunOptions& options);
+// cannot be read (the session then gives its own message). A network of another format refused
+// for its size alone sets `refusal` to the message.
+int LargeRunUnits(const RunOptions& options, std::string& refusal);
 
 // Runs the options' problem of `units` units: random series only. Writes the partition files
 // and the list file; the JSON, CSV and summary are the caller's, as for any run.

@@ -525,8 +525,15 @@ int Script(const ConsoleOptions& options) {
 RunOutcome RunPipeline(const RunOptions& options, const std::vector<std::string>& commandLine,
                        std::ostream& messages, std::ostream* progress) {
   // A network beyond a session's units goes to the library, and its files are written from it.
-  if (const int units = LargeRunUnits(options); units > MaxUnits) {
+  std::string refusal;
+  if (const int units = LargeRunUnits(options, refusal); units > MaxUnits) {
     return RunLargePipeline(options, commandLine, units, messages);
+  }
+  if (!refusal.empty()) {
+    messages << "karvelt-console: " << refusal << "\n";
+    RunOutcome refused;
+    refused.status = ExitFailure;
+    return refused;
   }
   Pipeline pipeline(options, messages);
   return pipeline.Run(commandLine, progress);

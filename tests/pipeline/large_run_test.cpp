@@ -198,3 +198,51 @@ TEST_F(LargeRunFiles, TheSameSeedGivesTheSameFilesOnOneThreadAndOnSeveral) {
 
 }  // namespace
 }  // namespace karvelt
+
+namespace karvelt {
+namespace {
+
+// A network of another format beyond 250 nodes runs as a .net file of as many units does.
+TEST(LargeRunFormats, ACsvEdgeListOfThreeHundredNodesRunsAsItsNetworkFile) {
+  test::TempDir dir;
+  // Two groups by parity, ties within each at 80 % of the pairs; a ring first, so that the
+  // nodes appear in the order of the units.
+  std::string csv = "from,to\r\n", net = "*Vertices 300\r\n";
+  for (int i = 1; i <= 300; ++i) net += std::to_string(i) + " \"n" + std::to_string(i) + "\"\r\n";
+  net += "*Arcs\r\n";
+  auto tie = [&](int i, int j) {
+    csv += "n" + std::to_string(i) + ",n" + std::to_string(j) + "\r\n";
+    net += std::to_string(i) + " " + std::to_string(j) + " 1\r\n";
+  };
+  for (int i = 1; i <= 300; ++i) tie(i, i % 300 + 1);
+  for (int i = 1; i <= 300; ++i) {
+    for (int j = 1; j <= 300; ++j) {
+      if (j != i && j != i % 300 + 1 && (i - j) % 2 == 0 && (i + j) % 5 != 0) tie(i, j);
+    }
+  }
+  WriteBytes(dir.File("f.csv"), csv);
+  WriteBytes(dir.File("f.net"), net);
+  WriteBytes(dir.File("f.mdl"), "structural\r\n2\r\n 0 3 1 0 1\r\n");
+  std::vector<std::string> partitions;
+  for (const char* network : {"f.csv", "f.net"}) {
+    const test::ProgramRun ran = Console(std::string("run ") + network +
+                                             " f.mdl --clusters 2 --repetitions 3 --seed 2 --out " +
+                                             (network[2] == 'c' ? "c" : "n"),
+                                         dir);
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    partitions.push_back(
+        ReadBytes(dir.File(std::string(network[2] == 'c' ? "c" : "n") + "/f-f-2.clu")));
+  }
+  EXPECT_EQ(partitions[0], partitions[1]);
+  // The parity groups found.
+  std::istringstream clusters(partitions[0]);
+  std::string word;
+  clusters >> word >> word;
+  int first = 0, second = 0;
+  for (int u = 1; clusters >> (u % 2 ? first : second); ++u) {
+    ASSERT_NE(first, second) << "unit " << u;
+  }
+}
+
+}  // namespace
+}  // namespace karvelt
