@@ -68,9 +68,9 @@ void SetModel(AnalysisState& s, const Model& m) {
     // such an operand names nothing (0 names nothing either); a size above 255 has no byte.
     if (s.UnitCount <= MaxUnits && (c.first > UnitSlots || c.second > UnitSlots)) {
       if (c.kind >= 5 && c.first > UnitSlots) {
-        throw InvalidInput("A size constraint on a network of at most " +
-                           std::to_string(MaxUnits) + " units names a size up to " +
-                           std::to_string(UnitSlots) + ", not " + std::to_string(c.first) + ".");
+        throw InvalidInput("A size constraint on a network of at most " + std::to_string(MaxUnits) +
+                           " units names a size up to " + std::to_string(UnitSlots) + ", not " +
+                           std::to_string(c.first) + ".");
       }
       const int i = ++s.ConstraintCount;
       s.ConstraintKind[i] = static_cast<uint8_t>(c.kind);

@@ -266,8 +266,7 @@ std::string NodeName(const igraph_t& g, const Attributes& vertex, igraph_integer
 }
 
 ForeignNetwork ReadGraph(std::string_view text, const std::string& path, const std::string& weight,
-                         int limit,
-                         const std::string& format) {
+                         int limit, const std::string& format) {
   IgraphSession session;
   // igraph reads a stream; the text is the file as the program's reader took it.
   std::string buffer(text);
