@@ -6,6 +6,7 @@
 #include <random>
 
 #include "criterion/model_defaults.h"
+#include "environment/environment_file.h"
 #include "environment/format.h"
 #include "environment/list_paging.h"
 #include "environment/messages.h"
@@ -72,6 +73,9 @@ class LargeList {
       : s_(std::make_unique<AnalysisState>()), names_(names) {
     AnalysisState& s = *s_;
     s.SetUi(&ui_);
+    // The clock and the first page's title as a session starts them; no analysis file.
+    SetEnvironmentDefaults(s);
+    s.AnaFileName.clear();
     s.NetFileName = o.network;
     s.MdlFileName = o.model;
     s.LstFileName = path;
@@ -85,7 +89,6 @@ class LargeList {
   void Loaded(int32_t tieThreshold) {
     AnalysisState& s = *s_;
     SetLoadLabels(s);
-    s.Title = Cut(s.NetFileName, TitleLength);
     CheckPage(s, 100);
     for (const auto& [label, file] : {std::pair<const char*, std::string>{"NET", s.NetFileName},
                                       {"LST", s.LstFileName},
@@ -96,6 +99,7 @@ class LargeList {
     }
     CheckPage(s, 1);
     s.LstFile.WriteLn();
+    s.Title = Cut(s.NetFileName, TitleLength);
     s.MatrixTitle.clear();
     MatrixLeftOut();
     if (tieThreshold != 1) {
