@@ -7,6 +7,7 @@
 
 #include "api/api_state.h"
 #include "large/large_engine.h"
+#include "picture/large_layout.h"
 #include "pipeline/results.h"
 
 namespace karvelt::api::detail {
@@ -114,6 +115,11 @@ OptimizeResult OptimizeLarge(const AnalysisState& s, const Network& network, con
                                d.at("in_best_ten").get<int>()});
   }
   result.evaluation = EvaluationFrom(best, s.AveragingRule == 1);
+  if (CanDrawPictures()) {
+    result.drawing = std::make_shared<const Drawing>(
+        Drawing{LargeLayout(s, network.Units(), network.Names(), network.RealValues(), partition, k,
+                            best.types, best.counts, best.error)});
+  }
   json networkJson = NetworkJson(network.Units(), network.Names(), network.Values(), "");
   result.json =
       ResultDocument(s, std::move(networkJson), network, model, o, result.seed, seriesJson);

@@ -201,6 +201,14 @@ class LargeList {
   const std::vector<std::string>& names_;
 };
 
+// With several series each picture is named by its number of clusters, as for a small run.
+std::string PictureName(const std::string& file, int32_t k, bool several) {
+  if (!several) return file;
+  const fs::path p(file);
+  return (p.parent_path() / (p.stem().string() + "-" + std::to_string(k) + p.extension().string()))
+      .string();
+}
+
 std::string PartitionText(const std::vector<int>& partition) {
   std::string text = "*Vertices" + IntW(static_cast<int64_t>(partition.size()), 10) + "\r\n";
   for (int c : partition) text += IntW(c, 4) + "\r\n";
@@ -254,7 +262,12 @@ RunOutcome RunLargePipeline(const RunOptions& o, const std::vector<std::string>&
   if (o.approach != 0) return fail(ExitUsage, "--approach valued or homogeneity" + beyond);
   if (o.save != 0) return fail(ExitUsage, "--save" + beyond);
   if (o.trace) return fail(ExitUsage, "--trace" + beyond);
-  if (!o.picture.empty()) return fail(ExitUsage, "--picture" + beyond);
+  if (!o.picture.empty() && !api::CanDrawPictures()) {
+    return fail(
+        ExitFailure,
+        "--picture: this karvelt-console was built without Qt 6 Gui and Svg: it cannot draw "
+        "pictures");
+  }
   if (units > large::LargeUnitLimit) return fail(ExitFailure, large::TooManyUnitsMessage(units));
 
   const uint64_t seed = o.seed ? *o.seed : [] {
@@ -269,6 +282,7 @@ RunOutcome RunLargePipeline(const RunOptions& o, const std::vector<std::string>&
                 {"environment", nullptr},
                 {"partitions", json::array()}};
   api::Settings settings;
+  std::vector<std::string> pictures;
   std::unique_ptr<api::Network> network;
   std::unique_ptr<api::Model> model;
   try {
@@ -284,6 +298,10 @@ RunOutcome RunLargePipeline(const RunOptions& o, const std::vector<std::string>&
       files["partitions"].push_back(partition);
       roles.push_back({"partition file", partition, true});
     }
+    for (size_t i = 0; i < o.clusters.size() && !o.picture.empty(); ++i) {
+      pictures.push_back(PictureName(o.picture, o.clusters[i], o.clusters.size() > 1));
+      roles.push_back({"picture file", pictures.back(), true});
+    }
     roles.push_back({"JSON file", o.json, true});
     roles.push_back({"script file", o.scriptOut, true});
     roles.push_back({"CSV file", o.csv, true});
@@ -292,6 +310,7 @@ RunOutcome RunLargePipeline(const RunOptions& o, const std::vector<std::string>&
     CheckOutputFile("JSON file", o.json, o.outDir);
     CheckOutputFile("script file", o.scriptOut, o.outDir);
     CheckOutputFile("CSV file", o.csv, o.outDir);
+    for (const std::string& picture : pictures) CheckOutputFile("picture file", picture, o.outDir);
     network = std::make_unique<api::Network>(api::Network::Read(o.network, o.edgeWeight));
     model = std::make_unique<api::Model>(api::Model::Read(o.model));
     std::error_code ec;
@@ -331,6 +350,10 @@ RunOutcome RunLargePipeline(const RunOptions& o, const std::vector<std::string>&
       json one = json::parse(r.json);
       json s = one.at("series").at(0);
       s["partition"] = partition;
+      if (!o.picture.empty()) {
+        api::WritePicture(r, pictures[i]);
+        s["picture"] = pictures[i];
+      }
       series.push_back(s);
       if (doc.is_null()) doc = std::move(one);
     }

@@ -179,6 +179,23 @@ TEST_F(LargeRunFiles, OptionsTheLargePathHasNotAreRefusedBeforeAnythingIsWritten
   }
 }
 
+TEST_F(LargeRunFiles, APictureOfEachSeriesWhereTheBuildDrawsThem) {
+  const test::ProgramRun ran = Console(
+      "run w.net w.mdl --clusters 2-3 --repetitions 2 --seed 3 --out o --json o/w.json "
+      "--picture o/w.png",
+      dir_);
+  if (ran.status == 1 && ran.err.find("cannot draw pictures") != std::string::npos) {
+    GTEST_SKIP() << "built without pictures";
+  }
+  ASSERT_EQ(ran.status, 0) << ran.err;
+  const json doc = json::parse(ReadBytes(dir_.File("o/w.json")));
+  for (int i = 0; i < 2; ++i) {
+    const std::string picture = "o/w-" + std::to_string(i + 2) + ".png";
+    EXPECT_EQ(doc.at("series")[i].at("picture"), picture);
+    EXPECT_EQ(ReadBytes(dir_.File(picture)).substr(1, 3), "PNG");
+  }
+}
+
 TEST_F(LargeRunFiles, TheSameSeedGivesTheSameFilesOnOneThreadAndOnSeveral) {
   std::string first;
   for (const char* threads : {"1", "3"}) {
