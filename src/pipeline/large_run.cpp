@@ -5,6 +5,7 @@
 #include <memory>
 #include <random>
 
+#include "console/console_interrupt.h"
 #include "criterion/model_defaults.h"
 #include "environment/environment_file.h"
 #include "environment/format.h"
@@ -341,6 +342,8 @@ RunOutcome RunLargePipeline(const RunOptions& o, const std::vector<std::string>&
       oo.repetitions = o.repetitions;
       oo.seed = seed;
       oo.threads = o.threads;
+      // A signal ends the search after the repetition in progress, as it ends a session's Run.
+      oo.stop = [] { return EndingSignal() != 0; };
       api::OptimizeResult r = problem.Optimize(oo);
       list.Reported(r);
       const std::string partition = files["partitions"][i].get<std::string>();
@@ -356,6 +359,12 @@ RunOutcome RunLargePipeline(const RunOptions& o, const std::vector<std::string>&
       }
       series.push_back(s);
       if (doc.is_null()) doc = std::move(one);
+      if (EndingSignal() != 0) {
+        if (i + 1 < o.clusters.size()) {
+          messages << "karvelt-console: a signal ended the run; the later series are not run\n";
+        }
+        break;
+      }
     }
     list.Close();
   } catch (const api::InvalidInput& e) {
