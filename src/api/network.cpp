@@ -3,6 +3,7 @@
 
 #include "api/api_state.h"
 #include "environment/messages.h"
+#include "environment/text_file.h"
 #include "files/network_file.h"
 #include "formats/network_formats.h"
 #include "large/large_engine.h"
@@ -62,6 +63,28 @@ Network Network::Read(const std::string& path, const std::string& weight) {
     }
     net.file_ = path;
     return net;
+  }
+  if (IsForeignNetworkFile(path)) {
+    // Read whole to learn its size; one a Load takes is read again as the Load reads it, so
+    // that what it refuses, and how, stays its own.
+    TextFile f;
+    if (f.OpenRead(path, TextKind::Text)) {
+      try {
+        ForeignNetwork foreign = ReadForeignNetwork(f.Ahead(), path, weight, UnitLimit());
+        if (foreign.Units() > MaxUnits) {
+          Network net;
+          net.file_ = path;
+          net.units_ = foreign.Units();
+          net.names_ = std::move(foreign.names);
+          net.values_.reserve(foreign.values.size());
+          for (const double v : foreign.values) net.values_.push_back(WholeValue(v));
+          net.realValues_ = std::move(foreign.values);
+          return net;
+        }
+      } catch (const std::exception&) {
+        // Left to the Load's reader, for its message.
+      }
+    }
   }
   std::vector<std::string> messages;
   detail::RecordingUi ui(messages);

@@ -64,6 +64,21 @@ void SetModel(AnalysisState& s, const Model& m) {
   }
   s.ConstraintCount = 0;
   for (const Constraint& c : m.Constraints()) {
+    // The state keeps operands in bytes: a network it holds has no unit or cluster above 255, so
+    // such an operand names nothing (0 names nothing either); a size above 255 has no byte.
+    if (s.UnitCount <= MaxUnits && (c.first > UnitSlots || c.second > UnitSlots)) {
+      if (c.kind >= 5 && c.first > UnitSlots) {
+        throw InvalidInput("A size constraint on a network of at most " + std::to_string(MaxUnits) +
+                           " units names a size up to " + std::to_string(UnitSlots) + ", not " +
+                           std::to_string(c.first) + ".");
+      }
+      const int i = ++s.ConstraintCount;
+      s.ConstraintKind[i] = static_cast<uint8_t>(c.kind);
+      s.ConstraintWeight[i] = c.weight;
+      s.ConstraintFirst[i] = static_cast<uint8_t>(c.first > UnitSlots ? 0 : c.first);
+      s.ConstraintSecond[i] = static_cast<uint8_t>(c.second > UnitSlots ? 0 : c.second);
+      continue;
+    }
     const int i = ++s.ConstraintCount;
     s.ConstraintKind[i] = static_cast<uint8_t>(c.kind);
     s.ConstraintWeight[i] = c.weight;

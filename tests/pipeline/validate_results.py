@@ -56,6 +56,18 @@ with tempfile.TemporaryDirectory() as work:
                     "18446744073709551615", "--out", "res4", "--json", "names.json"], cwd=work,
                    check=True, stdout=subprocess.DEVNULL)
     docs.append(os.path.join(work, "names.json"))
+    # A network beyond 250 units, which run hands to the library: no environment or analysis file.
+    with open(os.path.join(work, "ring.net"), "wb") as f:
+        f.write(b"*Vertices 300\r\n")
+        for i in range(1, 301):
+            f.write(b'%d "r%d"\r\n' % (i, i))
+        f.write(b"*Arcs\r\n")
+        for i in range(1, 301):
+            f.write(b"%d %d 1\r\n" % (i, i % 300 + 1))
+    subprocess.run([console, "run", "ring.net", "example.mdl", "--clusters", "2-3",
+                    "--repetitions", "3", "--seed", "6", "--out", "res6", "--json", "ring.json"],
+                   cwd=work, check=True, stdout=subprocess.DEVNULL)
+    docs.append(os.path.join(work, "ring.json"))
     subprocess.run([console, "merge", docs[0], docs[1], "--json", "merged.json"], cwd=work,
                    check=True, stdout=subprocess.DEVNULL)
     docs.append(os.path.join(work, "merged.json"))
