@@ -138,8 +138,7 @@ void BindSearch(py::module_& m) {
             api::WritePicture(r, file);
           },
           py::arg("path"),
-          "Writes the picture of the best clustering, as PNG, SVG or PDF by the file name's "
-          "extension.")
+          "Writes the picture of the best clustering, as PNG, SVG or PDF by the file name's extension.")
       .def("__repr__", [](const api::OptimizeResult& r) {
         return "<karvelt.Result clusters=" + std::to_string(r.clusters) +
                " error=" + std::to_string(r.error) + ">";
