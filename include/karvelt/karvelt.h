@@ -143,10 +143,12 @@ struct Settings {
 struct Evaluation {
   double error = 0.0;
   int clusters = 0;
-  std::vector<int> blockTypes;          // type numbers; -1 where no type could be chosen
-  std::vector<int32_t> blockErrors;     // under the valued approaches their real errors, rounded
-  std::vector<double> blockRealErrors;  // the block errors as reals, -1 where no type
-  std::vector<double> blockValues;      // empty unless the values rule is averages
+  std::vector<int> blockTypes;  // type numbers; -1 where no type could be chosen
+  std::vector<int32_t> blockErrors;
+  std::vector<double> blockValues;  // empty unless the values rule is averages
+  // The block errors as reals: blockErrors under the binary approach; the deviations, which
+  // blockErrors rounds, under the others. -1 where no type could be chosen.
+  std::vector<double> blockRealErrors;
   bool hasValues = false;
   double constraintPenalty = 0.0;
 };
