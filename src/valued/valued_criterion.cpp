@@ -92,19 +92,24 @@ void ValuedCriterion::Rebuild() {
     position_[u] = static_cast<int>(members_[cluster_[u]].size());
     members_[cluster_[u]].push_back(u);
   }
+  const bool valued = s_.Approach == ApproachValued;
   for (int i = 1; i <= n_; ++i) {
     const int ci = cluster_[i];
     for (int j = 1; j <= n_; ++j) {
       const double x = Value(i, j);
       const size_t a = At(i, cluster_[j]);
       rowSum_[a] += x;
-      rowSquares_[a] += static_cast<long double>(x) * x;
-      rowAbsolute_[a] += std::fabs(x);
-      rowClipped_[a] += Clip(x);
       rowMax_[a] = std::max(rowMax_[a], x);
       const size_t b = At(j, ci);
-      colClipped_[b] += Clip(x);
       colMax_[b] = std::max(colMax_[b], x);
+      if (valued) {
+        rowClipped_[a] += Clip(x);
+        colClipped_[b] += Clip(x);
+      } else if (squares_) {
+        rowSquares_[a] += static_cast<long double>(x) * x;
+      } else {
+        rowAbsolute_[a] += std::fabs(x);
+      }
     }
   }
   blocks_.assign(static_cast<size_t>(K_) * K_, BlockResult{});
@@ -221,23 +226,29 @@ void ValuedCriterion::Move(int v, int from, int to) {
   position_[v] = static_cast<int>(members_[to].size());
   members_[to].push_back(v);
   cluster_[v] = static_cast<uint8_t>(to);
+  const bool valued = s_.Approach == ApproachValued;
   for (int u = 1; u <= n_; ++u) {
     const double x = Value(u, v);  // from u to v: u's row toward v's cluster
     const size_t a = At(u, from), b = At(u, to);
-    const long double x2 = static_cast<long double>(x) * x;
     rowSum_[a] -= x;
     rowSum_[b] += x;
-    rowSquares_[a] -= x2;
-    rowSquares_[b] += x2;
-    rowAbsolute_[a] -= std::fabs(x);
-    rowAbsolute_[b] += std::fabs(x);
-    rowClipped_[a] -= Clip(x);
-    rowClipped_[b] += Clip(x);
+    const double y = Value(v, u);  // from v to u: u's column toward v's cluster
+    // Only the sums the approach reads: the others stay 0.
+    if (valued) {
+      rowClipped_[a] -= Clip(x);
+      rowClipped_[b] += Clip(x);
+      colClipped_[a] -= Clip(y);
+      colClipped_[b] += Clip(y);
+    } else if (squares_) {
+      const long double x2 = static_cast<long double>(x) * x;
+      rowSquares_[a] -= x2;
+      rowSquares_[b] += x2;
+    } else {
+      rowAbsolute_[a] -= std::fabs(x);
+      rowAbsolute_[b] += std::fabs(x);
+    }
     rowMax_[b] = std::max(rowMax_[b], x);
     if (x >= rowMax_[a]) RefreshRowMax(u, from);
-    const double y = Value(v, u);  // from v to u: u's column toward v's cluster
-    colClipped_[a] -= Clip(y);
-    colClipped_[b] += Clip(y);
     colMax_[b] = std::max(colMax_[b], y);
     if (y >= colMax_[a]) RefreshColMax(u, from);
     if (bucketed_ && u != v) {
