@@ -67,6 +67,24 @@ ValuedCriterion::Parameters ValuedCriterion::Current() const {
   return p;
 }
 
+bool ValuedCriterion::SameParameters() const {
+  const Parameters& p = parameters_;
+  if (p.approach != s_.Approach || p.homogeneity != s_.Homogeneity || p.errorType != s_.ErrorType ||
+      p.minimalSize != s_.MinimalSize || p.lastTypeIndex != s_.LastTypeIndex || p.m != s_.ValuedM ||
+      p.weight != s_.TypeWeight || p.sequence != s_.TypeSequence ||
+      p.clusters != std::clamp(s_.ClusterCount, 0, MaxClusters)) {
+    return false;
+  }
+  for (int r = 1; r <= p.clusters; ++r) {
+    for (int c = 1; c <= p.clusters; ++c) {
+      if (p.allowed[r][c] != s_.AllowedTypes[r][c] || p.penalty[r][c] != s_.BlockPenalty[r][c]) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 void ValuedCriterion::Rebuild() {
   n_ = s_.UnitCount;
   k_ = parameters_.clusters;
@@ -474,11 +492,11 @@ double ValuedCriterion::TotalError() {
   if (s_.UnitCount < 0 || s_.UnitCount > UnitSlots || s_.ValueMatrix.size() < cells) {
     throw std::logic_error("the network matrices do not match the number of units");
   }
-  Parameters now = Current();
-  const bool same = valid_ && incremental_ && now == parameters_ && n_ == s_.UnitCount &&
+  // The parameters are compared in place: a trial builds no copy of the model.
+  const bool same = valid_ && incremental_ && SameParameters() && n_ == s_.UnitCount &&
                     values_ == s_.ValueMatrix.data() && valueSize_ == s_.ValueMatrix.size();
   if (!same) {
-    parameters_ = std::move(now);
+    parameters_ = Current();
     Rebuild();
   } else {
     int changed = 0;

@@ -54,6 +54,7 @@ class ValuedCriterion {
   };
 
   Parameters Current() const;
+  bool SameParameters() const;
   void Rebuild();
   void Move(int v, int from, int to);
   void RefreshRowMax(int u, int c);
