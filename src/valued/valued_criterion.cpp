@@ -153,11 +153,18 @@ void ValuedCriterion::BuildBuckets() {
     });
     sortedFor_ = values_;
   }
-  // About as many buckets as cells in one, fewer for many blocks.
+  // A median costs two passes over the buckets and one over a bucket's cells: about half as
+  // many buckets as cells in one; fewer for many blocks.
   const size_t blocks = static_cast<size_t>(K_) * K_;
   const int most = static_cast<int>(std::max<size_t>(16, (size_t{1} << 18) / blocks));
-  buckets_ =
-      std::clamp(static_cast<int>(std::sqrt(static_cast<double>(cells))), 1, std::min(most, 65535));
+  buckets_ = std::clamp(static_cast<int>(std::sqrt(cells / 2.0)), 1, std::min(most, 65535));
+  // Where clusters of even size make blocks that gathering serves as well, a move does not pay
+  // for the buckets.
+  const double even = static_cast<double>(n_) / std::max(k_, 1);
+  if (even * even <= BucketsWorthIt(cells)) {
+    bucketed_ = false;
+    return;
+  }
   bucketStart_.assign(buckets_ + 1, cells);
   bucketOf_.assign(static_cast<size_t>(n_) * n_, 0);
   for (int b = 0; b < buckets_; ++b) {
@@ -180,6 +187,10 @@ void ValuedCriterion::BuildBuckets() {
       bucketSum_[a] += values_[cell + 1];
     }
   }
+}
+
+double ValuedCriterion::BucketsWorthIt(int cells) const {
+  return 2.0 * buckets_ + static_cast<double>(cells) / buckets_;
 }
 
 void ValuedCriterion::Shift(int cell, int fromBlock, int toBlock, double x) {
@@ -386,7 +397,7 @@ double ValuedCriterion::Deviation(int t, int r, int c) {
   const bool sq = squares_;
   auto gather = [&](bool offDiagonal) {
     // From the buckets where a block has many more cells than one pass over them touches.
-    if (bucketed_ && nr * nc > 4.0L * buckets_ + 2.0L * bucketStart_[1]) {
+    if (bucketed_ && nr * nc > BucketsWorthIt(n_ * (n_ - 1))) {
       return OffDiagonalDeviations(r, c);
     }
     scratch_.clear();

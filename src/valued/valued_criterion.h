@@ -90,6 +90,8 @@ class ValuedCriterion {
   void BuildBuckets();
   void Shift(int cell, int fromBlock, int toBlock, double x);
   long double OffDiagonalDeviations(int r, int c);
+  // The cells of a block above which its median is sought in the buckets.
+  double BucketsWorthIt(int cells) const;
   bool bucketed_ = false;
   int buckets_ = 0;
   const double* sortedFor_ = nullptr;
