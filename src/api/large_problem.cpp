@@ -36,6 +36,7 @@ Evaluation EvaluationFrom(const large::LargeEvaluation& e, bool averages) {
   v.hasValues = averages;
   for (int32_t t : e.types) v.blockTypes.push_back(t >= 0 && t < BlockTypeCount() ? t : -1);
   v.blockErrors = e.counts;
+  v.blockRealErrors.assign(e.counts.begin(), e.counts.end());
   if (averages) v.blockValues = e.values;
   return v;
 }

@@ -37,13 +37,13 @@ Network::Network(int units, const std::vector<double>& matrix, std::vector<std::
   values_.reserve(cells);
   for (size_t p = 0; p < cells; ++p) {
     const double v = matrix[p];
-    // The network file holds whole values; a real one is taken only when it is one of them.
-    if (!std::isfinite(v) || v != std::nearbyint(v) || v < INT32_MIN || v > INT32_MAX) {
+    // As the network reader takes a real value: its nearest whole number in the 32-bit range.
+    if (!std::isfinite(v) || std::nearbyint(v) < INT32_MIN || std::nearbyint(v) > INT32_MAX) {
       throw InvalidInput("The value from unit " + std::to_string(p / units + 1) + " to unit " +
                          std::to_string(p % units + 1) +
-                         " is no whole number in the 32-bit range.");
+                         " is no number whose nearest whole number is in the 32-bit range.");
     }
-    values_.push_back(static_cast<int32_t>(v));
+    values_.push_back(WholeValue(v));
   }
   realValues_.assign(matrix.begin(), matrix.end());
 }

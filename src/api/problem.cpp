@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <locale>
+#include <sstream>
 #include <string>
 
 #include "api/api_state.h"
@@ -118,6 +120,26 @@ void ApplySettings(AnalysisState& s, const Settings& st) {
     }
     into = *d;
   };
+  if (st.approach != Settings::Approach::Binary) {
+    if (s.UnitCount > MaxUnits) {
+      throw InvalidInput("The valued and homogeneity approaches take networks of up to " +
+                         std::to_string(MaxUnits) + " units, not " + std::to_string(s.UnitCount) +
+                         ".");
+    }
+    if (!(st.m > 0 && st.m <= 1e300)) {
+      std::ostringstream m;
+      m.imbue(std::locale::classic());
+      m << st.m;
+      throw InvalidInput("m is a number above 0, not " + m.str() + ".");
+    }
+  }
+  s.Approach = st.approach == Settings::Approach::Valued        ? ApproachValued
+               : st.approach == Settings::Approach::Homogeneity ? ApproachHomogeneity
+                                                                : ApproachBinary;
+  s.ValuedM = st.approach == Settings::Approach::Valued ? st.m : 1.0;
+  s.Homogeneity = st.homogeneity == Settings::Homogeneity::AbsoluteDeviations
+                      ? HomogeneityDeviations
+                      : HomogeneitySquares;
   density(st.diaDensity, s.DiaDensity, "The diagonal density");
   density(st.outDensity, s.OutDensity, "The off-diagonal density");
   for (auto [type, p] : st.priorities) {
@@ -181,6 +203,9 @@ Evaluation EvaluationOf(const AnalysisState& s, int k) {
       const int t = s.BlockTypeMatrix[r][c];
       e.blockTypes.push_back(t >= 0 && t < BlockTypeCount() ? t : -1);
       e.blockErrors.push_back(s.BlockErrorMatrix[r][c]);
+      e.blockRealErrors.push_back(ReadsTieValues(s)
+                                      ? s.BlockRealErrorMatrix[r][c]
+                                      : static_cast<double>(s.BlockErrorMatrix[r][c]));
       if (e.hasValues) e.blockValues.push_back(s.BlockValueMatrix[r][c]);
     }
   }
