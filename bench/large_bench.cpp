@@ -7,6 +7,7 @@
 //   bench_large [UNITS...]      (default: 1000 5000)
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -55,43 +56,52 @@ int main(int argc, char** argv) {
   std::vector<int> sizes;
   for (int a = 1; a < argc; ++a) sizes.push_back(std::atoi(argv[a]));
   if (sizes.empty()) sizes = {1000, 5000};
-  std::printf("%-44s %9s %11s %7s %10s %10s %8s\n", "one repetition, one thread", "seconds",
-              "trials", "sweeps", "us/trial", "s/sweep", "peak MB");
+  std::printf("%-54s %9s %11s %7s %10s %10s %8s %7s\n", "one repetition, one thread", "seconds",
+              "trials", "sweeps", "us/trial", "s/sweep", "peak MB", "least");
   for (int n : sizes) {
     for (int dense = 0; dense <= 1; ++dense) {
       for (int k : {3, 8}) {
         const double degree = dense ? 0.1 * n : 10.0;
         const std::vector<int32_t> values = Planted(n, k, degree, 7 + n + k);
         for (int regular = 0; regular <= 1; ++regular) {
-          LargeProblem p;
-          p.ties = TieLists::FromValues(n, values.data(), 1);
-          ResetModelParameters(p.model);
-          for (int r = 1; r <= k; ++r) {
-            for (int c = 1; c <= k; ++c) {
-              p.model.AllowedTypes[r][c] = static_cast<uint16_t>(
-                  1u << TypeNull | 1u << (regular ? TypeRegular : TypeComplete));
-              p.model.BlockPenalty[r][c] = 1;
+          // The start of the first repetition (k - 1 single units), and a balanced one (units
+          // dealt round the clusters, as the third repetition starts).
+          for (int32_t repetition : {1, 3}) {
+            LargeProblem p;
+            p.ties = TieLists::FromValues(n, values.data(), 1);
+            ResetModelParameters(p.model);
+            for (int r = 1; r <= k; ++r) {
+              for (int c = 1; c <= k; ++c) {
+                p.model.AllowedTypes[r][c] = static_cast<uint16_t>(
+                    1u << TypeNull | 1u << (regular ? TypeRegular : TypeComplete));
+                p.model.BlockPenalty[r][c] = 1;
+              }
             }
+            RandomGenerator random;
+            random.Seed(1);
+            const std::vector<uint8_t> start = RandomStart(n, k, repetition, random);
+            const auto t0 = std::chrono::steady_clock::now();
+            const DescentResult d = Descend(p, k, start);
+            const double seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            // The last sweep scans every pair; it is the sweep's cost.
+            const double pairs = 0.5 * n * (n - 1);
+            // The least cluster found: 1 where the search collapsed into one large cluster.
+            std::vector<int> sizes(static_cast<size_t>(k) + 1, 0);
+            for (int u = 1; u <= n; ++u) ++sizes[d.clustering[u]];
+            const int least = *std::min_element(sizes.begin() + 1, sizes.end());
+            char label[80];
+            std::snprintf(label, sizeof label, "n = %d, %s, k = %d, %s, %s", n,
+                          dense ? "dense 10 %" : "sparse deg 10", k,
+                          regular ? "regular" : "structural",
+                          repetition == 1 ? "start 1" : "balanced");
+            std::printf("%-54s %9.2f %11lld %7lld %10.3f %10.2f %8.0f %7d\n", label, seconds,
+                        static_cast<long long>(d.trials), static_cast<long long>(d.sweeps),
+                        1e6 * seconds / static_cast<double>(d.trials),
+                        seconds / static_cast<double>(d.trials) * pairs * (1.0 - 1.0 / k),
+                        PeakMegabytes(), least);
+            std::fflush(stdout);
           }
-          RandomGenerator random;
-          random.Seed(1);
-          const std::vector<uint8_t> start = RandomStart(n, k, 1, random);
-          const auto t0 = std::chrono::steady_clock::now();
-          const DescentResult d = Descend(p, k, start);
-          const double seconds =
-              std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-          // The last sweep scans every pair; it is the sweep's cost.
-          const double pairs = 0.5 * n * (n - 1);
-          char label[64];
-          std::snprintf(label, sizeof label, "n = %d, %s, k = %d, %s", n,
-                        dense ? "dense 10 %" : "sparse deg 10", k,
-                        regular ? "regular" : "structural");
-          std::printf("%-44s %9.2f %11lld %7lld %10.3f %10.2f %8.0f\n", label, seconds,
-                      static_cast<long long>(d.trials), static_cast<long long>(d.sweeps),
-                      1e6 * seconds / static_cast<double>(d.trials),
-                      seconds / static_cast<double>(d.trials) * pairs * (1.0 - 1.0 / k),
-                      PeakMegabytes());
-          std::fflush(stdout);
         }
       }
     }

@@ -20,11 +20,49 @@ int TypeKey(const py::handle& key) {
   return api::BlockTypeNumber(std::to_string(WholeNumbers(py::make_tuple(key), "A type")[0]));
 }
 
+// As run takes --approach, --m and --homogeneity: m only with and always with "valued", the
+// measure only with "homogeneity" (sums of squares when none is given).
+void SetApproach(api::Settings& s, const std::string& approach, const py::object& m,
+                 const py::object& homogeneity) {
+  if (approach == "valued") {
+    s.approach = api::Settings::Approach::Valued;
+  } else if (approach == "homogeneity") {
+    s.approach = api::Settings::Approach::Homogeneity;
+  } else if (approach != "binary") {
+    throw api::InvalidInput("approach is \"binary\", \"valued\" or \"homogeneity\", not \"" +
+                            approach + "\".");
+  }
+  if (s.approach == api::Settings::Approach::Valued) {
+    if (m.is_none())
+      throw api::InvalidInput("approach=\"valued\" needs m, the value a tie must reach.");
+    if (!py::isinstance<py::int_>(m) && !py::isinstance<py::float_>(m)) {
+      throw api::InvalidInput("m is a number above 0.");
+    }
+    s.m = m.cast<double>();
+  } else if (!m.is_none()) {
+    throw api::InvalidInput("m is the parameter of approach=\"valued\".");
+  }
+  if (!homogeneity.is_none()) {
+    if (s.approach != api::Settings::Approach::Homogeneity) {
+      throw api::InvalidInput("homogeneity is the measure of approach=\"homogeneity\".");
+    }
+    if (!py::isinstance<py::str>(homogeneity)) {
+      throw api::InvalidInput("homogeneity is \"ss\" or \"ad\".");
+    }
+    s.homogeneity = Choice(homogeneity.cast<std::string>(), "ss", "ad", "homogeneity")
+                        ? api::Settings::Homogeneity::AbsoluteDeviations
+                        : api::Settings::Homogeneity::SumsOfSquares;
+  }
+}
+
 api::Settings MakeSettings(const std::string& errorType, const std::string& values,
                            const py::object& minimalSize, const py::object& weights,
                            const py::object& priorities, const py::object& diaDensity,
-                           const py::object& outDensity, const py::object& tieThreshold) {
+                           const py::object& outDensity, const py::object& tieThreshold,
+                           const std::string& approach, const py::object& m,
+                           const py::object& homogeneity) {
   api::Settings s;
+  SetApproach(s, approach, m, homogeneity);
   s.errorType = Choice(errorType, "constant", "size", "error_type")
                     ? api::Settings::ErrorType::Size
                     : api::Settings::ErrorType::Constant;
@@ -77,6 +115,14 @@ void BindCriterion(py::module_& m) {
                                          a.mutable_data());
                                return a;
                              })
+      .def_property_readonly("block_real_errors",
+                             [](const api::Evaluation& e) {
+                               const py::ssize_t k = e.clusters;
+                               py::array_t<double> a({k, k});
+                               std::copy(e.blockRealErrors.begin(), e.blockRealErrors.end(),
+                                         a.mutable_data());
+                               return a;
+                             })
       .def_property_readonly("block_values",
                              [](const api::Evaluation& e) -> py::object {
                                if (!e.hasValues) return py::none();
@@ -95,17 +141,20 @@ void BindCriterion(py::module_& m) {
                        const std::string& errorType, const std::string& values,
                        const py::object& minimalSize, const py::object& weights,
                        const py::object& priorities, const py::object& diaDensity,
-                       const py::object& outDensity, const py::object& tieThreshold) {
+                       const py::object& outDensity, const py::object& tieThreshold,
+                       const std::string& approach, const py::object& m,
+                       const py::object& homogeneity) {
              return std::make_unique<api::Problem>(
                  network, model,
                  MakeSettings(errorType, values, minimalSize, weights, priorities, diaDensity,
-                              outDensity, tieThreshold));
+                              outDensity, tieThreshold, approach, m, homogeneity));
            }),
            py::arg("network"), py::arg("model"), py::kw_only(), py::arg("error_type") = "constant",
            py::arg("values") = "without", py::arg("minimal_size") = 1,
            py::arg("weights") = py::none(), py::arg("priorities") = py::none(),
            py::arg("dia_density") = py::none(), py::arg("out_density") = py::none(),
-           py::arg("tie_threshold") = 1)
+           py::arg("tie_threshold") = 1, py::arg("approach") = "binary", py::arg("m") = py::none(),
+           py::arg("homogeneity") = py::none())
       .def(
           "evaluate",
           [](const api::Problem& p, const py::object& partition, const py::object& clusters) {

@@ -41,7 +41,7 @@ api::Network FromMatrix(const py::object& matrix, const py::object& names) {
 }  // namespace
 
 void BindNetwork(py::module_& m) {
-  py::class_<api::Network>(m, "Network", "A network: an n x n matrix of whole values and names")
+  py::class_<api::Network>(m, "Network", "A network: an n x n matrix of tie values and names")
       .def(py::init(&FromMatrix), py::arg("matrix"), py::arg("names") = py::none())
       .def_static("read", &api::Network::Read, py::arg("path"), py::arg("weight") = "",
                   "Reads any network file the console reads (also .graphml, .gml, .dl, .ncol "
@@ -58,6 +58,14 @@ void BindNetwork(py::module_& m) {
                                const py::ssize_t n = net.Units();
                                py::array_t<int32_t> a({n, n});
                                std::copy(net.Values().begin(), net.Values().end(),
+                                         a.mutable_data());
+                               return a;
+                             })
+      .def_property_readonly("real_matrix",
+                             [](const api::Network& net) {
+                               const py::ssize_t n = net.Units();
+                               py::array_t<double> a({n, n});
+                               std::copy(net.RealValues().begin(), net.RealValues().end(),
                                          a.mutable_data());
                                return a;
                              })

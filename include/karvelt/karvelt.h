@@ -46,8 +46,10 @@ int BlockTypeNumber(const std::string& text);
 
 class Network {
  public:
-  // An n x n matrix, row by row, of whole values (a real value must be a whole number in the
-  // 32-bit range). Names are whole UTF-8 texts; none given: the unit numbers.
+  // An n x n matrix, row by row, of finite values whose nearest whole numbers lie in the 32-bit
+  // range. The valued and homogeneity approaches read them as given; the binary criterion reads
+  // ties at the tie threshold, as for a file with real values. Names are whole UTF-8 texts; none
+  // given: the unit numbers.
   Network(int units, const std::vector<double>& matrix, std::vector<std::string> names = {});
   // Any network file the console reads, in its format or another one by the extension (.graphml,
   // .gml, .dl, .ncol, .csv). `weight` names the edge attribute that gives the values of ties
@@ -127,6 +129,14 @@ struct Settings {
   std::vector<std::pair<int, int>> priorities;   // type, priority, set in turn as the list does
   std::optional<double> diaDensity, outDensity;  // 0.00001..1
   int32_t tieThreshold = 1;                      // a value of at least this is a tie
+  // How a block's deviation is measured: ties at the tie threshold (binary), the shortfall of
+  // values below m (valued), or the spread of the values (homogeneity, as sums of squares or
+  // absolute deviations). The latter two take networks of up to 250 units.
+  enum class Approach { Binary, Valued, Homogeneity };
+  enum class Homogeneity { SumsOfSquares, AbsoluteDeviations };
+  Approach approach = Approach::Binary;
+  double m = 1.0;  // valued: the value at which a tie counts fully, above 0
+  Homogeneity homogeneity = Homogeneity::SumsOfSquares;
 };
 
 // A clustering's evaluation, as the list file prints it. Matrices are k x k, row by row.
@@ -136,6 +146,9 @@ struct Evaluation {
   std::vector<int> blockTypes;  // type numbers; -1 where no type could be chosen
   std::vector<int32_t> blockErrors;
   std::vector<double> blockValues;  // empty unless the values rule is averages
+  // The block errors as reals: blockErrors under the binary approach; the deviations, which
+  // blockErrors rounds, under the others. -1 where no type could be chosen.
+  std::vector<double> blockRealErrors;
   bool hasValues = false;
   double constraintPenalty = 0.0;
 };

@@ -13,13 +13,17 @@ def _problem(network, model, settings):
 
 def evaluate(network, model, partition, *, clusters=None, error_type="constant",
              values="without", minimal_size=1, weights=None, priorities=None,
-             dia_density=None, out_density=None, tie_threshold=1):
+             dia_density=None, out_density=None, tie_threshold=1, approach="binary", m=None,
+             homogeneity=None):
     """The criterion of a clustering (cluster numbers 1..k, one per unit) as the list file
-    prints it: .error, .block_types, .block_errors, .block_values, .constraint_penalty."""
+    prints it: .error, .block_types, .block_errors, .block_real_errors, .block_values,
+    .constraint_penalty. approach="valued" with m (the value a tie must reach) or
+    approach="homogeneity" with homogeneity="ss" (the default) or "ad" read the tie values."""
     problem = Problem(network, model, error_type=error_type, values=values,
                       minimal_size=minimal_size, weights=weights, priorities=priorities,
                       dia_density=dia_density, out_density=out_density,
-                      tie_threshold=tie_threshold)
+                      tie_threshold=tie_threshold, approach=approach, m=m,
+                      homogeneity=homogeneity)
     return problem.evaluate(partition, clusters)
 
 

@@ -7,6 +7,7 @@
 
 #include "api/api_state.h"
 #include "large/large_engine.h"
+#include "picture/large_layout.h"
 #include "pipeline/results.h"
 #include "pipeline/rules_results.h"
 
@@ -18,7 +19,8 @@ using nlohmann::json;
 
 large::LargeProblem ProblemOf(const AnalysisState& s, const Network& network, const Model& model) {
   large::LargeProblem p;
-  p.ties = large::TieLists::FromValues(network.Units(), network.Values().data(), s.TieThreshold);
+  p.ties =
+      large::TieLists::FromRealValues(network.Units(), network.RealValues().data(), s.TieThreshold);
   p.model = s.SearchCopy();
   for (const Constraint& c : model.Constraints()) {
     p.constraints.push_back({c.kind, c.weight, c.first, c.second});
@@ -34,6 +36,7 @@ Evaluation EvaluationFrom(const large::LargeEvaluation& e, bool averages) {
   v.hasValues = averages;
   for (int32_t t : e.types) v.blockTypes.push_back(t >= 0 && t < BlockTypeCount() ? t : -1);
   v.blockErrors = e.counts;
+  v.blockRealErrors.assign(e.counts.begin(), e.counts.end());
   if (averages) v.blockValues = e.values;
   return v;
 }
@@ -117,6 +120,11 @@ OptimizeResult OptimizeLarge(const AnalysisState& s, const Network& network, con
                                d.at("in_best_ten").get<int>()});
   }
   result.evaluation = EvaluationFrom(best, s.AveragingRule == 1);
+  if (CanDrawPictures()) {
+    result.drawing = std::make_shared<const Drawing>(
+        Drawing{LargeLayout(s, network.Units(), network.Names(), network.RealValues(), partition, k,
+                            best.types, best.counts, best.error)});
+  }
   json networkJson = NetworkJson(network.Units(), network.Names(), network.Values(), "");
   result.json =
       ResultDocument(s, std::move(networkJson), network, model, o, result.seed, seriesJson);

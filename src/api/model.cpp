@@ -80,9 +80,9 @@ Model::Model(int clusters, std::vector<uint16_t> allowed, std::vector<int32_t> p
     if (c.kind < 1 || c.kind > 6) {
       throw InvalidInput("A constraint is of kind 1 to 6, not " + std::to_string(c.kind) + ".");
     }
-    if (c.first < 0 || c.first > UnitSlots || c.second < 0 || c.second > UnitSlots) {
+    if (c.first < 0 || c.first > UnitLimit() || c.second < 0 || c.second > UnitLimit()) {
       throw InvalidInput("A constraint names units or clusters from 0 to " +
-                         std::to_string(UnitSlots) + ".");
+                         std::to_string(UnitLimit()) + ".");
     }
   }
 }

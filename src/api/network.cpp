@@ -3,6 +3,7 @@
 
 #include "api/api_state.h"
 #include "environment/messages.h"
+#include "environment/text_file.h"
 #include "files/network_file.h"
 #include "formats/network_formats.h"
 #include "large/large_engine.h"
@@ -36,13 +37,13 @@ Network::Network(int units, const std::vector<double>& matrix, std::vector<std::
   values_.reserve(cells);
   for (size_t p = 0; p < cells; ++p) {
     const double v = matrix[p];
-    // The network file holds whole values; a real one is taken only when it is one of them.
-    if (!std::isfinite(v) || v != std::nearbyint(v) || v < INT32_MIN || v > INT32_MAX) {
+    // As the network reader takes a real value: its nearest whole number in the 32-bit range.
+    if (!std::isfinite(v) || std::nearbyint(v) < INT32_MIN || std::nearbyint(v) > INT32_MAX) {
       throw InvalidInput("The value from unit " + std::to_string(p / units + 1) + " to unit " +
                          std::to_string(p % units + 1) +
-                         " is no whole number in the 32-bit range.");
+                         " is no number whose nearest whole number is in the 32-bit range.");
     }
-    values_.push_back(static_cast<int32_t>(v));
+    values_.push_back(WholeValue(v));
   }
   realValues_.assign(matrix.begin(), matrix.end());
 }
@@ -62,6 +63,28 @@ Network Network::Read(const std::string& path, const std::string& weight) {
     }
     net.file_ = path;
     return net;
+  }
+  if (IsForeignNetworkFile(path)) {
+    // Read whole to learn its size; one a Load takes is read again as the Load reads it, so
+    // that what it refuses, and how, stays its own.
+    TextFile f;
+    if (f.OpenRead(path, TextKind::Text)) {
+      try {
+        ForeignNetwork foreign = ReadForeignNetwork(f.Ahead(), path, weight, UnitLimit());
+        if (foreign.Units() > MaxUnits) {
+          Network net;
+          net.file_ = path;
+          net.units_ = foreign.Units();
+          net.names_ = std::move(foreign.names);
+          net.values_.reserve(foreign.values.size());
+          for (const double v : foreign.values) net.values_.push_back(WholeValue(v));
+          net.realValues_ = std::move(foreign.values);
+          return net;
+        }
+      } catch (const std::exception&) {
+        // Left to the Load's reader, for its message.
+      }
+    }
   }
   std::vector<std::string> messages;
   detail::RecordingUi ui(messages);

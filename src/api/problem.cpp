@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <locale>
+#include <sstream>
 #include <string>
 
 #include "api/api_state.h"
@@ -64,6 +66,21 @@ void SetModel(AnalysisState& s, const Model& m) {
   }
   s.ConstraintCount = 0;
   for (const Constraint& c : m.Constraints()) {
+    // The state keeps operands in bytes: a network it holds has no unit or cluster above 255, so
+    // such an operand names nothing (0 names nothing either); a size above 255 has no byte.
+    if (s.UnitCount <= MaxUnits && (c.first > UnitSlots || c.second > UnitSlots)) {
+      if (c.kind >= 5 && c.first > UnitSlots) {
+        throw InvalidInput("A size constraint on a network of at most " + std::to_string(MaxUnits) +
+                           " units names a size up to " + std::to_string(UnitSlots) + ", not " +
+                           std::to_string(c.first) + ".");
+      }
+      const int i = ++s.ConstraintCount;
+      s.ConstraintKind[i] = static_cast<uint8_t>(c.kind);
+      s.ConstraintWeight[i] = c.weight;
+      s.ConstraintFirst[i] = static_cast<uint8_t>(c.first > UnitSlots ? 0 : c.first);
+      s.ConstraintSecond[i] = static_cast<uint8_t>(c.second > UnitSlots ? 0 : c.second);
+      continue;
+    }
     const int i = ++s.ConstraintCount;
     s.ConstraintKind[i] = static_cast<uint8_t>(c.kind);
     s.ConstraintWeight[i] = c.weight;
@@ -103,6 +120,26 @@ void ApplySettings(AnalysisState& s, const Settings& st) {
     }
     into = *d;
   };
+  if (st.approach != Settings::Approach::Binary) {
+    if (s.UnitCount > MaxUnits) {
+      throw InvalidInput("The valued and homogeneity approaches take networks of up to " +
+                         std::to_string(MaxUnits) + " units, not " + std::to_string(s.UnitCount) +
+                         ".");
+    }
+    if (!(st.m > 0 && st.m <= 1e300)) {
+      std::ostringstream m;
+      m.imbue(std::locale::classic());
+      m << st.m;
+      throw InvalidInput("m is a number above 0, not " + m.str() + ".");
+    }
+  }
+  s.Approach = st.approach == Settings::Approach::Valued        ? ApproachValued
+               : st.approach == Settings::Approach::Homogeneity ? ApproachHomogeneity
+                                                                : ApproachBinary;
+  s.ValuedM = st.approach == Settings::Approach::Valued ? st.m : 1.0;
+  s.Homogeneity = st.homogeneity == Settings::Homogeneity::AbsoluteDeviations
+                      ? HomogeneityDeviations
+                      : HomogeneitySquares;
   density(st.diaDensity, s.DiaDensity, "The diagonal density");
   density(st.outDensity, s.OutDensity, "The off-diagonal density");
   for (auto [type, p] : st.priorities) {
@@ -166,6 +203,9 @@ Evaluation EvaluationOf(const AnalysisState& s, int k) {
       const int t = s.BlockTypeMatrix[r][c];
       e.blockTypes.push_back(t >= 0 && t < BlockTypeCount() ? t : -1);
       e.blockErrors.push_back(s.BlockErrorMatrix[r][c]);
+      e.blockRealErrors.push_back(ReadsTieValues(s)
+                                      ? s.BlockRealErrorMatrix[r][c]
+                                      : static_cast<double>(s.BlockErrorMatrix[r][c]));
       if (e.hasValues) e.blockValues.push_back(s.BlockValueMatrix[r][c]);
     }
   }

@@ -74,7 +74,8 @@ inline bool FitsMinimalSize(int t, int32_t nr, int32_t ns, int32_t minimal) {
 
 // The error count of type t (any defined type but "do not care") of block (r, s), r = s when
 // `diagonal`, with the block's density threshold.
-inline int32_t TypeCount(int t, const BlockStats& st, bool diagonal, double density) {
+[[gnu::always_inline]] inline int32_t TypeCount(int t, const BlockStats& st, bool diagonal,
+                                                double density) {
   const int32_t nr = st.nr, ns = st.ns, T = st.T, D = st.D, cells = st.c;
   const int32_t zr = nr - st.pr, zc = ns - st.pc;
   const int32_t d = diagonal ? (2 * D <= nr ? D : nr - D) : 0;

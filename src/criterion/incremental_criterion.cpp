@@ -78,7 +78,15 @@ inline bool SameFixed(const void* a, const void* b) {
   return !Any(diff);
 }
 
+// The tables of the network last made on this thread, handed on from one evaluator to the
+// next: the descents of a Run all read one network, and each makes its evaluator anew.
+thread_local IncrementalNetworkTables lastNetwork;
+
 }  // namespace
+
+IncrementalCriterion::~IncrementalCriterion() {
+  if (!net_.ties.empty()) std::swap(lastNetwork, net_);
+}
 
 bool IncrementalCriterion::TakeParameters() {
   Parameters& p = parameters_;
@@ -112,21 +120,38 @@ bool IncrementalCriterion::TakeParameters() {
   p.outDensity = s_.OutDensity;
   p.weight = s_.TypeWeight;
   p.sequence = s_.TypeSequence;
+  for (auto& q : quota_) q.clear();
   needMaxRow_.assign(blocks, 0);
   needMaxCol_.assign(blocks, 0);
+  scanRow_.assign(blocks, 0);
+  scanCol_.assign(blocks, 0);
   plans_.assign(blocks, Plan{});
   const int last = std::min(s_.LastTypeIndex, static_cast<int32_t>(TypeSymmetric));
-  constexpr unsigned positive = 1u << TypeRegular | 1u << TypeRowRegular | 1u << TypeColRegular |
-                                1u << TypeRowFunction | 1u << TypeColFunction;
-  trackPositive_ = anyMaxima_ = false;
+  constexpr unsigned positiveRows =
+      1u << TypeRegular | 1u << TypeRowRegular | 1u << TypeRowFunction;
+  constexpr unsigned positiveCols =
+      1u << TypeRegular | 1u << TypeColRegular | 1u << TypeColFunction;
+  // The positive totals are kept by every move, whatever the blocks that read them, or counted
+  // by a pass over the units for each block that reads them and is evaluated again; the passes
+  // cost less where few blocks read them.
+  int reading = 0;
+  for (int r = 1; r <= k; ++r) {
+    for (int c = 1; c <= k; ++c)
+      reading += (s_.AllowedTypes[r][c] & (positiveRows | positiveCols)) != 0;
+  }
+  trackPositive_ = reading > 0 && reading * (k - 1) >= 2 * k * k;
+  anyScan_ = false;
   for (int r = 1; r <= k; ++r) {
     for (int c = 1; c <= k; ++c) {
       const size_t b = Block(r, c);
       const unsigned allowed = s_.AllowedTypes[r][c];
       needMaxRow_[b] = (allowed >> TypeRowDominant) & 1u;
       needMaxCol_[b] = (allowed >> TypeColDominant) & 1u;
-      anyMaxima_ |= needMaxRow_[b] || needMaxCol_[b];
-      trackPositive_ |= (allowed & positive) != 0;
+      scanRow_[b] = static_cast<uint8_t>(needMaxRow_[b] |
+                                         (!trackPositive_ && (allowed & positiveRows) != 0) << 1);
+      scanCol_[b] = static_cast<uint8_t>(needMaxCol_[b] |
+                                         (!trackPositive_ && (allowed & positiveCols) != 0) << 1);
+      anyScan_ |= scanRow_[b] || scanCol_[b];
       Plan& plan = plans_[b];
       plan.penalty = s_.BlockPenalty[r][c];
       plan.density = r == c ? s_.DiaDensity : s_.OutDensity;
@@ -172,30 +197,50 @@ void IncrementalCriterion::Rebuild() {
   baseCluster_ = cluster_;
   baseDistance_ = 0;
   const uint8_t* tie = s_.TieMatrix.data();
+  const size_t cells = static_cast<size_t>(n) * n + 1;
+  const auto same = [&](const IncrementalNetworkTables& tables) {
+    return tables.stride == stride_ && tables.ties.size() == cells &&
+           std::memcmp(tables.ties.data(), tie, cells) == 0;
+  };
+  if (!same(net_)) {
+    if (same(lastNetwork)) {
+      std::swap(net_, lastNetwork);
+    } else {
+      MakeNetworkTables();
+      net_.ties.assign(tie, tie + cells);
+      net_.stride = stride_;
+    }
+  }
+  CountTotals();
+}
+
+void IncrementalCriterion::MakeNetworkTables() {
+  const int n = n_;
+  const uint8_t* tie = s_.TieMatrix.data();
   // Every unit's ties by rows of its own: to it, from it, and both ways with another unit.
-  for (auto* v : {&tieTo_, &tieFrom_, &tieBoth_}) v->assign((n + 1) * stride_, 0);
+  for (auto* v : {&net_.tieTo, &net_.tieFrom, &net_.tieBoth}) v->assign((n + 1) * stride_, 0);
   for (int i = 1; i <= n; ++i) {
     const uint8_t* row = tie + static_cast<size_t>(i - 1) * n;
     for (int j = 1; j <= n; ++j) {
-      tieFrom_[i * stride_ + j] = row[j];
-      tieTo_[j * stride_ + i] = row[j];
+      net_.tieFrom[i * stride_ + j] = row[j];
+      net_.tieTo[j * stride_ + i] = row[j];
     }
   }
   for (int u = 1; u <= n; ++u) {
-    const uint8_t* to = tieTo_.data() + u * stride_;
-    const uint8_t* from = tieFrom_.data() + u * stride_;
-    uint8_t* both = tieBoth_.data() + u * stride_;
+    const uint8_t* to = net_.tieTo.data() + u * stride_;
+    const uint8_t* from = net_.tieFrom.data() + u * stride_;
+    uint8_t* both = net_.tieBoth.data() + u * stride_;
     for (int i = 1; i <= n; ++i) both[i] = to[i] & from[i];
     both[u] = 0;
   }
   // The neighbours of every unit u, in three runs: ties both ways, to u only, from u only. Each
   // unit is written to all three and kept by the one whose count it advances.
-  neighbours_.clear();
-  neighbourStart_.assign(static_cast<size_t>(n + 1) * 3 + 1, 0);
+  net_.neighbours.clear();
+  net_.neighbourStart.assign(static_cast<size_t>(n + 1) * 3 + 1, 0);
   std::array<std::array<uint16_t, UnitSlots + 1>, 3> runs;
   for (int u = 1; u <= n; ++u) {
-    const uint8_t* to = tieTo_.data() + u * stride_;
-    const uint8_t* from = tieFrom_.data() + u * stride_;
+    const uint8_t* to = net_.tieTo.data() + u * stride_;
+    const uint8_t* from = net_.tieFrom.data() + u * stride_;
     int length[3] = {0, 0, 0};
     for (int i = 1; i <= n; ++i) {
       const int other = i != u;
@@ -205,40 +250,50 @@ void IncrementalCriterion::Rebuild() {
       length[2] += other & (to[i] ^ 1) & from[i];
     }
     for (int run = 0; run < 3; ++run) {
-      neighbourStart_[static_cast<size_t>(u) * 3 + run] = static_cast<uint32_t>(neighbours_.size());
-      neighbours_.insert(neighbours_.end(), runs[run].begin(), runs[run].begin() + length[run]);
+      net_.neighbourStart[static_cast<size_t>(u) * 3 + run] =
+          static_cast<uint32_t>(net_.neighbours.size());
+      net_.neighbours.insert(net_.neighbours.end(), runs[run].begin(),
+                             runs[run].begin() + length[run]);
     }
   }
-  neighbourStart_[static_cast<size_t>(n + 1) * 3] = static_cast<uint32_t>(neighbours_.size());
+  net_.neighbourStart[static_cast<size_t>(n + 1) * 3] =
+      static_cast<uint32_t>(net_.neighbours.size());
   // Word-wide passes cost about n / 16 steps against a step per neighbour.
-  dense_.assign(n + 1, 0);
+  net_.dense.assign(n + 1, 0);
   for (int u = 1; u <= n; ++u) {
-    const uint32_t ties = neighbourStart_[static_cast<size_t>(u + 1) * 3] -
-                          neighbourStart_[static_cast<size_t>(u) * 3];
-    dense_[u] = ties * 6 > static_cast<uint32_t>(n);
+    const uint32_t ties = net_.neighbourStart[static_cast<size_t>(u + 1) * 3] -
+                          net_.neighbourStart[static_cast<size_t>(u) * 3];
+    net_.dense[u] = ties * 6 > static_cast<uint32_t>(n);
   }
-  // The totals row by row: a unit's ties toward each cluster, and its row added to the
-  // column totals of its cluster.
-  const int k = k_;
+}
+
+void IncrementalCriterion::CountTotals() {
+  const int n = n_, k = k_;
+  const size_t stride = stride_;
+  // Unit by unit, its ties added to the totals toward its cluster sixteen units at a time: those
+  // to it to the row totals, those from it to the column totals, those both ways to the mutual
+  // ones (no total passes 255, as there are at most 255 units).
+  for (int j = 1; j <= n; ++j) {
+    const int cj = cluster_[j];
+    uint8_t* row = rowTotal_.data() + At(0, cj);
+    uint8_t* column = colTotal_.data() + At(0, cj);
+    uint8_t* mutual = mutual_.data() + At(0, cj);
+    const uint8_t* to = net_.tieTo.data() + j * stride;
+    const uint8_t* from = net_.tieFrom.data() + j * stride;
+    const uint8_t* both = net_.tieBoth.data() + j * stride;
+    for (size_t w = 0; w < stride; w += 16) {
+      Store16(row + w, Load16(row + w) + Load16(to + w));
+      Store16(column + w, Load16(column + w) + Load16(from + w));
+      Store16(mutual + w, Load16(mutual + w) + Load16(both + w));
+    }
+    loops_[cj] += from[j];
+  }
   for (int i = 1; i <= n; ++i) {
     const int ci = cluster_[i];
-    const uint8_t* from = tieFrom_.data() + i * stride_;
-    const uint8_t* both = tieBoth_.data() + i * stride_;
-    int32_t toward[MaxClusters + 1] = {}, mutual[MaxClusters + 1] = {};
-    for (int j = 1; j <= n; ++j) {
-      toward[cluster_[j]] += from[j];
-      mutual[cluster_[j]] += both[j];
-    }
     for (int c = 1; c <= k; ++c) {
-      rowTotal_[At(i, c)] = static_cast<uint8_t>(toward[c]);
-      mutual_[At(i, c)] = static_cast<uint8_t>(mutual[c]);
-      block_[Block(ci, c)].ties += toward[c];
-      block_[Block(ci, c)].mutualCells += mutual[c];
+      block_[Block(ci, c)].ties += rowTotal_[At(i, c)];
+      block_[Block(ci, c)].mutualCells += mutual_[At(i, c)];
     }
-    uint8_t* column = colTotal_.data() + At(0, ci);
-    for (size_t w = 0; w < stride_; w += 16)
-      Store16(column + w, Load16(column + w) + Load16(from + w));
-    loops_[ci] += from[i];
   }
   if (trackPositive_) CountPositive();
   valid_ = true;
@@ -268,9 +323,9 @@ template <bool TrackPositive>
   uint8_t* colTo = colTotal_.data() + At(0, to);
   uint8_t* mutualFrom = mutual_.data() + At(0, from);
   uint8_t* mutualTo = mutual_.data() + At(0, to);
-  const uint8_t* tieTo = tieTo_.data() + u * stride_;
-  const uint8_t* tieFrom = tieFrom_.data() + u * stride_;
-  const uint8_t* tieBoth = tieBoth_.data() + u * stride_;
+  const uint8_t* tieTo = net_.tieTo.data() + u * stride_;
+  const uint8_t* tieFrom = net_.tieFrom.data() + u * stride_;
+  const uint8_t* tieBoth = net_.tieBoth.data() + u * stride_;
   for (size_t w = 0; w < stride_; w += 16) {
     const Bytes16 in = Load16(tieTo + w), out = Load16(tieFrom + w), both = Load16(tieBoth + w);
     const Bytes16 rf = Load16(rowFrom + w) - in, rt = Load16(rowTo + w) + in;
@@ -340,11 +395,11 @@ void IncrementalCriterion::Move(int u, int from, int to) {
   uint8_t* mutualFrom = mutual_.data() + At(0, from);
   uint8_t* mutualTo = mutual_.data() + At(0, to);
   const uint8_t* cluster = cluster_.data();
-  if (dense_[u]) {
+  if (net_.dense[u]) {
     PassDense<TrackPositive>(u, from, to);
   } else {
-    const uint16_t* list = neighbours_.data();
-    const uint32_t* run = neighbourStart_.data() + static_cast<size_t>(u) * 3;
+    const uint16_t* list = net_.neighbours.data();
+    const uint32_t* run = net_.neighbourStart.data() + static_cast<size_t>(u) * 3;
     for (uint32_t x = run[0]; x < run[1]; ++x) {  // ties both ways
       const size_t i = list[x];
       --rowFrom[i];
@@ -413,21 +468,28 @@ void IncrementalCriterion::Move(int u, int from, int to) {
   }
 }
 
-// The greatest row and column totals of every block that is to be evaluated again and allows a
-// dominant type. Each is one pass over all units sixteen at a time, reading the totals toward
-// the block's column (or row) cluster in unit order and leaving out the units of other
-// clusters: no unit list to follow. The padding of a run and unit 0 hold no total, and the kept
-// clustering is 0 there, so whole words are read.
-void IncrementalCriterion::GatherMaxima(bool all) {
+// The greatest row and column totals, and the numbers of positive ones where the moves do not
+// keep them, of every block that is to be evaluated again and reads them. Each is one pass over
+// all units sixteen at a time, reading the totals toward the block's column (or row) cluster in
+// unit order and leaving out the units of other clusters: no unit list to follow. The padding
+// of a run and unit 0 hold no total, and the kept clustering is 0 there, so whole words are
+// read.
+void IncrementalCriterion::GatherTotals(bool all) {
   const int k = k_;
   const size_t stride = stride_;
   const uint8_t* cluster = cluster_.data();
-  auto scan = [&](const uint8_t* totals, int members) {
+  // The greatest of the totals of the members, and with `Positive` how many of them are
+  // positive.
+  auto scan = [&]<bool Positive>(const uint8_t* totals, int members, int32_t& greatest,
+                                 int32_t& positive) {
     const Bytes16 r = Bytes16{} + static_cast<uint8_t>(members);
-    Bytes16 m{};
+    Bytes16 m{}, count{};
     for (size_t w = 0; w < stride; w += 16) {
-      const Bytes16 t = Load16(totals + w) & reinterpret_cast<Bytes16>(Load16(cluster + w) == r);
+      const Bytes16 in = reinterpret_cast<Bytes16>(Load16(cluster + w) == r);
+      const Bytes16 t = Load16(totals + w) & in;
       m = m > t ? m : t;
+      // A lane counts at most stride / 16 <= 16 words, so it never wraps.
+      if constexpr (Positive) count -= reinterpret_cast<Bytes16>(t != 0) & in;
     }
     // The greatest lane: the upper half folded onto the lower, then eight bytes in turn.
     const Bytes16 upper =
@@ -435,14 +497,32 @@ void IncrementalCriterion::GatherMaxima(bool all) {
     m = m > upper ? m : upper;
     uint8_t top = 0;
     for (int x = 0; x < 8; ++x) top = m[x] > top ? m[x] : top;
-    return static_cast<int32_t>(top);
+    greatest = top;
+    if constexpr (Positive) {
+      uint64_t half[2];
+      std::memcpy(half, &count, 16);
+      // The lanes' sum: bytes added in pairs, then the four sixteen-bit sums by a multiply.
+      constexpr uint64_t low = 0x00FF00FF00FF00FFull;
+      const uint64_t pairs =
+          (half[0] & low) + ((half[0] >> 8) & low) + (half[1] & low) + ((half[1] >> 8) & low);
+      positive = static_cast<int32_t>((pairs * 0x0001000100010001ull) >> 48);
+    }
   };
   for (int r = 1; r <= k; ++r) {
     for (int c = 1; c <= k; ++c) {
       const size_t b = Block(r, c);
       if (!all && !touched_[r] && !touched_[c]) continue;
-      if (needMaxRow_[b]) block_[b].maxRow = scan(rowTotal_.data() + At(0, c), r);
-      if (needMaxCol_[b]) block_[b].maxCol = scan(colTotal_.data() + At(0, r), c);
+      Counters& block = block_[b];
+      if (scanRow_[b] & 2) {
+        scan.operator()<true>(rowTotal_.data() + At(0, c), r, block.maxRow, block.positiveRows);
+      } else if (scanRow_[b]) {
+        scan.operator()<false>(rowTotal_.data() + At(0, c), r, block.maxRow, block.positiveRows);
+      }
+      if (scanCol_[b] & 2) {
+        scan.operator()<true>(colTotal_.data() + At(0, r), c, block.maxCol, block.positiveCols);
+      } else if (scanCol_[b]) {
+        scan.operator()<false>(colTotal_.data() + At(0, r), c, block.maxCol, block.positiveCols);
+      }
     }
   }
 }
@@ -480,7 +560,8 @@ inline void IncrementalCriterion::ChooseAlongPlan(int r, int c, const BlockStats
     const PlanStep& step = plan.steps[x];
     if (!(fits & step.fit)) continue;
     const int t = step.type;
-    const int32_t e = TypeCount(t, st, diagonal, plan.density);
+    const int32_t e = t == TypeDensity ? DensityCount(st, diagonal, plan.density)
+                                       : TypeCount(t, st, diagonal, 0.0);
     const double error = step.factor == step.factor
                              ? static_cast<double>(e) * step.factor
                              : ExtendedError(e, parameters_.weight[t], plan.penalty, st.c,
@@ -494,6 +575,27 @@ inline void IncrementalCriterion::ChooseAlongPlan(int r, int c, const BlockStats
   choice.best = best;
   choice.type = type;
   choice.count = count;
+}
+
+// TypeCount's density count, its threshold taken from the table.
+[[gnu::noinline]] int32_t IncrementalCriterion::DensityCount(const BlockStats& st, bool diagonal,
+                                                             double density) const {
+  constexpr int64_t Unknown = std::numeric_limits<int64_t>::min();
+  const int32_t base = diagonal && st.D == 0 ? st.c - st.nr : st.c;
+  std::vector<int64_t>& known = quota_[diagonal];
+  const size_t cells = static_cast<size_t>(n_) * n_ + 1;
+  if (known.size() != cells) known.assign(cells, Unknown);
+  int32_t q;
+  if (base < 0 || static_cast<size_t>(base) >= cells) {
+    q = DensityQuota(base, density);
+  } else if (known[base] != Unknown) {
+    q = static_cast<int32_t>(known[base]);
+  } else {
+    q = DensityQuota(base, density);
+    known[base] = q;
+  }
+  const int32_t e = q - st.T;
+  return e < 0 ? 0 : e;
 }
 
 double IncrementalCriterion::SymmetricError(int r, int c, const BlockStats& st) const {
@@ -636,7 +738,7 @@ double IncrementalCriterion::TotalError() {
   }
   const bool all = !baseValid_ || baseDistance_ > 2;
   for (int c = 1; c <= k; ++c) touched_[c] = all || Touched(c);
-  if (anyMaxima_) GatherMaxima(all);
+  if (anyScan_) GatherTotals(all);
   double sum = 0.0;
   for (int r = 1; r <= k; ++r) {
     for (int c = r; c <= k; ++c) {

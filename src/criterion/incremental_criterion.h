@@ -4,18 +4,19 @@
 //
 // It keeps, for the clustering it evaluated last, every unit's tie totals toward every cluster
 // (and its ties both ways), each block's ties and mutual cells, the numbers of positive row and
-// column totals of each block (only while some block allows a type that reads them), and each
+// column totals of each block (only while many blocks allow a type that reads them), and each
 // block pair's result. A call finds the units whose cluster differs from that clustering and
 // moves them one by one, which touches only the totals of the units tied to them. It then
 // evaluates again the block pairs of the clusters that units left or joined since a base
 // clustering (the one the trials are made from), and only the types each block allows; the
-// greatest totals are gathered by a pass over the units only for the blocks that allow a dominant
-// type. The other pairs keep the base's results, and all pair errors are summed again in loop
-// order. It starts afresh when many units changed or the number of units or clusters changed.
-// The model and the parameters (types, weights, priorities, error type, minimal size, densities,
-// allowed types and penalties of the blocks 1..k, cluster sizes) are compared on every call with
-// a few block copies, so changing them needs nothing else. Under TraceCriterion or ComputeValues
-// the call is made by the direct evaluator, so trace lines and values are its own.
+// greatest totals (and the positive ones, when they are not kept) are gathered by a pass over the
+// units only for the blocks that read them. The other pairs keep the base's results, and all pair
+// errors are summed again in loop order. It starts afresh when many units changed or the number of
+// units or clusters changed. The model and the parameters (types, weights, priorities, error type,
+// minimal size, densities, allowed types and penalties of the blocks 1..k, cluster sizes) are
+// compared on every call with a few block copies, so changing them needs nothing else. Under
+// TraceCriterion or ComputeValues the call is made by the direct evaluator, so trace lines and
+// values are its own.
 //
 // Invalidate() must be called by whoever changes NetworkMatrix or TieMatrix while the object
 // lives. Only a matrix of another size or in other storage is noticed on its own: a Load of a
@@ -33,9 +34,23 @@
 
 namespace karvelt {
 
+// What an evaluator makes of the network alone, with the tie matrix it was made from; handed on
+// to the next evaluator of the thread when one ends.
+struct IncrementalNetworkTables {
+  std::vector<uint8_t> ties;
+  size_t stride = 0;
+  std::vector<uint16_t> neighbours;      // units with a tie to or from each unit, in runs
+  std::vector<uint32_t> neighbourStart;  // [u * 3 + run]: start of the run; the next one ends it
+  // A unit with many ties is moved by word-wide passes over its rows instead: [u * stride + i]
+  // the tie from i to u, from u to i, and both ways (i != u).
+  std::vector<uint8_t> dense;  // [u]: moved by the passes
+  std::vector<uint8_t> tieTo, tieFrom, tieBoth;
+};
+
 class IncrementalCriterion {
  public:
   explicit IncrementalCriterion(AnalysisState& state) : s_(state), direct_(state) {}
+  ~IncrementalCriterion();
 
   double TotalError();
   // Forgets the kept statistics: the next call evaluates from scratch.
@@ -54,12 +69,14 @@ class IncrementalCriterion {
   };
 
   void Rebuild();
+  void MakeNetworkTables();  // the ties and neighbours of every unit
+  void CountTotals();        // the totals and counters of the clustering
   template <bool TrackPositive>
   void Move(int u, int from, int to);
   template <bool TrackPositive>
   void PassDense(int u, int from, int to);
   void CountPositive();
-  void GatherMaxima(bool all);
+  void GatherTotals(bool all);
   // The pair (r, s), r <= s, as EvaluatePair forms it, working out only the types of each
   // block's plan (and "symmetric" where the symmetric rule may need it).
   void EvaluatePairFast(int r, int c, PairResult& p) const;
@@ -69,6 +86,7 @@ class IncrementalCriterion {
   };
   void ChooseAlongPlan(int r, int c, const BlockStats& st, Choice& choice) const;
   double SymmetricError(int r, int c, const BlockStats& st) const;
+  int32_t DensityCount(const BlockStats& st, bool diagonal, double density) const;
   bool TakeParameters();  // true when they differ from the kept ones (which it then replaces)
   void ResetBase();       // the clustering evaluated last becomes the base
   BlockStats StatsOf(int r, int c, bool asymmetric) const;
@@ -87,12 +105,7 @@ class IncrementalCriterion {
   const uint8_t* tieData_ = nullptr;
   size_t tieSize_ = 0;
 
-  std::vector<uint16_t> neighbours_;      // units with a tie to or from each unit, in runs
-  std::vector<uint32_t> neighbourStart_;  // [u * 3 + run]: start of the run; the next one ends it
-  // A unit with many ties is moved by word-wide passes over its rows instead: [u * stride + i]
-  // the tie from i to u, from u to i, and both ways (i != u).
-  std::vector<uint8_t> dense_;  // [u]: moved by the passes
-  std::vector<uint8_t> tieTo_, tieFrom_, tieBoth_;
+  IncrementalNetworkTables net_;
   ByteArray cluster_{};         // [unit]: the clustering evaluated last
   std::vector<int32_t> size_;   // [cluster]: its units, counted
   std::vector<int32_t> loops_;  // [cluster]: its units with a loop
@@ -101,15 +114,18 @@ class IncrementalCriterion {
   std::vector<uint8_t> colTotal_;  // [At(unit, cluster)]: ties from the cluster to the unit
   std::vector<uint8_t> mutual_;    // [At(unit, cluster)]: other units tied both ways
   // Per block: its ties, its cells (i, j), i != j, with ties both ways, the rows and columns
-  // with a positive total (kept by the moves while trackPositive_), and the greatest totals
+  // with a positive total (kept by the moves while trackPositive_, else counted by the passes
+  // where read), and the greatest totals
   // (gathered before the touched pairs are evaluated, where needed).
   struct Counters {
     int32_t ties = 0, mutualCells = 0, positiveRows = 0, positiveCols = 0, maxRow = 0, maxCol = 0;
   };
   std::vector<Counters> block_;
-  bool trackPositive_ = false;                    // some block allows a regular or function type
+  bool trackPositive_ = false;  // the moves keep the positive totals (else the passes count them)
   std::vector<uint8_t> needMaxRow_, needMaxCol_;  // [block]: allows row- / col-dominant
-  bool anyMaxima_ = false;
+  std::vector<uint8_t> scanRow_, scanCol_;  // [block]: the passes over its rows / columns: 1 for
+                                            // the greatest total, 2 for the positive ones
+  bool anyScan_ = false;
   // [block]: the allowed types in the order of TypeSequence, the only ones that can be chosen,
   // each with its minimal-size test (0 none, 1 rows, 2 columns) and the factor w * p of its
   // count when that product gives the weighted error exactly (NaN when it does not).
@@ -124,6 +140,9 @@ class IncrementalCriterion {
     std::array<PlanStep, TypeSlots - 1> steps{};
   };
   std::vector<Plan> plans_;
+  // The density threshold of a number of cells, [diagonal][cells], worked out when first asked
+  // for (its extended-precision rounding costs more than the rest of a trial).
+  mutable std::array<std::vector<int64_t>, 2> quota_;
   std::vector<PairResult> pairs_;  // [block (r, s), r <= s]
   // The base: a clustering evaluated earlier with every pair's result, from which the current
   // one differs in few units; pairs of clusters untouched since are taken from it.

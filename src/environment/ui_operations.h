@@ -10,7 +10,7 @@ namespace karvelt {
 
 enum class SettingLabel { MinimalSize = 1, Debug = 2, Clusters = 3, Repetitions = 4 };
 enum class ListKind { Weights, Priorities };
-enum class ChoiceGroup { ErrorType, Values };
+enum class ChoiceGroup { ErrorType, Values, Approach };
 
 class UiOperations {
  public:

@@ -63,51 +63,55 @@ bool CoordinatesFollow(std::string_view rest) {
 
 }  // namespace
 
-void ReadNames(AnalysisState& s) {
-  TextFile& f = s.NetFile;
-  auto unterminated = [&](int i) {
+std::string ReadNameLine(TextFile& f, int i, char& ch) {
+  f.ReadInt();
+  // Writers quote only names with blanks: a line without any double quote names its unit by
+  // the rest of the line.
+  const std::string_view ahead = f.Ahead();
+  const std::string_view line = ahead.substr(0, ahead.find_first_of("\r\n"));
+  const size_t first = line.find_first_not_of(" \t");
+  if (first != std::string_view::npos && line[first] != '"') {
+    // A name followed by the coordinates of a drawing (and perhaps a shape and attributes):
+    // the name is the word before them.
+    const size_t wordEnd = std::min(line.find_first_of(" \t", first), line.size());
+    if (CoordinatesFollow(line.substr(wordEnd))) {
+      std::string name(line.substr(first, wordEnd - first));
+      f.SkipLine();
+      return name;
+    }
+  }
+  if (first != std::string_view::npos && line.find('"') == std::string_view::npos) {
+    std::string name(line.substr(first, line.find_last_not_of(" \t") + 1 - first));
+    f.SkipLine();
+    return name;
+  }
+  auto unterminated = [&] {
     return FileError(f.Name(), "Network file " + f.Name() + ": the name of unit " +
                                    std::to_string(i) + " has no closing double quote");
   };
+  do {
+    if (f.Eof()) throw unterminated();
+    ch = f.ReadChar();
+  } while (ch == ' ' || ch == '"');
+  std::string whole(1, ch);
+  for (;;) {
+    if (f.Eof()) throw unterminated();
+    ch = f.ReadChar();
+    if (ch == '"') break;
+    whole += ch;
+  }
+  f.SkipLine();
+  return whole;
+}
+
+void ReadNames(AnalysisState& s) {
+  TextFile& f = s.NetFile;
   for (int i = 1; i <= s.UnitCount; ++i) {
     if (f.Eof()) {
       s.Ui().ShowMessage("Error in NAMES");
       throw ProgramExit{1};
     }
-    f.ReadInt();
-    // Writers quote only names with blanks: a line without any double quote names its unit by
-    // the rest of the line.
-    const std::string_view ahead = f.Ahead();
-    const std::string_view line = ahead.substr(0, ahead.find_first_of("\r\n"));
-    const size_t first = line.find_first_not_of(" \t");
-    if (first != std::string_view::npos && line[first] != '"') {
-      // A name followed by the coordinates of a drawing (and perhaps a shape and attributes):
-      // the name is the word before them.
-      const size_t wordEnd = std::min(line.find_first_of(" \t", first), line.size());
-      if (CoordinatesFollow(line.substr(wordEnd))) {
-        SetUnitName(s, i, std::string(line.substr(first, wordEnd - first)));
-        f.SkipLine();
-        continue;
-      }
-    }
-    if (first != std::string_view::npos && line.find('"') == std::string_view::npos) {
-      SetUnitName(s, i, std::string(line.substr(first, line.find_last_not_of(" \t") + 1 - first)));
-      f.SkipLine();
-      continue;
-    }
-    do {
-      if (f.Eof()) throw unterminated(i);
-      s.Ch = f.ReadChar();
-    } while (s.Ch == ' ' || s.Ch == '"');
-    std::string whole(1, s.Ch);
-    for (;;) {
-      if (f.Eof()) throw unterminated(i);
-      s.Ch = f.ReadChar();
-      if (s.Ch == '"') break;
-      whole += s.Ch;
-    }
-    SetUnitName(s, i, std::move(whole));
-    f.SkipLine();
+    SetUnitName(s, i, ReadNameLine(f, i, s.Ch));
   }
 }
 

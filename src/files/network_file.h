@@ -12,6 +12,9 @@ class TextFile;
 // The header line: the number of units; sets Title to the file name and logs it.
 void ReadNetworkHeader(AnalysisState& s);
 void ReadNames(AnalysisState& s);
+// The name line of unit i (its number, then the name) as ReadNames reads it; `ch` is left as
+// the reader's character variable would be.
+std::string ReadNameLine(TextFile& f, int i, char& ch);
 // Order 1..n, CellCount and the two matrices for UnitCount units (none below 1).
 void AllocateNetwork(AnalysisState& s);
 // The star line and the matrix; NetworkMatrix and TieMatrix must be allocated for UnitCount.

@@ -64,14 +64,14 @@ std::string List(const std::vector<std::string>& words) {
 // The checks every format shares: the number of units, one name to a unit, values in range.
 class NetworkBuilder {
  public:
-  explicit NetworkBuilder(const std::string& path) : path_(path) {}
+  NetworkBuilder(const std::string& path, int limit) : path_(path), limit_(limit) {}
 
   void SetUnits(std::vector<std::string> names) {
     const int n = static_cast<int>(names.size());
     if (n < 1) Refuse(path_, "the network has no nodes.");
-    if (n > MaxUnits) {
+    if (n > limit_) {
       Refuse(path_, "the network has " + std::to_string(n) + " nodes; at most " +
-                        std::to_string(MaxUnits) +
+                        std::to_string(limit_) +
                         " can be analysed: keep a part of it in a file of its own.");
     }
     std::map<std::string, int> seen;
@@ -107,6 +107,7 @@ class NetworkBuilder {
   }
 
   const std::string& path_;
+  int limit_;
   ForeignNetwork net_;
 };
 
@@ -265,7 +266,7 @@ std::string NodeName(const igraph_t& g, const Attributes& vertex, igraph_integer
 }
 
 ForeignNetwork ReadGraph(std::string_view text, const std::string& path, const std::string& weight,
-                         const std::string& format) {
+                         int limit, const std::string& format) {
   IgraphSession session;
   // igraph reads a stream; the text is the file as the program's reader took it.
   std::string buffer(text);
@@ -296,12 +297,12 @@ ForeignNetwork ReadGraph(std::string_view text, const std::string& path, const s
   Attributes vertex, edge;
   ListAttributes(g, vertex, edge);
 
-  NetworkBuilder builder(path);
+  NetworkBuilder builder(path, limit);
   std::vector<std::string> names;
   const igraph_integer_t n = igraph_vcount(&g);
-  if (n > MaxUnits) {
+  if (n > limit) {
     Refuse(path, "the network has " + std::to_string(n) + " nodes; at most " +
-                     std::to_string(MaxUnits) +
+                     std::to_string(limit) +
                      " can be analysed: keep a part of it in a file of its own.");
   }
   for (igraph_integer_t v = 0; v < n; ++v) {
@@ -339,6 +340,7 @@ struct CsvRows {
   std::vector<std::vector<std::string>> rows;
   std::vector<std::string> row;
   bool tooMany = false;
+  size_t rowLimit = 0;
 };
 
 void CsvField(void* data, size_t size, void* target) {
@@ -349,7 +351,7 @@ void CsvField(void* data, size_t size, void* target) {
 void CsvRowEnd(int, void* target) {
   auto* t = static_cast<CsvRows*>(target);
   // A file far beyond the largest network is refused before it fills the memory.
-  if (t->rows.size() > 70000) {
+  if (t->rows.size() > t->rowLimit) {
     t->tooMany = true;
     t->row.clear();
     return;
@@ -358,10 +360,13 @@ void CsvRowEnd(int, void* target) {
   t->row.clear();
 }
 
-std::vector<std::vector<std::string>> CsvParse(std::string_view text, const std::string& path) {
+std::vector<std::vector<std::string>> CsvParse(std::string_view text, const std::string& path,
+                                               int limit) {
   csv_parser parser;
   if (csv_init(&parser, CSV_APPEND_NULL) != 0) Refuse(path, "the CSV reader cannot start.");
   CsvRows rows;
+  // All cells of the largest network, and some more.
+  rows.rowLimit = static_cast<size_t>(limit) * static_cast<size_t>(limit) + 7500;
   const size_t read = csv_parse(&parser, text.data(), text.size(), CsvField, CsvRowEnd, &rows);
   const bool failed = read != text.size() || csv_fini(&parser, CsvField, CsvRowEnd, &rows) != 0;
   const std::string reason = csv_strerror(csv_error(&parser));
@@ -369,7 +374,7 @@ std::vector<std::vector<std::string>> CsvParse(std::string_view text, const std:
   if (failed) Refuse(path, "it cannot be read as CSV (" + reason + ").");
   if (rows.tooMany)
     Refuse(path,
-           "the file has far more rows than a network of " + std::to_string(MaxUnits) + " units.");
+           "the file has far more rows than a network of " + std::to_string(limit) + " units.");
   // Blank lines are no rows.
   std::erase_if(rows.rows, [](const std::vector<std::string>& r) {
     return r.empty() || (r.size() == 1 && r[0].empty());
@@ -389,9 +394,9 @@ bool WholeNumber(const std::string& text, long long& value) {
 }
 
 ForeignNetwork ReadCsvMatrix(const std::vector<std::vector<std::string>>& rows,
-                             const std::string& path) {
+                             const std::string& path, int limit) {
   const size_t n = rows[0].size() - 1;
-  NetworkBuilder builder(path);
+  NetworkBuilder builder(path, limit);
   builder.SetUnits(std::vector<std::string>(rows[0].begin() + 1, rows[0].end()));
   for (size_t i = 0; i < n; ++i) {
     const std::vector<std::string>& row = rows[i + 1];
@@ -411,7 +416,7 @@ ForeignNetwork ReadCsvMatrix(const std::vector<std::vector<std::string>>& rows,
 }
 
 ForeignNetwork ReadCsvEdges(const std::vector<std::vector<std::string>>& rows,
-                            const std::string& path, const std::string& weight) {
+                            const std::string& path, const std::string& weight, int limit) {
   const std::vector<std::string>& header = rows[0];
   if (header.size() < 2) {
     Refuse(path,
@@ -465,9 +470,9 @@ ForeignNetwork ReadCsvEdges(const std::vector<std::vector<std::string>>& rows,
   std::vector<std::string> names;
   std::map<std::string, int> unit;
   if (numbered) {
-    if (highest - lowest >= MaxUnits) {
+    if (highest - lowest >= limit) {
       Refuse(path, "the nodes are numbered from " + std::to_string(lowest) + " to " +
-                       std::to_string(highest) + "; at most " + std::to_string(MaxUnits) +
+                       std::to_string(highest) + "; at most " + std::to_string(limit) +
                        " can be analysed: keep a part of the network in a file of its own.");
     }
     for (long long v = lowest; v <= highest; ++v) names.push_back(std::to_string(v));
@@ -476,12 +481,12 @@ ForeignNetwork ReadCsvEdges(const std::vector<std::vector<std::string>>& rows,
       for (size_t c : {from, to}) {
         if (unit.emplace(rows[r][c], static_cast<int>(unit.size())).second) {
           names.push_back(rows[r][c]);
-          if (names.size() > static_cast<size_t>(MaxUnits)) break;
+          if (names.size() > static_cast<size_t>(limit)) break;
         }
       }
     }
   }
-  NetworkBuilder builder(path);
+  NetworkBuilder builder(path, limit);
   builder.SetUnits(names);
   auto unitOf = [&](const std::string& text) {
     long long v = 0;
@@ -498,8 +503,9 @@ ForeignNetwork ReadCsvEdges(const std::vector<std::vector<std::string>>& rows,
   return builder.Take();
 }
 
-ForeignNetwork ReadCsv(std::string_view text, const std::string& path, const std::string& weight) {
-  const std::vector<std::vector<std::string>> rows = CsvParse(text, path);
+ForeignNetwork ReadCsv(std::string_view text, const std::string& path, const std::string& weight,
+                       int limit) {
+  const std::vector<std::vector<std::string>> rows = CsvParse(text, path, limit);
   if (rows.empty()) Refuse(path, "the file is empty.");
   const size_t width = rows[0].size();
   // R's write.csv: an empty first cell, names across the first row and down the first column.
@@ -507,14 +513,14 @@ ForeignNetwork ReadCsv(std::string_view text, const std::string& path, const std
                       std::all_of(rows.begin(), rows.end(), [&](const std::vector<std::string>& r) {
                         return r.size() == width;
                       });
-  if (matrix) return ReadCsvMatrix(rows, path);
+  if (matrix) return ReadCsvMatrix(rows, path, limit);
   if (rows[0][0].empty()) {
     Refuse(path,
            "the first row begins with an empty cell as that of an adjacency matrix, but "
            "the rows and columns do not make a square with names in the first row and "
            "column.");
   }
-  return ReadCsvEdges(rows, path, weight);
+  return ReadCsvEdges(rows, path, weight, limit);
 }
 
 }  // namespace
@@ -525,10 +531,10 @@ bool IsForeignNetworkFile(const std::string& path) {
 }
 
 ForeignNetwork ReadForeignNetwork(std::string_view text, const std::string& path,
-                                  const std::string& weight) {
+                                  const std::string& weight, int limit) {
   const std::string e = Extension(path);
-  if (e == "csv") return ReadCsv(text, path, weight);
-  return ReadGraph(text, path, weight, e);
+  if (e == "csv") return ReadCsv(text, path, weight, limit);
+  return ReadGraph(text, path, weight, limit, e);
 }
 
 void LoadForeignNetwork(AnalysisState& s) {

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "state/decl.h"
+
 namespace karvelt {
 
 struct AnalysisState;
@@ -25,10 +27,10 @@ bool IsForeignNetworkFile(const std::string& path);
 // messages name). The values of ties come from the edge attribute (or CSV column) `weight`;
 // empty: the one called "weight" when there is one, else 1 for every tie. A pair given more than
 // once has the sum of its values; an undirected edge is a tie both ways. Throws FileError for a
-// file that cannot be read, more than MaxUnits units, two units of one name, several edge
+// file that cannot be read, more than `limit` units, two units of one name, several edge
 // attributes of which none is chosen, or a weight that is not there.
 ForeignNetwork ReadForeignNetwork(std::string_view text, const std::string& path,
-                                  const std::string& weight);
+                                  const std::string& weight, int limit = MaxUnits);
 
 // Fills the state as the network reader does (UnitCount, the names, the matrices, Title, the
 // analysis line) from s.NetFile, opened on a file of one of these formats; the values come from

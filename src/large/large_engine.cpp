@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "criterion/criterion.h"
+#include "files/network_file.h"
 
 namespace karvelt::large {
 
@@ -27,22 +28,25 @@ std::string TooManyUnitsMessage(int units) {
          std::to_string(LargeUnitLimit) + " are possible.";
 }
 
-TieLists TieLists::FromValues(int n, const int32_t* values, int32_t threshold) {
+namespace {
+
+// `tie(v)` decides a tie, `whole(v)` the value kept.
+template <typename Value, typename Tie, typename Whole>
+TieLists ListsOf(int n, const Value* values, Tie isTie, Whole whole) {
   TieLists t;
   t.n = n;
   t.loop.assign(static_cast<size_t>(n) + 1, 0);
   t.start.assign(static_cast<size_t>(n + 1) * 3 + 1, 0);
   t.valueStart.assign(static_cast<size_t>(n) + 2, 0);
-  auto tie = [&](int i, int j) {
-    return values[static_cast<size_t>(i - 1) * n + (j - 1)] >= threshold;
-  };
+  auto tie = [&](int i, int j) { return isTie(values[static_cast<size_t>(i - 1) * n + (j - 1)]); };
   for (int i = 1; i <= n; ++i) {
     t.valueStart[i] = static_cast<uint32_t>(t.value.size());
-    const int32_t* row = values + static_cast<size_t>(i - 1) * n;
+    const Value* row = values + static_cast<size_t>(i - 1) * n;
     for (int j = 1; j <= n; ++j) {
-      if (row[j - 1] != 0) {
+      const int32_t v = whole(row[j - 1]);
+      if (v != 0) {
         t.valueColumn.push_back(j);
-        t.value.push_back(row[j - 1]);
+        t.value.push_back(v);
       }
     }
   }
@@ -82,6 +86,19 @@ TieLists TieLists::FromValues(int n, const int32_t* values, int32_t threshold) {
   return t;
 }
 
+}  // namespace
+
+TieLists TieLists::FromValues(int n, const int32_t* values, int32_t threshold) {
+  return ListsOf(
+      n, values, [threshold](int32_t v) { return v >= threshold; }, [](int32_t v) { return v; });
+}
+
+TieLists TieLists::FromRealValues(int n, const double* values, int32_t threshold) {
+  return ListsOf(
+      n, values, [threshold](double v) { return IsTie(v, threshold); },
+      [](double v) { return WholeValue(v); });
+}
+
 int64_t TieLists::Ties() const {
   // A mutual tie is in the first run of both its ends, a one-way one in the last run of its
   // sender.
@@ -116,6 +133,7 @@ LargeCriterion::LargeCriterion(const LargeProblem& problem, int clusters)
       anyMaxima_ |= needMaxRow_[Block(r, c)] || needMaxCol_[Block(r, c)];
     }
   }
+  plans_.Build(model_, k_);
   pairs_.assign(blocks, 0.0);
   trial_.assign(blocks, 0.0);
 }
@@ -223,7 +241,9 @@ BlockStats LargeCriterion::StatsOf(int r, int c, const std::vector<Counters>& bl
 double LargeCriterion::PairError(int r, int c) {
   const BlockStats rs = StatsOf(r, c, block_, loops_, rowTotal_, colTotal_);
   const BlockStats sr = r == c ? rs : StatsOf(c, r, block_, loops_, rowTotal_, colTotal_);
-  return EvaluatePair(model_, r, c, rs, sr).error;
+  PairResult p;
+  plans_.Pair(r, c, rs, sr, p);
+  return p.error;
 }
 
 double LargeCriterion::Sum(const double* pairs) const {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "criterion/block_statistics.h"
+#include "criterion/pair_plans.h"
 #include "state/decl.h"
 
 namespace karvelt::large {
@@ -43,6 +44,9 @@ struct TieLists {
 
   // From n x n values row by row (0-based); a value of at least `threshold` is a tie.
   static TieLists FromValues(int n, const int32_t* values, int32_t threshold);
+  // From the values as read: ties by the reader's rule (IsTie), the values kept whole
+  // (WholeValue), as a Load keeps them.
+  static TieLists FromRealValues(int n, const double* values, int32_t threshold);
   int64_t Ties() const;
 };
 
@@ -110,6 +114,7 @@ class LargeCriterion {
 
   const LargeProblem& p_;
   AnalysisState model_;  // EvaluatePair's scratch fields are written: one per criterion
+  PairPlans plans_;      // the trials' choice of types, along the allowed ones only
   int n_, k_, K_;
   size_t stride_;
   bool trackPositive_ = false;

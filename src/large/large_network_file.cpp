@@ -1,7 +1,6 @@
 #include "large/large_network_file.h"
 
 #include <stdexcept>
-#include <string_view>
 
 #include "environment/text_file.h"
 #include "files/network_file.h"
@@ -26,38 +25,6 @@ int ReadHeader(TextFile& f) {
   const int32_t n = f.ReadInt();
   f.SkipLine();
   return n;
-}
-
-// One name line: a name without double quotes is the rest of the line, a quoted one ends at
-// its closing quote.
-std::string ReadName(TextFile& f, int i) {
-  f.ReadInt();
-  const std::string_view ahead = f.Ahead();
-  const std::string_view line = ahead.substr(0, ahead.find_first_of("\r\n"));
-  const size_t first = line.find_first_not_of(" \t");
-  if (first != std::string_view::npos && line.find('"') == std::string_view::npos) {
-    std::string whole(line.substr(first, line.find_last_not_of(" \t") + 1 - first));
-    f.SkipLine();
-    return whole;
-  }
-  auto unterminated = [&] {
-    return FileError(f.Name(), "Network file " + f.Name() + ": the name of unit " +
-                                   std::to_string(i) + " has no closing double quote");
-  };
-  char ch;
-  do {
-    if (f.Eof()) throw unterminated();
-    ch = f.ReadChar();
-  } while (ch == ' ' || ch == '"');
-  std::string whole(1, ch);
-  for (;;) {
-    if (f.Eof()) throw unterminated();
-    ch = f.ReadChar();
-    if (ch == '"') break;
-    whole += ch;
-  }
-  f.SkipLine();
-  return whole;
 }
 
 }  // namespace
@@ -85,7 +52,8 @@ NetworkText ReadLargeNetwork(const std::string& path) {
   net.units = n;
   for (int i = 1; i <= n; ++i) {
     if (f.Eof()) throw FileError(path, "Error in NAMES");
-    net.names.push_back(ReadName(f, i));
+    char ch = 0;
+    net.names.push_back(ReadNameLine(f, i, ch));
   }
   while (!f.Eof()) {
     if (f.ReadChar() == '*') break;
@@ -99,7 +67,9 @@ NetworkText ReadLargeNetwork(const std::string& path) {
   } else {
     for (size_t p = 1; p < matrix.size(); ++p) matrix[p] = ReadTieValue(f);
   }
-  net.realValues.assign(matrix.begin() + 1, matrix.end());
+  // Moved down in place: at the limit a second copy would be another 200 MB.
+  matrix.erase(matrix.begin());
+  net.realValues = std::move(matrix);
   net.values.reserve(net.realValues.size());
   for (const double v : net.realValues) net.values.push_back(WholeValue(v));
   return net;

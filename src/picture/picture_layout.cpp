@@ -1,6 +1,8 @@
 #include "picture/picture_layout.h"
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "criterion/block_error.h"
 #include "criterion/criterion.h"
@@ -41,6 +43,62 @@ void MarkMisfits(const AnalysisState& s, PictureLayout& p, int r, int c, int typ
       const bool present = tie(a, b);
       const bool misfit = a == b ? present == loopsMisfit : present == (type == TypeNull);
       p.misfits[static_cast<size_t>(a) * n + b] = misfit;
+    }
+  }
+}
+
+// The same for the approaches on tie values, by what each cell adds to the block's error. Valued:
+// a null block misfits where a value is not 0, a complete one where a value falls short of m.
+// Homogeneity: a null block misfits where a value is not 0; a complete block is all of one value
+// whatever the value, so it misfits as a whole (marked by its error) and none of its cells alone.
+// On the diagonal the loops are null or complete on their own, whichever the criterion took.
+void MarkValuedMisfits(const AnalysisState& s, PictureLayout& p, int r, int c, int type) {
+  const int n = p.units;
+  auto value = [&](int a, int b) {
+    return s.ValueMatrix[static_cast<size_t>(p.order[a] - 1) * n + p.order[b]];
+  };
+  const bool valued = s.Approach == ApproachValued;
+  const double m = s.ValuedM;
+  const int rowFirst = p.start[r - 1], rowEnd = p.start[r];
+  const int colFirst = p.start[c - 1], colEnd = p.start[c];
+  auto nullMisfit = [](double x) { return x != 0; };
+  auto completeMisfit = [&](double x) { return valued && x < m; };
+  // The loops' own choice: null when that costs no more than the alternative, as the criterion
+  // takes the smaller of the two.
+  bool loopsNull = true;
+  if (r == c) {
+    long double sum = 0, absolute = 0, squares = 0, shortfall = 0;
+    std::vector<double> loops;
+    for (int a = rowFirst; a < rowEnd; ++a) {
+      const double x = value(a, a);
+      sum += x;
+      absolute += std::fabs(x);
+      squares += static_cast<long double>(x) * x;
+      shortfall += x < m ? m - x : 0;
+      loops.push_back(x);
+    }
+    long double other = 0, own = 0;
+    if (valued) {
+      own = sum;
+      other = shortfall;
+    } else if (s.Homogeneity == HomogeneityDeviations) {
+      own = absolute;
+      std::sort(loops.begin(), loops.end());
+      const double median = loops.empty() ? 0 : loops[(loops.size() - 1) / 2];
+      for (double x : loops) other += std::fabs(x - median);
+    } else {
+      own = squares;
+      const long double count = static_cast<long double>(loops.size());
+      other = count > 0 ? squares - sum * sum / count : 0;
+    }
+    loopsNull = own <= other;
+  }
+  for (int a = rowFirst; a < rowEnd; ++a) {
+    for (int b = colFirst; b < colEnd; ++b) {
+      const double x = value(a, b);
+      // Homogeneous loops of a complete block deviate only as the block's spread does.
+      const bool asNull = a == b ? loopsNull && (valued || type == TypeNull) : type == TypeNull;
+      p.misfits[static_cast<size_t>(a) * n + b] = asNull ? nullMisfit(x) : completeMisfit(x);
     }
   }
 }
@@ -88,6 +146,7 @@ PictureLayout LayoutOfState(const AnalysisState& s, bool clustered) {
     p.wholeNames.push_back(whole.empty() ? p.names.back() : Trimmed(ValidUtf8(whole)));
   }
   const size_t cells = static_cast<size_t>(p.units) * p.units;
+  const bool values = s.ValueMatrix.size() >= static_cast<size_t>(p.units) * p.units + 1;
   p.values.resize(cells);
   p.misfits.assign(cells, 0);
   for (int a = 0; a < p.units; ++a) {
@@ -130,7 +189,12 @@ PictureLayout LayoutOfState(const AnalysisState& s, bool clustered) {
         b.marked = true;
       } else {
         b.code = Trimmed(Cut(s.TypeCode[b.type], 3));
-        if (b.type == TypeNull || b.type == TypeComplete) {
+        if (ReadsTieValues(s) && values) {
+          if (b.type == TypeNull || b.type == TypeComplete) MarkValuedMisfits(s, p, r, c, b.type);
+          const bool byCells =
+              b.type == TypeNull || (b.type == TypeComplete && s.Approach == ApproachValued);
+          if (!byCells) b.marked = s.BlockRealErrorMatrix[r][c] > 0;
+        } else if (b.type == TypeNull || b.type == TypeComplete) {
           MarkMisfits(s, p, r, c, b.type);
         } else {
           b.marked = b.error > 0;
@@ -147,9 +211,11 @@ PictureLayout LayoutOfState(const AnalysisState& s, bool clustered) {
     if (drawn[t])
       p.typeLegend.push_back({Trimmed(Cut(s.TypeCode[t], 3)), Trimmed(ValidUtf8(s.TypeName[t]))});
   }
-  p.caption.push_back(ClusterCountText(p.clusters) + ", error type " +
-                      (s.ErrorType == 2 ? "size" : "constant") + ", total error " +
-                      Trimmed(RealW(s.Error, 0, 3)));
+  // Under the binary approach the caption reads as it always has.
+  const std::string approach = ApproachText(s);
+  p.caption.push_back(ClusterCountText(p.clusters) + (approach.empty() ? "" : ", " + approach) +
+                      ", error type " + (s.ErrorType == 2 ? "size" : "constant") +
+                      ", total error " + Trimmed(RealW(s.Error, 0, 3)));
   return p;
 }
 

@@ -16,6 +16,7 @@
 #include "environment/environment_file.h"
 #include "environment/format.h"
 #include "environment/replace_file.h"
+#include "pipeline/large_run.h"
 #include "pipeline/merge_command.h"
 #include "pipeline/output_file.h"
 #include "pipeline/results.h"
@@ -542,6 +543,17 @@ int Script(const ConsoleOptions& options) {
 
 RunOutcome RunPipeline(const RunOptions& options, const std::vector<std::string>& commandLine,
                        std::ostream& messages, std::ostream* progress) {
+  // A network beyond a session's units goes to the library, and its files are written from it.
+  std::string refusal;
+  if (const int units = LargeRunUnits(options, refusal); units > MaxUnits) {
+    return RunLargePipeline(options, commandLine, units, messages);
+  }
+  if (!refusal.empty()) {
+    messages << "karvelt-console: " << refusal << "\n";
+    RunOutcome refused;
+    refused.status = ExitFailure;
+    return refused;
+  }
   Pipeline pipeline(options, messages);
   return pipeline.Run(commandLine, progress);
 }

@@ -1,5 +1,6 @@
 #include "search/local_optimisation.h"
 
+#include <algorithm>
 #include <string>
 
 #include "environment/format.h"
@@ -97,6 +98,44 @@ void AcceptedExchange(AnalysisState& s, int i, int ci, int j, int cj) {
 
 }  // namespace search_detail
 
+bool CriterionCannotFallBelowZero(const AnalysisState& s) {
+  // Every count is at least 0, so a block's error is at least 0 when its weight and penalty
+  // are; a sum of such errors too.
+  for (double w : s.TypeWeight) {
+    if (w < 0.0) return false;
+  }
+  // The valued approach counts the values themselves: a negative one can give a negative error.
+  if (s.Approach == ApproachValued) {
+    for (size_t p = 1; p < s.ValueMatrix.size(); ++p) {
+      if (s.ValueMatrix[p] < 0.0) return false;
+    }
+  }
+  for (const auto& row : s.BlockPenalty) {
+    for (int32_t p : row) {
+      if (p < 0) return false;
+    }
+  }
+  const int count = std::clamp(s.ConstraintCount, 0, 255);
+  for (int i = 1; i <= count; ++i) {
+    const int32_t w = s.ConstraintWeight[i];
+    switch (s.ConstraintKind[i]) {
+      case 1:
+      case 2:
+      case 3:
+      case 4:
+        if (w < 0) return false;
+        break;
+      case 5:
+      case 6:  // a product that may wrap
+        if (w != 0) return false;
+        break;
+      default:
+        break;
+    }
+  }
+  return true;
+}
+
 std::string TopTenLineText(const AnalysisState& s, int entry) {
   return WideIntText(s.TopTen[entry].Count, 5) + RealText(s.TopTen[entry].Error);
 }
@@ -180,9 +219,15 @@ void RecordResult(AnalysisState& s) {
 
 void FileResult(AnalysisState& s) {
   ListFinalClustering(s);
-  s.ComputeValues = true;
-  s.Error = ApproachTotalError(s);
-  s.ComputeValues = false;
+  // Values are worked out only under the averaging rule; without it the trial evaluator gives
+  // the same error and matrices.
+  if (s.Approach != ApproachBinary || s.AveragingRule == 1 || s.DirectTrials) {
+    s.ComputeValues = true;
+    s.Error = ApproachTotalError(s);
+    s.ComputeValues = false;
+  } else {
+    s.Error = TrialCriterion(s).TotalError();
+  }
   RecordResult(s);
 }
 

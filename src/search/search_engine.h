@@ -21,10 +21,15 @@ void ExchangeTrialLine(AnalysisState& s, int i, int ci, int j, int cj);
 void AcceptedExchange(AnalysisState& s, int i, int ci, int j, int cj);
 }  // namespace search_detail
 
+// Whether no clustering can have a criterion below 0: no weight, penalty or constraint that
+// counts negatively. A clustering of error 0 is then one that every later trial would leave.
+bool CriterionCannotFallBelowZero(const AnalysisState& s);
+
 // Moves: units visited cyclically, each tried in every other cluster in ascending order, until n
-// visits in a row accept nothing. The last unit of a cluster is never moved.
+// visits in a row accept nothing. The last unit of a cluster is never moved. With `floor`, the
+// phase ends at an accepted error of 0.
 template <class Evaluator>
-void MovePhase(AnalysisState& s, Evaluator& eval) {
+void MovePhase(AnalysisState& s, Evaluator& eval, bool floor = false) {
   const int n = s.UnitCount;
   const int k = s.CurrentClusterCount;
   s.MoveCounter = 0;
@@ -48,6 +53,7 @@ void MovePhase(AnalysisState& s, Evaluator& eval) {
         s.CurrentClusterSize = s.ClusterSize;
         s.MoveCounter = -j;
         search_detail::AcceptedMove(s, i, c, j);
+        if (floor && s.Error <= 0.0) return;
       }
     }
     s.MoveCounter += k;
@@ -83,15 +89,22 @@ bool ExchangeScan(AnalysisState& s, Evaluator& eval) {
 
 // The start evaluation and listing, then move and exchange phases until an exchange scan
 // accepts nothing. Leaves the optimised clustering in CurrentClustering and its error in Error.
+// Where the criterion cannot fall below 0, the descent ends at error 0: the trials it leaves out
+// would all be rejected, and only the trace of every trial would show them.
 template <class Evaluator>
 void Descend(AnalysisState& s, Evaluator& eval) {
-  s.ComputeValues = true;
+  // Only the start listing shows the start's values (the filing works them out again), so
+  // without it the trial evaluator can give the start's error.
+  s.ComputeValues = s.ShowClusters;
   s.Error = eval.TotalError();
   s.ComputeValues = false;
   if (s.ShowClusters) search_detail::StartListing(s);
-  do {
-    MovePhase(s, eval);
-  } while (ExchangeScan(s, eval));
+  const bool floor = !s.TraceCriterion && CriterionCannotFallBelowZero(s);
+  auto atFloor = [&] { return floor && s.Error <= 0.0; };
+  while (!atFloor()) {
+    MovePhase(s, eval, floor);
+    if (atFloor() || !ExchangeScan(s, eval)) break;
+  }
 }
 
 // The descent with the trial evaluator (the direct one under DirectTrials).

@@ -118,10 +118,12 @@ class GridDelegate : public QStyledItemDelegate {
 namespace {
 
 QGroupBox* RadioGroup(QWidget* parent, const char* name, const QString& caption,
-                      const QStringList& items, QButtonGroup*& buttons) {
+                      const QStringList& items, QButtonGroup*& buttons,
+                      Qt::Orientation orientation = Qt::Vertical) {
   auto* box = new QGroupBox(caption, parent);
   box->setObjectName(QString::fromLatin1(name));
-  auto* layout = new QVBoxLayout(box);
+  QBoxLayout* layout = orientation == Qt::Vertical ? static_cast<QBoxLayout*>(new QVBoxLayout(box))
+                                                   : new QHBoxLayout(box);
   layout->setContentsMargins(8, 2, 8, 4);
   layout->setSpacing(0);
   buttons = new QButtonGroup(box);
@@ -252,6 +254,12 @@ void TForm1::BuildControls(const QFont& columnFont) {
       client, "RadioGroup4", QStringLiteral("Save"),
       {QStringLiteral("No"), QStringLiteral("Ask"), QStringLiteral("Opt"), QStringLiteral("All")},
       RadioButtons4);
+  RadioGroup5 = RadioGroup(client, "RadioGroup5", QStringLiteral("Approach"),
+                           {QStringLiteral("Binary"), QStringLiteral("Valued"),
+                            QStringLiteral("Hom ss"), QStringLiteral("Hom ad")},
+                           RadioButtons5, Qt::Horizontal);
+  connect(RadioButtons5, &QButtonGroup::idClicked, this,
+          [this](int id) { Handle([this, id] { commands_.RadioGroup5Click(id); }); });
   connect(RadioButtons1, &QButtonGroup::idClicked, this,
           [this](int id) { Handle([this, id] { commands_.RadioGroup1Click(id); }); });
   connect(RadioButtons2, &QButtonGroup::idClicked, this,
@@ -298,7 +306,8 @@ void TForm1::Layout(const QFont& columnFont) {
   const std::vector<std::pair<QWidget*, QSize>> texts = {
       {title1, {585, 24}},     {Label1, {165, 16}},    {Label3, {124, 16}},
       {Label4, {147, 16}},     {CheckBox1, {65, 17}},  {Priorities, {49, 16}},
-      {RadioGroup1, {105, 0}}, {RadioGroup2, {105, 0}}, {RadioGroup4, {105, 0}}};
+      {RadioGroup1, {105, 0}}, {RadioGroup2, {105, 0}}, {RadioGroup4, {105, 0}},
+      {RadioGroup5, {345, 0}}};
   double scale = 1.0;
   for (const auto& [widget, design] : texts) {
     const QSize need = widget->sizeHint().expandedTo(widget->minimumSizeHint());
@@ -335,7 +344,7 @@ void TForm1::Layout(const QFont& columnFont) {
                                      headerWidth - scrollBar);
   for (const auto& [group, left, top, width, height] :
        {std::tuple{RadioGroup1, 32, 344, 105, 73}, std::tuple{RadioGroup2, 152, 344, 105, 81},
-        std::tuple{RadioGroup4, 272, 336, 105, 89}}) {
+        std::tuple{RadioGroup4, 272, 336, 105, 89}, std::tuple{RadioGroup5, 32, 544, 345, 41}}) {
     place(group, left, top, width, height, group->minimumSizeHint());
   }
   place(CheckBox1, 344, 472, 65, 17, CheckBox1->sizeHint());
@@ -349,7 +358,8 @@ void TForm1::Layout(const QFont& columnFont) {
   int right = 0;
   int bottom = 0;
   for (QWidget* w : {static_cast<QWidget*>(title1), static_cast<QWidget*>(StringGrid1),
-                     static_cast<QWidget*>(Label4), static_cast<QWidget*>(ListBox2)}) {
+                     static_cast<QWidget*>(Label4), static_cast<QWidget*>(ListBox2),
+                     static_cast<QWidget*>(RadioGroup5)}) {
     right = std::max(right, w->geometry().right());
     bottom = std::max(bottom, w->geometry().bottom());
   }
@@ -438,6 +448,7 @@ int TForm1::SaveModeIndex() const { return std::max(RadioButtons4->checkedId(), 
 
 void TForm1::SetChoice(ChoiceGroup group, int index) {
   QButtonGroup* buttons = group == ChoiceGroup::ErrorType ? RadioButtons1 : RadioButtons2;
+  if (group == ChoiceGroup::Approach) buttons = RadioButtons5;
   if (QAbstractButton* button = buttons->button(index)) button->setChecked(true);
 }
 

@@ -100,6 +100,10 @@ class TForm1 : public QMainWindow {
   QButtonGroup* RadioButtons1;
   QButtonGroup* RadioButtons2;
   QButtonGroup* RadioButtons4;
+  // The approach: binary, valued (with its m) or homogeneity (sums of squares or absolute
+  // deviations), beside the error type.
+  QGroupBox* RadioGroup5;
+  QButtonGroup* RadioButtons5;
   ClickLabel* Label1;
   ClickLabel* Label2;
   QCheckBox* CheckBox1;

@@ -29,6 +29,13 @@ void Command(AnalysisState& s, Work&& work) {
   }
 }
 
+// The approach's button: 0 binary, 1 valued, 2 and 3 homogeneity with squares and deviations.
+int ApproachChoice(const AnalysisState& s) {
+  if (s.Approach == ApproachValued) return 1;
+  if (s.Approach == ApproachHomogeneity) return s.Homogeneity == HomogeneityDeviations ? 3 : 2;
+  return 0;
+}
+
 }  // namespace
 
 std::string MainCommands::Label1Text(int32_t minimalSize) {
@@ -70,6 +77,7 @@ void MainCommands::ShowSettingsInEffect() {
   ui.SetLabelText(SettingLabel::Clusters, Label3Text(s_.ClustersWanted));
   ui.SetChoice(ChoiceGroup::ErrorType, s_.ErrorType - 1);
   ui.SetChoice(ChoiceGroup::Values, s_.AveragingRule);
+  ui.SetChoice(ChoiceGroup::Approach, ApproachChoice(s_));
   ui.FillPriorityList(PriorityListTexts(s_));
 }
 
@@ -111,6 +119,24 @@ void MainCommands::RadioGroup1Click(int index) {
 
 void MainCommands::RadioGroup2Click(int index) {
   if (index == 0 || index == 1) s_.AveragingRule = index;
+}
+
+void MainCommands::RadioGroup5Click(int index) {
+  if (index == 1) {
+    double m = s_.ValuedM;
+    // A cancelled m keeps the approach in effect, and the choice shows it again.
+    if (!AskReal(s_.Ui(), "m, the value a tie must reach ", m, 0.001, 999999)) {
+      s_.Ui().SetChoice(ChoiceGroup::Approach, ApproachChoice(s_));
+      return;
+    }
+    s_.Approach = ApproachValued;
+    s_.ValuedM = m;
+  } else if (index == 0) {
+    s_.Approach = ApproachBinary;
+  } else if (index == 2 || index == 3) {
+    s_.Approach = ApproachHomogeneity;
+    s_.Homogeneity = index == 3 ? HomogeneityDeviations : HomogeneitySquares;
+  }
 }
 
 void MainCommands::ListBox1DblClick() {

@@ -23,6 +23,9 @@ class MainCommands {
   void Label4Click();
   void RadioGroup1Click(int index);  // error type: 0 Constant, 1 Size
   void RadioGroup2Click(int index);  // values: 0 Without, 1 Averages
+  // approach: 0 binary, 1 valued (asks for m), 2 homogeneity with sums of squares, 3 with
+  // absolute deviations
+  void RadioGroup5Click(int index);
   void ListBox1DblClick();
   void ListBox2DblClick();
   // Returns the editor's text for a cell being edited (unchanged for other cells).

@@ -67,6 +67,24 @@ ValuedCriterion::Parameters ValuedCriterion::Current() const {
   return p;
 }
 
+bool ValuedCriterion::SameParameters() const {
+  const Parameters& p = parameters_;
+  if (p.approach != s_.Approach || p.homogeneity != s_.Homogeneity || p.errorType != s_.ErrorType ||
+      p.minimalSize != s_.MinimalSize || p.lastTypeIndex != s_.LastTypeIndex || p.m != s_.ValuedM ||
+      p.weight != s_.TypeWeight || p.sequence != s_.TypeSequence ||
+      p.clusters != std::clamp(s_.ClusterCount, 0, MaxClusters)) {
+    return false;
+  }
+  for (int r = 1; r <= p.clusters; ++r) {
+    for (int c = 1; c <= p.clusters; ++c) {
+      if (p.allowed[r][c] != s_.AllowedTypes[r][c] || p.penalty[r][c] != s_.BlockPenalty[r][c]) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 void ValuedCriterion::Rebuild() {
   n_ = s_.UnitCount;
   k_ = parameters_.clusters;
@@ -92,24 +110,127 @@ void ValuedCriterion::Rebuild() {
     position_[u] = static_cast<int>(members_[cluster_[u]].size());
     members_[cluster_[u]].push_back(u);
   }
+  const bool valued = s_.Approach == ApproachValued;
   for (int i = 1; i <= n_; ++i) {
     const int ci = cluster_[i];
     for (int j = 1; j <= n_; ++j) {
       const double x = Value(i, j);
       const size_t a = At(i, cluster_[j]);
       rowSum_[a] += x;
-      rowSquares_[a] += static_cast<long double>(x) * x;
-      rowAbsolute_[a] += std::fabs(x);
-      rowClipped_[a] += Clip(x);
       rowMax_[a] = std::max(rowMax_[a], x);
       const size_t b = At(j, ci);
-      colClipped_[b] += Clip(x);
       colMax_[b] = std::max(colMax_[b], x);
+      if (valued) {
+        rowClipped_[a] += Clip(x);
+        colClipped_[b] += Clip(x);
+      } else if (squares_) {
+        rowSquares_[a] += static_cast<long double>(x) * x;
+      } else {
+        rowAbsolute_[a] += std::fabs(x);
+      }
     }
   }
   blocks_.assign(static_cast<size_t>(K_) * K_, BlockResult{});
   dirty_.assign(K_, 1);
+  BuildBuckets();
   valid_ = true;
+}
+
+void ValuedCriterion::BuildBuckets() {
+  bucketed_ = incremental_ && s_.Approach == ApproachHomogeneity && !squares_ && n_ >= 2;
+  if (!bucketed_) return;
+  const int cells = n_ * (n_ - 1);
+  if (sortedFor_ != values_ || sortedCells_.size() != static_cast<size_t>(cells)) {
+    sortedCells_.clear();
+    for (int i = 1; i <= n_; ++i) {
+      for (int j = 1; j <= n_; ++j) {
+        if (i != j) sortedCells_.push_back((i - 1) * n_ + (j - 1));
+      }
+    }
+    std::sort(sortedCells_.begin(), sortedCells_.end(), [&](int32_t a, int32_t b) {
+      const double x = values_[a + 1], y = values_[b + 1];
+      return x < y || (x == y && a < b);
+    });
+    sortedFor_ = values_;
+  }
+  // A median costs two passes over the buckets and one over a bucket's cells: about half as
+  // many buckets as cells in one; fewer for many blocks.
+  const size_t blocks = static_cast<size_t>(K_) * K_;
+  const int most = static_cast<int>(std::max<size_t>(16, (size_t{1} << 18) / blocks));
+  buckets_ = std::clamp(static_cast<int>(std::sqrt(cells / 2.0)), 1, std::min(most, 65535));
+  // Where clusters of even size make blocks that gathering serves as well, a move does not pay
+  // for the buckets.
+  const double even = static_cast<double>(n_) / std::max(k_, 1);
+  if (even * even <= BucketsWorthIt(cells)) {
+    bucketed_ = false;
+    return;
+  }
+  bucketStart_.assign(buckets_ + 1, cells);
+  bucketOf_.assign(static_cast<size_t>(n_) * n_, 0);
+  for (int b = 0; b < buckets_; ++b) {
+    bucketStart_[b] = static_cast<int32_t>(static_cast<int64_t>(cells) * b / buckets_);
+  }
+  for (int b = 0; b < buckets_; ++b) {
+    for (int q = bucketStart_[b]; q < bucketStart_[b + 1]; ++q) {
+      bucketOf_[sortedCells_[q]] = static_cast<uint16_t>(b);
+    }
+  }
+  bucketCount_.assign(blocks * buckets_, 0);
+  bucketSum_.assign(blocks * buckets_, 0);
+  for (int i = 1; i <= n_; ++i) {
+    for (int j = 1; j <= n_; ++j) {
+      if (i == j) continue;
+      const int cell = (i - 1) * n_ + (j - 1);
+      const size_t a =
+          (static_cast<size_t>(cluster_[i]) * K_ + cluster_[j]) * buckets_ + bucketOf_[cell];
+      ++bucketCount_[a];
+      bucketSum_[a] += values_[cell + 1];
+    }
+  }
+}
+
+double ValuedCriterion::BucketsWorthIt(int cells) const {
+  return 2.0 * buckets_ + static_cast<double>(cells) / buckets_;
+}
+
+void ValuedCriterion::Shift(int cell, int fromBlock, int toBlock, double x) {
+  const size_t b = bucketOf_[cell];
+  const size_t a = static_cast<size_t>(fromBlock) * buckets_ + b;
+  const size_t z = static_cast<size_t>(toBlock) * buckets_ + b;
+  --bucketCount_[a];
+  bucketSum_[a] -= x;
+  ++bucketCount_[z];
+  bucketSum_[z] += x;
+}
+
+// The absolute deviations from the median of the block's cells off the diagonal.
+long double ValuedCriterion::OffDiagonalDeviations(int r, int c) {
+  const size_t first = (static_cast<size_t>(r) * K_ + c) * buckets_;
+  int64_t cells = 0;
+  for (int b = 0; b < buckets_; ++b) cells += bucketCount_[first + b];
+  if (cells == 0) return 0;
+  const int64_t rank = (cells - 1) / 2;  // the lower middle, as Deviations takes it
+  int64_t before = 0;
+  int middle = 0;
+  while (before + bucketCount_[first + middle] <= rank) before += bucketCount_[first + middle++];
+  scratch_.clear();
+  for (int q = bucketStart_[middle]; q < bucketStart_[middle + 1]; ++q) {
+    const int cell = sortedCells_[q];
+    if (cluster_[cell / n_ + 1] == r && cluster_[cell % n_ + 1] == c) {
+      scratch_.push_back(values_[cell + 1]);
+    }
+  }
+  auto at = scratch_.begin() + static_cast<std::ptrdiff_t>(rank - before);
+  std::nth_element(scratch_.begin(), at, scratch_.end());
+  const long double median = *at;
+  long double total = 0;
+  for (double v : scratch_) total += std::fabs(static_cast<long double>(v) - median);
+  for (int b = 0; b < buckets_; ++b) {
+    if (b == middle) continue;
+    const long double deviation = bucketSum_[first + b] - median * bucketCount_[first + b];
+    total += b < middle ? -deviation : deviation;
+  }
+  return Positive(total);
 }
 
 void ValuedCriterion::RefreshRowMax(int u, int c) {
@@ -134,25 +255,36 @@ void ValuedCriterion::Move(int v, int from, int to) {
   position_[v] = static_cast<int>(members_[to].size());
   members_[to].push_back(v);
   cluster_[v] = static_cast<uint8_t>(to);
+  const bool valued = s_.Approach == ApproachValued;
   for (int u = 1; u <= n_; ++u) {
     const double x = Value(u, v);  // from u to v: u's row toward v's cluster
     const size_t a = At(u, from), b = At(u, to);
-    const long double x2 = static_cast<long double>(x) * x;
     rowSum_[a] -= x;
     rowSum_[b] += x;
-    rowSquares_[a] -= x2;
-    rowSquares_[b] += x2;
-    rowAbsolute_[a] -= std::fabs(x);
-    rowAbsolute_[b] += std::fabs(x);
-    rowClipped_[a] -= Clip(x);
-    rowClipped_[b] += Clip(x);
+    const double y = Value(v, u);  // from v to u: u's column toward v's cluster
+    // Only the sums the approach reads: the others stay 0.
+    if (valued) {
+      rowClipped_[a] -= Clip(x);
+      rowClipped_[b] += Clip(x);
+      colClipped_[a] -= Clip(y);
+      colClipped_[b] += Clip(y);
+    } else if (squares_) {
+      const long double x2 = static_cast<long double>(x) * x;
+      rowSquares_[a] -= x2;
+      rowSquares_[b] += x2;
+    } else {
+      rowAbsolute_[a] -= std::fabs(x);
+      rowAbsolute_[b] += std::fabs(x);
+    }
     rowMax_[b] = std::max(rowMax_[b], x);
     if (x >= rowMax_[a]) RefreshRowMax(u, from);
-    const double y = Value(v, u);  // from v to u: u's column toward v's cluster
-    colClipped_[a] -= Clip(y);
-    colClipped_[b] += Clip(y);
     colMax_[b] = std::max(colMax_[b], y);
     if (y >= colMax_[a]) RefreshColMax(u, from);
+    if (bucketed_ && u != v) {
+      const int cu = cluster_[u];
+      Shift((u - 1) * n_ + (v - 1), cu * K_ + from, cu * K_ + to, x);
+      Shift((v - 1) * n_ + (u - 1), from * K_ + cu, to * K_ + cu, y);
+    }
   }
   // The sums are exact again for an empty cluster.
   if (members_[from].empty()) {
@@ -264,6 +396,10 @@ double ValuedCriterion::Deviation(int t, int r, int c) {
   // Homogeneity.
   const bool sq = squares_;
   auto gather = [&](bool offDiagonal) {
+    // From the buckets where a block has many more cells than one pass over them touches.
+    if (bucketed_ && nr * nc > BucketsWorthIt(n_ * (n_ - 1))) {
+      return OffDiagonalDeviations(r, c);
+    }
     scratch_.clear();
     for (int i : rows) {
       for (int j : cols) {
@@ -367,11 +503,11 @@ double ValuedCriterion::TotalError() {
   if (s_.UnitCount < 0 || s_.UnitCount > UnitSlots || s_.ValueMatrix.size() < cells) {
     throw std::logic_error("the network matrices do not match the number of units");
   }
-  Parameters now = Current();
-  const bool same = valid_ && incremental_ && now == parameters_ && n_ == s_.UnitCount &&
+  // The parameters are compared in place: a trial builds no copy of the model.
+  const bool same = valid_ && incremental_ && SameParameters() && n_ == s_.UnitCount &&
                     values_ == s_.ValueMatrix.data() && valueSize_ == s_.ValueMatrix.size();
   if (!same) {
-    parameters_ = std::move(now);
+    parameters_ = Current();
     Rebuild();
   } else {
     int changed = 0;

@@ -54,6 +54,7 @@ class ValuedCriterion {
   };
 
   Parameters Current() const;
+  bool SameParameters() const;
   void Rebuild();
   void Move(int v, int from, int to);
   void RefreshRowMax(int u, int c);
@@ -83,6 +84,22 @@ class ValuedCriterion {
   // [At(unit, cluster)]: over the cells from the cluster's units to the unit.
   std::vector<long double> colClipped_;
   std::vector<double> colMax_;
+  // Homogeneity with absolute deviations: the off-diagonal cells in order of their values, cut
+  // into buckets of about equal numbers of cells, and each block's count and sum of values per
+  // bucket; a block's median is then found in one bucket instead of among all its cells.
+  void BuildBuckets();
+  void Shift(int cell, int fromBlock, int toBlock, double x);
+  long double OffDiagonalDeviations(int r, int c);
+  // The cells of a block above which its median is sought in the buckets.
+  double BucketsWorthIt(int cells) const;
+  bool bucketed_ = false;
+  int buckets_ = 0;
+  const double* sortedFor_ = nullptr;
+  std::vector<int32_t> sortedCells_;  // (i - 1) * n + (j - 1), i != j, by value
+  std::vector<int32_t> bucketStart_;  // [bucket]: its first place in sortedCells_; one more
+  std::vector<uint16_t> bucketOf_;    // [cell]
+  std::vector<int32_t> bucketCount_;  // [(r * K + c) * buckets_ + bucket]
+  std::vector<long double> bucketSum_;
   std::vector<BlockResult> blocks_;  // [r * K + c]
   std::vector<uint8_t> dirty_;       // [cluster]: its blocks are evaluated again
   std::vector<double> scratch_, scratch2_;

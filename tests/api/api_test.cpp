@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -22,12 +23,21 @@ const std::string Net =
     "5 \"epsilon\"\r\n6 \"zeta\"\r\n*Matrix\r\n"
     "0 1 1 0 0 1\r\n1 0 1 0 0 0\r\n1 1 0 1 0 0\r\n0 0 0 0 1 1\r\n0 2 0 1 0 1\r\n1 0 0 1 1 0\r\n";
 
+// Tie values with fractions, equal values and a loop, for the approaches that read them.
+const std::string RealNet =
+    "*Network six\r\n*Vertices 6\r\n1 \"a\"\r\n2 \"b\"\r\n3 \"c\"\r\n4 \"d\"\r\n5 \"e\"\r\n6 "
+    "\"f\"\r\n"
+    "*Matrix\r\n"
+    "0 2.5 1.25 0 0 3\r\n2 0 1.5 0 0.5 0\r\n1 2.75 0 1 0 0\r\n0 0 0.25 0 2 3.5\r\n"
+    "0 1 0 2 1.5 2\r\n0.5 0 0 2.5 3 0\r\n";
+
 struct Case {
   const char* name;
   std::string model;
   std::vector<std::string> options;  // of run
   Settings settings;
   int clusters;
+  std::string net = Net;
 };
 
 std::vector<Case> Cases() {
@@ -42,7 +52,44 @@ std::vector<Case> Cases() {
   weighted.minimalSize = 2;
   Settings ties;
   ties.tieThreshold = 2;
+  Settings valued;
+  valued.approach = Settings::Approach::Valued;
+  valued.m = 2.5;
+  valued.averages = true;
+  Settings squares;
+  squares.approach = Settings::Approach::Homogeneity;
+  squares.errorType = Settings::ErrorType::Size;
+  Settings deviations;
+  deviations.approach = Settings::Approach::Homogeneity;
+  deviations.homogeneity = Settings::Homogeneity::AbsoluteDeviations;
+  deviations.weights = {{3, 2.0}};
+  const std::string mixed = "mixed\r\n3\r\n 0 3 1 0 1 9\r\n 1 2 3 1 4 7\r\n";
   return {
+      {"valued",
+       mixed,
+       {"--approach", "valued", "--m", "2.5", "--values", "averages"},
+       valued,
+       3,
+       RealNet},
+      {"homogeneity_ss",
+       mixed,
+       {"--approach", "homogeneity", "--homogeneity", "ss", "--error-type", "size"},
+       squares,
+       2,
+       RealNet},
+      {"homogeneity_ad",
+       "regular\r\n3\r\n 0 3 1 0 4\r\n",
+       {"--approach", "homogeneity", "--homogeneity", "ad", "--weight", "3=2"},
+       deviations,
+       3,
+       RealNet},
+      // Real values under the binary criterion: ties at the threshold.
+      {"binary_real_values",
+       "structural\r\n2\r\n 0 3 1 0 1\r\n",
+       {"--tie-threshold", "2"},
+       ties,
+       2,
+       RealNet},
       {"structural", "structural\r\n3\r\n 0 3 1 0 1\r\n", {}, {}, 3},
       {"size_averages",
        "regular\r\n3\r\n 0 3 1 0 4\r\n",
@@ -63,7 +110,7 @@ class ApiAgainstConsole : public ::testing::TestWithParam<Case> {
  protected:
   void SetUp() override {
     dir_ = tmp_.Path().string();
-    test::WriteBytes(dir_ + "/p.net", Net);
+    test::WriteBytes(dir_ + "/p.net", GetParam().net);
     test::WriteBytes(dir_ + "/p.mdl", GetParam().model);
   }
   // The console's run document for the case with `seed`, or with `extra` options.
@@ -95,7 +142,14 @@ void ExpectEvaluation(const Evaluation& e, const json& best) {
       const json& code = best.at("block_types")[r][c];
       EXPECT_EQ(code.is_null() ? std::string() : code.get<std::string>(),
                 BlockTypeCode(e.blockTypes[i]));
-      EXPECT_EQ(e.blockErrors[i], best.at("block_errors")[r][c].get<int32_t>());
+      // Whole under the binary approach, reals with their rounded whole values otherwise.
+      const json& error = best.at("block_errors")[r][c];
+      EXPECT_EQ(e.blockRealErrors[i], error.get<double>());
+      if (error.is_number_integer()) {
+        EXPECT_EQ(e.blockErrors[i], error.get<int32_t>());
+      } else {
+        EXPECT_EQ(e.blockErrors[i], e.blockTypes[i] < 0 ? -1 : std::nearbyint(error.get<double>()));
+      }
       if (best.at("block_values").is_null()) {
         EXPECT_FALSE(e.hasValues);
       } else {
@@ -205,6 +259,42 @@ TEST_P(ApiAgainstConsole, PictureAndDocumentAreRunsOfThatSeed) {
   EXPECT_EQ(mine, doc);
 }
 
+// A network from memory with real values is the network file with those values, under every
+// approach: the binary criterion reads its ties at the threshold, the others the reals.
+TEST(ApiNetwork, RealValuesFromMemoryAreTheFilesValues) {
+  test::TempDir tmp;
+  const std::string path = tmp.Path().string() + "/r.net";
+  test::WriteBytes(path, RealNet);
+  const Network file = Network::Read(path);
+  const Network memory(6, file.RealValues());
+  EXPECT_EQ(memory.Values(), file.Values());
+  EXPECT_EQ(memory.Value(0, 1), 2);  // 2.5, a half to the even whole number
+  EXPECT_EQ(memory.Value(2, 1), 3);  // 2.75
+  for (const Case& c : Cases()) {
+    if (c.net != RealNet) continue;
+    const Model model = Model::Structural(3);
+    const Evaluation a = Problem(file, model, c.settings).Evaluate({1, 2, 1, 3, 3, 2});
+    const Evaluation b = Problem(memory, model, c.settings).Evaluate({1, 2, 1, 3, 3, 2});
+    EXPECT_EQ(a.error, b.error) << c.name;
+    EXPECT_EQ(a.blockRealErrors, b.blockRealErrors) << c.name;
+    EXPECT_EQ(a.blockTypes, b.blockTypes) << c.name;
+  }
+  // Binary, a complete block: 0.25 and 0.5 are ties at threshold 1, not at 2.
+  Settings two;
+  two.tieThreshold = 2;
+  const Network small(2, {0, 0.25, 0.5, 0});
+  EXPECT_EQ(Problem(small, Model(1, {2u})).Evaluate({1, 1}).error, 0.0);
+  EXPECT_EQ(Problem(small, Model(1, {2u}), two).Evaluate({1, 1}).error, 2.0);
+  // The valued approach reads the reals: a null block costs their sum.
+  Settings valued;
+  valued.approach = Settings::Approach::Valued;
+  valued.m = 1;
+  const Evaluation e = Problem(small, Model(1, {1u}), valued).Evaluate({1, 1});
+  EXPECT_EQ(e.error, 0.75);
+  EXPECT_EQ(e.blockRealErrors, std::vector<double>{0.75});
+  EXPECT_EQ(e.blockErrors, std::vector<int32_t>{1});
+}
+
 INSTANTIATE_TEST_SUITE_P(Problems, ApiAgainstConsole, ::testing::ValuesIn(Cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -288,11 +378,32 @@ TEST(ApiInput, EveryRefusalCarriesItsMessage) {
        },
        "needs 4 values, not 3"},
       {"names", [&] { Network(2, two, {"a"}); }, "2 units but 1 names"},
-      {"real value",
+      // Real values are taken now; a value with no nearest whole number in range is not.
+      {"no number",
        [] {
-         Network(2, {0, 1.5, 1, 0});
+         Network(2, {0, std::nan(""), 1, 0});
        },
-       "unit 1 to unit 2"},
+       "unit 1 to unit 2 is no number"},
+      {"beyond 32 bits",
+       [] {
+         Network(2, {0, 1, 3e9, 0});
+       },
+       "unit 2 to unit 1 is no number whose nearest whole number is in the 32-bit range"},
+      {"m",
+       [&] {
+         Settings s;
+         s.approach = Settings::Approach::Valued;
+         s.m = 0;
+         Problem(Network(2, two), Model::Structural(2), s);
+       },
+       "m is a number above 0, not 0."},
+      {"approach beyond 250 units",
+       [&] {
+         Settings s;
+         s.approach = Settings::Approach::Homogeneity;
+         Problem(Network(251, std::vector<double>(251 * 251, 0.0)), Model::Structural(2), s);
+       },
+       "up to 250 units, not 251"},
       {"model clusters", [] { Model::Structural(51); }, "from 1 to 50 clusters"},
       {"model blocks",
        [] {

@@ -290,6 +290,43 @@ TEST(IncrementalCriterion, UnitsOutsideTheClustersAndANewNetwork) {
   EXPECT_EQ(fast.TotalError(), expected);
 }
 
+// What one evaluator makes of a network is handed on to the next one of the thread: the next
+// must notice another network of the same size, and one changed in place, and a search and
+// another problem may take turns on one thread.
+TEST(IncrementalCriterion, EvaluatorsInTurnOnNetworksOfTheSameSize) {
+  Differential d(11);
+  AnalysisState one, two;
+  for (AnalysisState* s : {&one, &two}) {
+    d.RandomProblem(*s, 40);
+    for (auto& row : s->AllowedTypes) row.fill(1u << TypeNull | 1u << TypeRegular);
+    d.RandomClustering(*s, 4);
+  }
+  auto agree = [](AnalysisState& s, const char* where) {
+    IncrementalCriterion fast(s);
+    const double incremental = fast.TotalError();
+    EXPECT_EQ(std::bit_cast<uint64_t>(incremental),
+              std::bit_cast<uint64_t>(Criterion(s).TotalError()))
+        << where;
+  };
+  for (int turn = 0; turn < 3; ++turn) {
+    agree(one, "the first network");
+    agree(two, "the second network");
+    agree(two, "the second network again");
+  }
+  // A tie of the first network taken away in place, and one added.
+  for (int p = 1; p <= 40 * 40; ++p) {
+    if (one.TieMatrix[p] != 0 && p % 41 != 1) {
+      one.TieMatrix[p] = 0;
+      one.NetworkMatrix[p] = 0;
+      break;
+    }
+  }
+  agree(one, "the first network less a tie");
+  one.TieMatrix[2] = 1;
+  one.NetworkMatrix[2] = 1;
+  agree(one, "the first network with a tie more");
+}
+
 TEST(IncrementalCriterion, TheLargestTotals) {
   // 255 units tied to every unit: every total is 255.
   std::vector<int> clustering(255);

@@ -245,6 +245,7 @@ class DesktopTest : public QObject {
   void LoadAndRunFromEveryWindow();
   void ControlsShowTheValuesInEffect();
   void PicturesOfTheWindows();
+  void ApproachChoiceSetsTheCriterionOfTheRun();
 };
 
 void DesktopTest::ControlsAndStartTexts() {
@@ -266,7 +267,8 @@ void DesktopTest::ControlsAndStartTexts() {
   const std::tuple<QGroupBox*, QButtonGroup*, QString, QStringList> groups[] = {
       {f.RadioGroup1, f.RadioButtons1, "Error Type", {"Constant", "Size"}},
       {f.RadioGroup2, f.RadioButtons2, "Values", {"Without", "Averages"}},
-      {f.RadioGroup4, f.RadioButtons4, "Save", {"No", "Ask", "Opt", "All"}}};
+      {f.RadioGroup4, f.RadioButtons4, "Save", {"No", "Ask", "Opt", "All"}},
+      {f.RadioGroup5, f.RadioButtons5, "Approach", {"Binary", "Valued", "Hom ss", "Hom ad"}}};
   for (const auto& [group, buttons, caption, items] : groups) {
     QCOMPARE(group->title(), caption);
     QCOMPARE(RadioTexts(group), items);
@@ -338,7 +340,7 @@ void DesktopTest::LayoutClipsNothing() {
   const QList<QWidget*> controls = {f.title1,      f.ListBox1,    f.Priorities,  f.ListBox2,
                                     f.StringGrid1, f.RadioGroup1, f.RadioGroup2, f.RadioGroup4,
                                     f.Label1,      f.Label2,      f.CheckBox1,   f.Label3,
-                                    f.Label4};
+                                    f.Label4,      f.RadioGroup5};
   const QRect client = f.centralWidget()->rect();
   for (int i = 0; i < controls.size(); ++i) {
     QWidget* a = controls[i];
@@ -1495,6 +1497,57 @@ void DesktopTest::ControlsShowTheValuesInEffect() {
     QCOMPARE(f.StringGrid1->verticalHeaderItem(r - 1)->toolTip(),
              QStringLiteral("Unit %1: %2").arg(r).arg(names[r - 1]));
   }
+}
+
+// The approach beside the error type: valued asks for m (a cancel keeps the approach in
+// effect), the homogeneity buttons choose the measure; a Run lists the approach, and a Load keeps
+// it as it keeps the console script's approach.
+void DesktopTest::ApproachChoiceSetsTheCriterionOfTheRun() {
+  WorkFolder folder;
+  WriteFile("p.net", CrLf({"*Vertices 4", "1 \"a\"", "2 \"b\"", "3 \"c\"", "4 \"d\"",
+                           "*Matrix", "0 2.5 0 0.5", "1.5 0 0 0", "0 0 0 3", "0 0.25 2 0"}));
+  WriteFile("p.mdl", CrLf({"two clusters", "2", " 0 3 1 0 1"}));
+  WriteFile("PELMA.INF", "p.env\r\n");
+  Program p;
+  TForm1& f = p.form;
+  p.Load();
+  QVERIFY(p.s.ProblemLoaded);
+  QCOMPARE(f.RadioButtons5->checkedId(), 0);
+  QCOMPARE(p.s.Approach, ApproachBinary);
+
+  p.dialogs.inputs = {"2.5"};
+  f.RadioButtons5->button(1)->click();
+  QCOMPARE(p.dialogs.queries.back().caption, std::string("m, the value a tie must reach "));
+  QCOMPARE(p.s.Approach, ApproachValued);
+  QCOMPARE(p.s.ValuedM, 2.5);
+  f.RadioButtons5->button(3)->click();
+  QCOMPARE(p.s.Approach, ApproachHomogeneity);
+  QCOMPARE(p.s.Homogeneity, HomogeneityDeviations);
+  // Cancelled: homogeneity with absolute deviations stays, and its button is checked again.
+  p.dialogs.inputs = {std::nullopt};
+  f.RadioButtons5->button(1)->click();
+  QCOMPARE(p.s.Approach, ApproachHomogeneity);
+  QCOMPARE(f.RadioButtons5->checkedId(), 3);
+  f.RadioButtons5->button(2)->click();
+  QCOMPARE(p.s.Homogeneity, HomogeneitySquares);
+  f.RadioButtons5->button(0)->click();
+  QCOMPARE(p.s.Approach, ApproachBinary);
+  p.dialogs.inputs = {"2"};
+  f.RadioButtons5->button(1)->click();
+  QCOMPARE(p.s.Approach, ApproachValued);
+  QCOMPARE(p.s.ValuedM, 2.0);
+  p.Load();
+  QCOMPARE(p.s.Approach, ApproachValued);
+  QCOMPARE(f.RadioButtons5->checkedId(), 1);
+
+  f.Run1->trigger();
+  QVERIFY(p.s.ReportDue);
+  QVERIFY(p.dialogs.messages.empty());
+  // The valued criterion of the best clustering: {1, 2} and {3, 4} complete where values reach
+  // 2, the rest null: 1.5 lacks 0.5, and 0.5 and 0.25 cost what they are.
+  QCOMPARE(p.s.TopTen[1].Error, 1.25);
+  QVERIFY(p.form.close());
+  QVERIFY(ReadFile("p.lst").contains(" APPROACH              = valued, m = 2\r\n"));
 }
 
 void DesktopTest::PicturesOfTheWindows() {

@@ -5,16 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <iterator>
 #include <set>
 #include <sstream>
 #include <utility>
 #include <vector>
 
+#include "criterion/model_defaults.h"
 #include "environment/format.h"
 #include "picture_fixture.h"
 #include "reports/top_ten_report.h"
 #include "test_files.h"
+#include "valued/valued_criterion.h"
 
 namespace karvelt {
 namespace {
@@ -354,6 +357,96 @@ TEST_F(PictureLayoutTest, NamesAreCutBetweenCharacters) {
   const PictureLayout p = LayoutOfBestClustering(t);
   for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(p.names[i], cases[i].shown) << i;
   EXPECT_EQ(p.caption[0], "Network: n\xEF\xBF\xBD.net");
+}
+
+// Under the approaches on tie values a cell misfits by what it adds to its block's error, not by
+// whether it is a tie. Units {1, 2} and {3, 4}; cluster 1's loops are 0.5 and 0.
+struct ValuedPicture {
+  int approach, homogeneity;
+  double m;
+  uint16_t allowed;
+  std::vector<std::vector<int>> misfits;
+  std::vector<bool> marked;  // blocks (1, 1), (1, 2), (2, 1), (2, 2)
+  std::string caption;
+};
+
+TEST(PictureLayoutValued, MisfitsAreTheCellsThatDeviateFromTheBlocksIdeal) {
+  const std::vector<std::vector<double>> x = {
+      {0.5, 3, 0, 0.25}, {2, 0, 0, 0}, {0, 1, 0, 2.5}, {0, 0, 3, 0}};
+  const uint16_t structural = 1u << TypeNull | 1u << TypeComplete;
+  const std::vector<ValuedPicture> cases = {
+      // Complete where values reach 3: 2 and 2.5 fall short; the loops are null on their own
+      // (0.5 costs less than the 5.5 they lack), so the loop 0.5 misfits; 0.25 and 1 in null
+      // blocks misfit.
+      {ApproachValued,
+       0,
+       3.0,
+       structural,
+       {{1, 0, 0, 1}, {1, 0, 0, 0}, {0, 1, 0, 1}, {0, 0, 0, 0}},
+       {false, false, false, false},
+       "2 clusters, valued, m = 3, error type constant, total error 3.250"},
+      // Null everywhere: every value that is not 0 misfits, but cluster 1's loops are
+      // homogeneous on their own (their spread is below their squares).
+      {ApproachHomogeneity,
+       HomogeneitySquares,
+       1.0,
+       1u << TypeNull,
+       {{0, 1, 0, 1}, {1, 0, 0, 0}, {0, 1, 0, 1}, {0, 0, 1, 0}},
+       {false, false, false, false},
+       "2 clusters, homogeneity, sums of squares, error type constant, total error 29.438"},
+      // Complete blocks are of one value, whichever: no cell misfits alone, the blocks with a
+      // spread are marked.
+      {ApproachHomogeneity,
+       HomogeneityDeviations,
+       1.0,
+       1u << TypeComplete,
+       {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}},
+       {true, true, true, true},
+       "2 clusters, homogeneity, absolute deviations, error type constant, total error 3.250"},
+  };
+  for (const ValuedPicture& c : cases) {
+    AnalysisState s;
+    const int n = 4;
+    s.UnitCount = n;
+    s.CellCount = n * n + 1;
+    s.NetworkMatrix.assign(s.CellCount, 0);
+    s.TieMatrix.assign(s.CellCount, 0);
+    s.ValueMatrix.assign(s.CellCount, 0.0);
+    for (int i = 0; i < n; ++i) {
+      for (int j = 0; j < n; ++j) {
+        s.ValueMatrix[i * n + j + 1] = x[i][j];
+        s.NetworkMatrix[i * n + j + 1] = static_cast<int32_t>(std::lround(x[i][j]));
+        s.TieMatrix[i * n + j + 1] = x[i][j] > 0;
+      }
+    }
+    ResetModelParameters(s);
+    for (auto& row : s.AllowedTypes) row.fill(c.allowed);
+    for (auto& row : s.BlockPenalty) row.fill(1);
+    s.Approach = c.approach;
+    s.Homogeneity = c.homogeneity;
+    s.ValuedM = c.m;
+    s.ClusterCount = 2;
+    s.ClusterSize.fill(0);
+    for (int u = 1; u <= n; ++u) {
+      s.Clustering[u] = static_cast<uint8_t>(u <= 2 ? 1 : 2);
+      ++s.ClusterSize[s.Clustering[u]];
+      s.Order[u] = static_cast<uint8_t>(u);
+    }
+    s.Error = ApproachTotalError(s);
+    const PictureLayout p = LayoutOfState(s, true);
+    for (int a = 0; a < n; ++a) {
+      for (int b = 0; b < n; ++b) {
+        EXPECT_EQ(p.Misfit(a, b), c.misfits[a][b] != 0)
+            << c.caption << ": cell " << a + 1 << ", " << b + 1;
+      }
+    }
+    for (int r = 1; r <= 2; ++r) {
+      for (int q = 1; q <= 2; ++q) {
+        EXPECT_EQ(p.Block(r, q).marked, c.marked[(r - 1) * 2 + (q - 1)]) << c.caption;
+      }
+    }
+    EXPECT_EQ(p.caption.back(), c.caption);
+  }
 }
 
 }  // namespace

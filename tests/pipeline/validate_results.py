@@ -44,6 +44,13 @@ with tempfile.TemporaryDirectory() as work:
                     "--seed", "4", "--out", "res5", "--json", "rules.json"], cwd=work,
                    check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     docs.append(os.path.join(work, "rules.json"))
+    # The approaches on tie values: their criterion keys and real block errors.
+    for approach, options in (("valued", ["--m", "1.5"]), ("homogeneity", ["--homogeneity", "ad"])):
+        subprocess.run([console, "run", "baker.net", "example.mdl", "--clusters", "3",
+                        "--repetitions", "4", "--approach", approach, *options, "--seed", "6",
+                        "--out", "res-" + approach, "--json", approach + ".json"], cwd=work,
+                       check=True, stdout=subprocess.DEVNULL)
+        docs.append(os.path.join(work, approach + ".json"))
     # Whole names of characters of several bytes, ill-formed bytes, and a seed beyond 2^53 - 1.
     names = ["M\u00fcller-L\u00fcdenscheidt".encode(), b"Department of Sociology",
              b"Department of Economics", b"bad \xff\xc3 bytes"]
@@ -56,6 +63,18 @@ with tempfile.TemporaryDirectory() as work:
                     "18446744073709551615", "--out", "res4", "--json", "names.json"], cwd=work,
                    check=True, stdout=subprocess.DEVNULL)
     docs.append(os.path.join(work, "names.json"))
+    # A network beyond 250 units, which run hands to the library: no environment or analysis file.
+    with open(os.path.join(work, "ring.net"), "wb") as f:
+        f.write(b"*Vertices 300\r\n")
+        for i in range(1, 301):
+            f.write(b'%d "r%d"\r\n' % (i, i))
+        f.write(b"*Arcs\r\n")
+        for i in range(1, 301):
+            f.write(b"%d %d 1\r\n" % (i, i % 300 + 1))
+    subprocess.run([console, "run", "ring.net", "example.mdl", "--clusters", "2-3",
+                    "--repetitions", "3", "--seed", "6", "--out", "res6", "--json", "ring.json"],
+                   cwd=work, check=True, stdout=subprocess.DEVNULL)
+    docs.append(os.path.join(work, "ring.json"))
     subprocess.run([console, "merge", docs[0], docs[1], "--json", "merged.json"], cwd=work,
                    check=True, stdout=subprocess.DEVNULL)
     docs.append(os.path.join(work, "merged.json"))
@@ -129,6 +148,18 @@ with tempfile.TemporaryDirectory() as work:
         "a run without its network file": lambda d: d["network"].update(file=None),
         "a run without its output folder": lambda d: d["settings"].update(out=None),
         "a program of another name": lambda d: d.update(program="karvelt-gui"),
+        "a real block error under the binary approach": lambda d: d["series"][0]["best"][
+            "block_errors"][0].__setitem__(0, 0.5),
+        "an approach of another name": lambda d: d["criterion"].update(approach="fuzzy", m=1),
+        "the valued approach without m": lambda d: d["criterion"].update(approach="valued"),
+        "m under the binary approach": lambda d: d["criterion"].update(m=2),
+        "m of 0": lambda d: d["criterion"].update(approach="valued", m=0),
+        "homogeneity without its measure": lambda d: d["criterion"].update(
+            approach="homogeneity"),
+        "the valued approach with a measure": lambda d: d["criterion"].update(
+            approach="valued", m=1, homogeneity="ss"),
+        "a measure of another name": lambda d: d["criterion"].update(approach="homogeneity",
+                                                                      homogeneity="sd"),
     }
     with open(os.path.join(work, "merged.json")) as f:
         merged = json.load(f)

@@ -22,7 +22,16 @@ NET = (
     "0 1 1 0 0 1\r\n1 0 1 0 0 0\r\n1 1 0 1 0 0\r\n0 0 0 0 1 1\r\n0 2 0 1 0 1\r\n1 0 0 1 1 0\r\n"
 )
 
-# name, model file, run options, the same settings as keywords, clusters
+# Tie values with fractions, equal values and a loop, for the approaches that read them.
+REAL_NET = (
+    "*Network six\r\n*Vertices 6\r\n1 \"a\"\r\n2 \"b\"\r\n3 \"c\"\r\n4 \"d\"\r\n5 \"e\"\r\n6 \"f\"\r\n"
+    "*Matrix\r\n"
+    "0 2.5 1.25 0 0 3\r\n2 0 1.5 0 0.5 0\r\n1 2.75 0 1 0 0\r\n0 0 0.25 0 2 3.5\r\n"
+    "0 1 0 2 1.5 2\r\n0.5 0 0 2.5 3 0\r\n"
+)
+MIXED = "m\r\n3\r\n 0 3 1 0 1 9\r\n 1 2 3 1 4 7\r\n"
+
+# name, model file, run options, the same settings as keywords, clusters, network file
 CASES = [
     ("structural", "s\r\n3\r\n 0 3 1 0 1\r\n", [], {}, 3),
     ("size_averages", "r\r\n3\r\n 0 3 1 0 4\r\n", ["--error-type", "size", "--values", "averages"],
@@ -34,10 +43,21 @@ CASES = [
       "out_density": 0.25, "minimal_size": 2}, 3),
     ("ties", "s\r\n2\r\n 0 3 1 0 1\r\n", ["--tie-threshold", "2"], {"tie_threshold": 2}, 2),
 ]
+CASES = [c + (NET,) for c in CASES] + [
+    ("valued", MIXED, ["--approach", "valued", "--m", "2.5", "--values", "averages"],
+     {"approach": "valued", "m": 2.5, "values": "averages"}, 3, REAL_NET),
+    ("homogeneity_ss", MIXED, ["--approach", "homogeneity", "--error-type", "size"],
+     {"approach": "homogeneity", "error_type": "size"}, 2, REAL_NET),
+    ("homogeneity_ad", "r\r\n3\r\n 0 3 1 0 4\r\n",
+     ["--approach", "homogeneity", "--homogeneity", "ad", "--weight", "reg=2"],
+     {"approach": "homogeneity", "homogeneity": "ad", "weights": {"reg": 2}}, 3, REAL_NET),
+    ("binary_real_values", "s\r\n2\r\n 0 3 1 0 1\r\n", ["--tie-threshold", "2"],
+     {"tie_threshold": 2}, 2, REAL_NET),
+]
 
 
-def console_run(folder, model, options):
-    (folder / "p.net").write_bytes(NET.encode())
+def console_run(folder, model, options, net=NET):
+    (folder / "p.net").write_bytes(net.encode())
     (folder / "p.mdl").write_bytes(model.encode())
     subprocess.run([CONSOLE, "run", "p.net", "p.mdl", "--json", "r.json", *options], cwd=folder,
                    check=True, capture_output=True)
@@ -47,7 +67,9 @@ def console_run(folder, model, options):
 def check_evaluation(e, best):
     assert e.error == best["error"]
     assert e.block_types == best["block_types"]
-    assert e.block_errors.tolist() == best["block_errors"]
+    # Whole errors under the binary approach; reals, and their nearest whole numbers, otherwise.
+    assert e.block_real_errors.tolist() == best["block_errors"]
+    assert e.block_errors.tolist() == [[round(x) for x in row] for row in best["block_errors"]]
     if best["block_values"] is None:
         assert e.block_values is None
     else:
@@ -56,9 +78,10 @@ def check_evaluation(e, best):
 
 @pytest.mark.parametrize("case", CASES, ids=[c[0] for c in CASES])
 def test_optimize_and_evaluate_as_the_console(tmp_path, case):
-    name, model, options, settings, k = case
+    name, model, options, settings, k, network = case
     doc = console_run(tmp_path, model,
-                      [*options, "--seed", "2024", "--clusters", str(k), "--repetitions", "30"])
+                      [*options, "--seed", "2024", "--clusters", str(k), "--repetitions", "30"],
+                      network)
     series = doc["series"][0]
     net = karvelt.Network.read(str(tmp_path / "p.net"))
     mdl = karvelt.Model.read(str(tmp_path / "p.mdl"))
@@ -78,12 +101,12 @@ def test_optimize_and_evaluate_as_the_console(tmp_path, case):
 
 @pytest.mark.parametrize("case", CASES, ids=[c[0] for c in CASES])
 def test_optimize_from_starts_as_the_console(tmp_path, case):
-    name, model, options, settings, k = case
+    name, model, options, settings, k, network = case
     starts = [[1, 1, 1, 2, 2, 2], [1, 2, 1, 2, 1, 2], [2, 2, 1, 1, 1, 1]]
     ana = "".join("*CLUSTERING\r\n\r\n   KARVELT      READ    6    2\r\n" +
                   "".join("%4d" % c for c in s) + "\r\n" for s in starts)
     (tmp_path / "s.ana").write_bytes(ana.encode())
-    doc = console_run(tmp_path, model, [*options, "--start-analysis", "s.ana"])
+    doc = console_run(tmp_path, model, [*options, "--start-analysis", "s.ana"], network)
     series = doc["series"][0]
     net = karvelt.Network.read(str(tmp_path / "p.net"))
     r = karvelt.optimize(net, karvelt.Model.read(str(tmp_path / "p.mdl")), start=np.array(starts),
@@ -165,6 +188,29 @@ def test_networkx_and_igraph_keep_the_node_order_and_the_values():
     assert und.names == ["1", "2"] and und.matrix.tolist() == [[0, 1], [1, 0]]
 
 
+def test_approaches_read_the_real_values_of_a_network_from_memory():
+    # Units 1 and 2 against unit 3: the block's cells are 0.5 and 3; every other block is free.
+    m = [[0, 7, 0.5], [7, 0, 3], [7, 7, 0]]
+    net = karvelt.Network(m)
+    assert net.real_matrix.tolist() == m and net.matrix.tolist() == [[0, 7, 0], [7, 0, 3],
+                                                                      [7, 7, 0]]
+    model = karvelt.Model(["dnc", "com", "dnc", "dnc"])
+    for settings, error in [({"approach": "valued", "m": 2}, 1.5),  # 2 - 0.5; 3 reaches m
+                            ({"approach": "valued", "m": 4}, 4.5),  # 3.5 + 1
+                            ({"approach": "homogeneity"}, 3.125),  # 2 * 1.25 ** 2
+                            ({"approach": "homogeneity", "homogeneity": "ss"}, 3.125),
+                            ({"approach": "homogeneity", "homogeneity": "ad"}, 2.5),
+                            ({}, 0), ({"tie_threshold": 2}, 1)]:  # 0.5 is no tie
+        e = karvelt.evaluate(net, model, [1, 1, 2], **settings)
+        assert e.error == error and e.block_real_errors[0][1] == error, settings
+        assert e.block_types[0][1] == "com" and e.block_errors[0][1] == round(error)
+    # Binary: a real value is a tie as in a network file, at the threshold.
+    assert karvelt.evaluate(karvelt.Network([[0, 0.4], [0.6, 0]]), karvelt.Model(["com"]),
+                            [1, 1]).error == 0
+    assert karvelt.evaluate(karvelt.Network([[0, 0.4], [0.6, 0]]), karvelt.Model(["com"]),
+                            [1, 1], tie_threshold=2).error == 2
+
+
 def test_models_from_memory():
     m = karvelt.Model([["com", ["null", "reg"]], [0, "complete"]], penalties=[[1, 2], [3, 4]],
                       constraints=[(1, 5, 1, 2)])
@@ -183,7 +229,24 @@ REFUSALS = [
     (lambda: karvelt.Network([[0, 1, 2], [1, 0, 1]]), "must be n x n, not 2 x 3"),
     (lambda: karvelt.Network([[0, 1], [1, 0]], names=["a"]), "2 units but 1 names"),
     (lambda: karvelt.Network(np.zeros((5001, 5001), dtype=np.uint8)), "at most 5000"),
-    (lambda: karvelt.Network([[0, 0.5], [1, 0]]), "no whole number"),
+    (lambda: karvelt.Network([[0, float("nan")], [1, 0]]), "from unit 1 to unit 2 is no number"),
+    (lambda: karvelt.Network([[0, 3e9], [1, 0]]), "in the 32-bit range"),
+    (lambda: karvelt.evaluate(karvelt.Network(np.zeros((3, 3))), karvelt.Model.structural(2),
+                              [1, 2, 1], approach="fuzzy"), '"binary", "valued" or "homogeneity"'),
+    (lambda: karvelt.evaluate(karvelt.Network(np.zeros((3, 3))), karvelt.Model.structural(2),
+                              [1, 2, 1], approach="valued"), "needs m"),
+    (lambda: karvelt.evaluate(karvelt.Network(np.zeros((3, 3))), karvelt.Model.structural(2),
+                              [1, 2, 1], approach="valued", m=0), "m is a number above 0"),
+    (lambda: karvelt.evaluate(karvelt.Network(np.zeros((3, 3))), karvelt.Model.structural(2),
+                              [1, 2, 1], m=2), 'parameter of approach="valued"'),
+    (lambda: karvelt.evaluate(karvelt.Network(np.zeros((3, 3))), karvelt.Model.structural(2),
+                              [1, 2, 1], approach="valued", m=1, homogeneity="ss"),
+     'measure of approach="homogeneity"'),
+    (lambda: karvelt.evaluate(karvelt.Network(np.zeros((3, 3))), karvelt.Model.structural(2),
+                              [1, 2, 1], approach="homogeneity", homogeneity="sd"),
+     '"ss" or "ad"'),
+    (lambda: karvelt.optimize(karvelt.Network(np.zeros((300, 300))), karvelt.Model.structural(2),
+                              2, approach="homogeneity"), "up to 250 units, not 300"),
     (lambda: karvelt.Model(["com", "squiggle", "-", "-"]), '"squiggle" is no block type'),
     (lambda: karvelt.Model(["com", "-", "-"]), "k x k lists or k * k items"),
     (lambda: karvelt.evaluate(karvelt.Network(np.zeros((3, 3))), karvelt.Model.structural(2),
@@ -225,9 +288,9 @@ drawing = pytest.mark.skipif(not karvelt.CAN_DRAW_PICTURES, reason="built withou
 @drawing
 @pytest.mark.parametrize("case", CASES, ids=[c[0] for c in CASES])
 def test_the_picture_is_the_consoles_picture_of_the_series(tmp_path, case):
-    name, model, options, settings, k = case
+    name, model, options, settings, k, network = case
     net_file, mdl_file = tmp_path / "p.net", tmp_path / "p.mdl"
-    net_file.write_bytes(NET.encode())
+    net_file.write_bytes(network.encode())
     mdl_file.write_bytes(model.encode())
     # The caption names the network file as it was given, so both are given the same path.
     for suffix in ("svg", "png"):
@@ -282,9 +345,9 @@ def schema_errors(doc):
 
 @pytest.mark.parametrize("case", CASES, ids=[c[0] for c in CASES])
 def test_to_json_is_runs_document_less_what_only_a_command_line_has(tmp_path, case):
-    name, model, options, settings, k = case
+    name, model, options, settings, k, network = case
     doc = console_run(tmp_path, model, [*options, "--seed", "12", "--clusters", str(k),
-                                        "--repetitions", "15"])
+                                        "--repetitions", "15"], network)
     cwd = os.getcwd()
     os.chdir(tmp_path)  # the files named as run names them
     try:

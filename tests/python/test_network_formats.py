@@ -171,14 +171,15 @@ def test_convert_shows_what_was_read_and_reads_back(tmp_path):
 
 
 def test_refusals_of_run_name_the_file_and_what_to_do(tmp_path):
-    write(tmp_path / "big.csv", "from,to\n" + "".join("u%d,hub\n" % i for i in range(251)))
+    # run takes networks of other formats up to the library's limit of 5,000 units.
+    write(tmp_path / "big.csv", "from,to\n" + "".join("u%d,hub\n" % i for i in range(5000)))
     write(tmp_path / "two.gml",
           'graph [\n node [ id 1 label "a" ]\n node [ id 2 label "a" ]\n'
           ' edge [ source 1 target 2 ]\n]\n')
     write(tmp_path / "attrs.gml",
           "graph [\n node [ id 1 ]\n node [ id 2 ]\n edge [ source 1 target 2 a 1 b 2 ]\n]\n")
     write(tmp_path / "m.mdl", MODEL)
-    for network, options, says in [("big.csv", [], "at most 250"),
+    for network, options, says in [("big.csv", [], "at most 5000"),
                                    ("two.gml", [], "both named"),
                                    ("attrs.gml", [], "--edge-weight NAME"),
                                    ("attrs.gml", ["--edge-weight", "c"], "no attribute c")]:

@@ -334,6 +334,79 @@ struct Checked {
   int calls = 0;
 };
 
+// A descent that reaches error 0 ends there when nothing can count below 0, and goes on (to
+// the same clustering) when something can.
+struct FloorCase {
+  const char* name;
+  void (*change)(AnalysisState&);
+  bool floor;  // nothing counts below 0
+  bool stops;  // and the descent ends at error 0
+};
+
+class DescentFloor : public ::testing::TestWithParam<FloorCase> {};
+
+TEST_P(DescentFloor, EndsAtErrorZeroOnlyWhereNothingCountsNegatively) {
+  const FloorCase& c = GetParam();
+  Problem p(std::vector<std::string>(4, "0000"));
+  SetClustering(p.s, "1122");
+  c.change(p.s);
+  EXPECT_EQ(CriterionCannotFallBelowZero(p.s), c.floor);
+  TableEvaluator eval{p.s, {{"1122", 10}, {"2122", 0}}};
+  Descend(p.s, eval);
+  EXPECT_EQ(ClusteringKey(p.s, p.s.CurrentClustering), "2122");
+  EXPECT_EQ(p.s.Error, 0.0);
+  const std::vector<std::string> stopped = {"1122", "2122"};
+  if (c.stops) {
+    EXPECT_EQ(eval.asked, stopped);
+  } else {
+    EXPECT_GT(eval.asked.size(), stopped.size());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Models, DescentFloor,
+    ::testing::Values(FloorCase{"Defaults", [](AnalysisState&) {}, true, true},
+                      FloorCase{"ZeroWeightsAndPenalties",
+                                [](AnalysisState& s) {
+                                  s.TypeWeight[TypeNull] = -0.0;
+                                  s.BlockPenalty[2][1] = 0;
+                                },
+                                true, true},
+                      FloorCase{"NegativeWeight",
+                                [](AnalysisState& s) { s.TypeWeight[TypeSymmetric] = -1; }, false,
+                                false},
+                      FloorCase{"NegativePenaltyBeyondTheClusters",
+                                [](AnalysisState& s) { s.BlockPenalty[50][50] = -1; }, false,
+                                false},
+                      FloorCase{"NegativeConstraint",
+                                [](AnalysisState& s) {
+                                  s.ConstraintCount = 1;
+                                  s.ConstraintKind[1] = 3;
+                                  s.ConstraintWeight[1] = -2;
+                                },
+                                false, false},
+                      FloorCase{"SizeConstraintThatMayWrap",
+                                [](AnalysisState& s) {
+                                  s.ConstraintCount = 2;
+                                  s.ConstraintKind[2] = 6;
+                                  s.ConstraintWeight[2] = 1;
+                                },
+                                false, false},
+                      FloorCase{"NegativeWeightOfNoConstraint",
+                                [](AnalysisState& s) {
+                                  s.ConstraintCount = 1;
+                                  s.ConstraintKind[1] = 7;
+                                  s.ConstraintWeight[1] = -5;
+                                },
+                                true, true},
+                      FloorCase{"EveryTrialTraced",
+                                [](AnalysisState& s) {
+                                  s.TraceCriterion = true;
+                                  s.LstFile.OpenRewrite("/dev/null");
+                                },
+                                true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Whole descents from given starts (empty clusters, up to 50 clusters) under random models: every
 // trial of the incremental evaluator has the direct one's error to the bit.
 TEST(DescentEvaluators, EveryTrialHasTheDirectError) {

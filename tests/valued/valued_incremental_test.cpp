@@ -11,6 +11,8 @@ namespace {
 struct Setting {
   int approach, homogeneity;
   double m;
+  int n = 24, k = 4;  // at 60 and 2 the blocks are large enough for the buckets of medians
+  uint16_t only = 0;  // not 0: the types every block allows
 };
 
 class ValuedIncremental : public testing::TestWithParam<Setting> {};
@@ -19,7 +21,7 @@ TEST_P(ValuedIncremental, TrialsMatchTheWholeEvaluation) {
   const Setting st = GetParam();
   std::mt19937 g(static_cast<unsigned>(st.approach * 10 + st.homogeneity));
   std::uniform_real_distribution<double> unit(0.0, 1.0);
-  const int n = 24, k = 4;
+  const int n = st.n, k = st.k;
   std::vector<std::vector<double>> x(n, std::vector<double>(n));
   for (auto& row : x) {
     for (double& v : row) {
@@ -36,6 +38,9 @@ TEST_P(ValuedIncremental, TrialsMatchTheWholeEvaluation) {
   p.s.ValuedM = st.m;
   p.s.BlockPenalty[2][3] = 4;
   p.s.AllowedTypes[1][1] = 1u << TypeNull;
+  if (st.only) {
+    for (auto& row : p.s.AllowedTypes) row.fill(st.only);
+  }
   ValuedCriterion incremental(p.s);
   ByteArray current = p.s.Clustering, size = p.s.ClusterSize;
   double error = incremental.TotalError();
@@ -73,11 +78,16 @@ TEST_P(ValuedIncremental, TrialsMatchTheWholeEvaluation) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Approaches, ValuedIncremental,
-                         testing::Values(Setting{ApproachValued, 0, 2.0},
-                                         Setting{ApproachValued, 0, 3.25},
-                                         Setting{ApproachHomogeneity, HomogeneitySquares, 1.0},
-                                         Setting{ApproachHomogeneity, HomogeneityDeviations, 1.0}));
+INSTANTIATE_TEST_SUITE_P(
+    Approaches, ValuedIncremental,
+    testing::Values(Setting{ApproachValued, 0, 2.0}, Setting{ApproachValued, 0, 3.25},
+                    Setting{ApproachHomogeneity, HomogeneitySquares, 1.0},
+                    Setting{ApproachHomogeneity, HomogeneityDeviations, 1.0},
+                    Setting{ApproachHomogeneity, HomogeneityDeviations, 1.0, 60, 2},
+                    Setting{ApproachHomogeneity, HomogeneityDeviations, 1.0, 60, 2,
+                            1u << TypeComplete},
+                    Setting{ApproachHomogeneity, HomogeneityDeviations, 1.0, 60, 3,
+                            1u << TypeDensity | 1u << TypeNull}));
 
 }  // namespace
 }  // namespace karvelt::test

@@ -19,7 +19,7 @@ test_that("wrong dimensions, codes, clusterings and settings are refused with th
          "The diagonal density is from 0.00001 to 1"),
     list(quote(critFun(M, c(1, 2, 1, 2), c("nul", "com"), weights = c(abc = 1))),
          "\"abc\" is no block type"),
-    list(quote(critFun(M * 0.5, c(1, 2, 1, 2), c("nul", "com"))), "no whole number"),
+    list(quote(critFun(M * 3e9, c(1, 2, 1, 2), c("nul", "com"))), "in the 32-bit range"),
     list(quote(critFun(M, c(1, 2, 1, 2))), "Give the allowed block types"),
     list(quote(critFun(M, c(1, 2, 1, 2), "com", model = "x.mdl")), "Give blocks or model"),
     list(quote(critFun("M", c(1, 2, 1, 2), "com")), "M is a numeric n x n matrix"),

@@ -1,0 +1,63 @@
+#include "criterion/pair_plans.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace karvelt {
+
+namespace {
+
+// The factor w * p that the count of a type is multiplied by, when that product in double
+// precision is the same as the extended one: an integer weight and a product small enough
+// that e * w * p is exact in both (|e| < 2^31, so below 2^52). NaN otherwise, and under the size
+// error type, whose division rounds.
+double ExactFactor(double weight, int32_t penalty, bool sizeError) {
+  constexpr double limit = 0x1p21;
+  const double product = weight * penalty;
+  if (sizeError || !std::isfinite(weight) || weight != std::trunc(weight) ||
+      std::fabs(weight) > limit || std::fabs(product) > limit) {
+    return std::numeric_limits<double>::quiet_NaN();
+  }
+  return product;
+}
+
+}  // namespace
+
+[[gnu::noinline]] double ExtendedError(int32_t e, double weight, int32_t penalty, int32_t cells,
+                                       bool sizeError) {
+  return WeightedError(e, weight, penalty, cells, sizeError);
+}
+
+void PairPlans::Build(const AnalysisState& s, int k) {
+  K_ = k + 1;
+  minimalSize_ = s.MinimalSize;
+  errorType_ = s.ErrorType;
+  weight_ = s.TypeWeight;
+  plans_.assign(static_cast<size_t>(K_) * K_, Plan{});
+  const int last = std::min(s.LastTypeIndex, static_cast<int32_t>(TypeSymmetric));
+  const bool sizeError = s.ErrorType == 2;
+  for (int r = 1; r <= k; ++r) {
+    for (int c = 1; c <= k; ++c) {
+      const unsigned allowed = s.AllowedTypes[r][c];
+      Plan& plan = plans_[Block(r, c)];
+      plan.penalty = s.BlockPenalty[r][c];
+      plan.density = r == c ? s.DiaDensity : s.OutDensity;
+      plan.symmetric = (allowed >> TypeSymmetric) & 1u;
+      plan.symmetricFactor = ExactFactor(s.TypeWeight[TypeSymmetric], plan.penalty, sizeError);
+      for (int slot = 1; slot <= last + 1; ++slot) {
+        const int32_t u = s.TypeSequence[slot];
+        if (u < 0 || u > TypeSymmetric || !((allowed >> u) & 1u)) continue;
+        PlanStep& step = plan.steps[plan.length++];
+        step.type = static_cast<uint8_t>(u);
+        // Which of the row and column counts its minimal-size test reads, if any.
+        step.fit = !FitsMinimalSize(u, 1, 0, 1) ? 4 : !FitsMinimalSize(u, 0, 1, 1) ? 2 : 1;
+        // "do not care" has count and error 0 under either error type.
+        step.factor =
+            u == TypeDoNotCare ? 0.0 : ExactFactor(s.TypeWeight[u], plan.penalty, sizeError);
+      }
+    }
+  }
+}
+
+}  // namespace karvelt

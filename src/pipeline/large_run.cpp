@@ -1,0 +1,399 @@
+#include "pipeline/large_run.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <random>
+
+#include "console/console_interrupt.h"
+#include "criterion/model_defaults.h"
+#include "environment/environment_file.h"
+#include "environment/format.h"
+#include "environment/list_paging.h"
+#include "environment/messages.h"
+#include "environment/text_file.h"
+#include "environment/ui_operations.h"
+#include "files/load_problem.h"
+#include "files/model_file.h"
+#include "formats/network_formats.h"
+#include "karvelt/karvelt.h"
+#include "large/large_engine.h"
+#include "large/large_network_file.h"
+#include "pipeline/output_file.h"
+#include "pipeline/results.h"
+#include "pipeline/run_checks.h"
+#include "reports/printers.h"
+#include "state/decl.h"
+
+namespace karvelt {
+
+using nlohmann::json;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint64_t ExactSeedLimit = (uint64_t{1} << 53) - 1;
+const char* const SaveWords[] = {"no", "ask", "opt", "all"};
+
+std::string Join(const std::string& dir, const std::string& name) {
+  return dir == "." ? name : (fs::path(dir) / name).string();
+}
+
+// The settings of the command line as the library takes them; a value its dialog would refuse
+// is refused here.
+api::Settings SettingsOf(const RunOptions& o) {
+  api::Settings st;
+  if (o.errorType) {
+    st.errorType =
+        *o.errorType == 1 ? api::Settings::ErrorType::Size : api::Settings::ErrorType::Constant;
+  }
+  st.averages = o.values.value_or(0) == 1;
+  if (o.minimalSize) st.minimalSize = *o.minimalSize;
+  auto real = [](const std::string& option, const std::string& text) {
+    double v = 0;
+    if (!ParseRealNumber(text, v)) throw SettingRefused(option + ": \"" + text + "\" is no number");
+    return v;
+  };
+  for (const auto& [type, weight] : o.weights) {
+    st.weights.push_back({type, real("--weight", weight)});
+  }
+  if (o.diaDensity) st.diaDensity = real("--dia-density", *o.diaDensity);
+  if (o.outDensity) st.outDensity = real("--out-density", *o.outDensity);
+  for (const auto& [type, priority] : o.priorities) st.priorities.push_back({type, priority});
+  st.tieThreshold = o.tieThreshold;
+  return st;
+}
+
+// The list file of a run: what a Load and a report write, but the network matrix, which is
+// not printed above MaxUnits units (a line says so).
+class LargeList {
+ public:
+  LargeList(const RunOptions& o, const std::string& path, int units,
+            const std::vector<std::string>& names)
+      : s_(std::make_unique<AnalysisState>()), names_(names) {
+    AnalysisState& s = *s_;
+    s.SetUi(&ui_);
+    // The clock and the first page's title as a session starts them; no analysis file.
+    SetEnvironmentDefaults(s);
+    s.AnaFileName.clear();
+    s.NetFileName = o.network;
+    s.MdlFileName = o.model;
+    s.LstFileName = path;
+    s.UnitCount = units;
+    if (!s.LstFile.OpenRewrite(path)) {
+      throw std::runtime_error("the list file " + path + " cannot be written");
+    }
+  }
+
+  // As a Load lists its problem.
+  void Loaded(int32_t tieThreshold) {
+    AnalysisState& s = *s_;
+    SetLoadLabels(s);
+    CheckPage(s, 100);
+    for (const auto& [label, file] : {std::pair<const char*, std::string>{"NET", s.NetFileName},
+                                      {"LST", s.LstFileName},
+                                      {"ANA", s.AnaFileName},
+                                      {"MDL", s.MdlFileName}}) {
+      CheckPage(s, 1);
+      s.LstFile.WriteLn(std::string(label) + " - file = " + file);
+    }
+    CheckPage(s, 1);
+    s.LstFile.WriteLn();
+    s.Title = Cut(s.NetFileName, TitleLength);
+    s.MatrixTitle.clear();
+    MatrixLeftOut();
+    if (tieThreshold != 1) {
+      CheckPage(s, 2);
+      s.LstFile.WriteLn(" TIE THRESHOLD         = " + IntW(tieThreshold, 6));
+      s.LstFile.WriteLn();
+    }
+    if (!s.MdlFile.OpenRead(s.MdlFileName, TextKind::Model)) {
+      throw std::runtime_error("the model file " + s.MdlFileName + " cannot be read");
+    }
+    ReadModel(s);
+    s.MdlFile.Close();
+    s.MatrixTitle = s.ProblemTitle = s.Title;
+    SetModelDefaults(s);
+  }
+
+  // As the report of a series lists it.
+  void Reported(const api::OptimizeResult& r) {
+    AnalysisState& s = *s_;
+    TextFile& out = s.LstFile;
+    const int k = r.clusters;
+    CheckPage(s, -5);
+    CheckPage(s, 5);
+    out.WriteLn();
+    out.WriteLn(" NUMBER OF UNITS       = " + IntW(s.UnitCount, 6));
+    out.WriteLn(" NUMBER OF CLUSTERS    = " + IntW(k, 6));
+    out.WriteLn(" NUMBER OF CLUSTERINGS = " + IntW(r.repetitions, 6));
+    CheckPage(s, -15);
+    CheckPage(s, 4);
+    out.WriteLn();
+    out.WriteLn(" T O P   T E N");
+    out.WriteLn();
+    for (const api::FoundClustering& e : r.bestTen) {
+      CheckPage(s, 1);
+      std::string line = IntW(e.repetition, 6) + ":";
+      for (int c = 1; c <= k; ++c) {
+        line += " { ";
+        for (size_t u = 0; u < e.partition.size(); ++u) {
+          if (e.partition[u] == c) line += std::to_string(u + 1) + " ";
+        }
+        line += "}";
+      }
+      out.WriteLn(line + "  P = " + RealW(e.error, 8, 3));
+    }
+    out.WriteLn();
+    for (int c = 1; c <= k; ++c) {
+      CheckPage(s, 1);
+      out.WriteLn("CLUSTER " + std::to_string(c));
+      int onLine = 0;
+      for (size_t u = 0; u < r.partition.size(); ++u) {
+        if (r.partition[u] != c) continue;
+        std::string name = names_[u].substr(0, NameLength);
+        name.resize(NameLength, ' ');
+        out.Write(IntW(static_cast<int64_t>(u) + 1, 5) + " " + name);
+        if (++onLine % 5 == 0) {
+          CheckPage(s, 1);
+          out.WriteLn();
+        }
+      }
+      if (onLine % 5 != 0) {
+        CheckPage(s, 1);
+        out.WriteLn();
+      }
+    }
+    MatrixLeftOut();
+    s.ClusterCount = k;
+    const api::Evaluation& e = r.evaluation;
+    for (int a = 1; a <= k; ++a) {
+      for (int b = 1; b <= k; ++b) {
+        const size_t x = static_cast<size_t>(a - 1) * k + (b - 1);
+        s.BlockTypeMatrix[a][b] = e.blockTypes[x];
+        s.BlockErrorMatrix[a][b] = e.blockErrors[x];
+        s.BlockValueMatrix[a][b] = e.hasValues ? e.blockValues[x] : 0.0;
+      }
+    }
+    PrintBlockTypes(s);
+    PrintBlockErrors(s);
+    if (s.AveragingRule == 1) PrintBlockValues(s);
+    out.WriteLn("final error =" + RealW(r.error, 12, 3));
+  }
+
+  void Close() { s_->LstFile.Close(); }
+
+ private:
+  void MatrixLeftOut() {
+    AnalysisState& s = *s_;
+    CheckPage(s, 3);
+    s.LstFile.WriteLn();
+    s.LstFile.WriteLn("MATRIX : " + s.MatrixTitle);
+    s.LstFile.WriteLn();
+    s.LstFile.WriteLn(" The matrix of " + std::to_string(s.UnitCount) +
+                      " units is left out: it is printed for at most " + std::to_string(MaxUnits) +
+                      " units.");
+    s.LstFile.WriteLn();
+  }
+
+  SilentUi ui_;
+  std::unique_ptr<AnalysisState> s_;
+  const std::vector<std::string>& names_;
+};
+
+// With several series each picture is named by its number of clusters, as for a small run.
+std::string PictureName(const std::string& file, int32_t k, bool several) {
+  if (!several) return file;
+  const fs::path p(file);
+  return (p.parent_path() / (p.stem().string() + "-" + std::to_string(k) + p.extension().string()))
+      .string();
+}
+
+std::string PartitionText(const std::vector<int>& partition) {
+  std::string text = "*Vertices" + IntW(static_cast<int64_t>(partition.size()), 10) + "\r\n";
+  for (int c : partition) text += IntW(c, 4) + "\r\n";
+  return text;
+}
+
+}  // namespace
+
+int LargeRunUnits(const RunOptions& o, std::string& refusal) {
+  if (!IsRegularFile(o.network)) return 0;
+  try {
+    if (IsForeignNetworkFile(o.network)) {
+      TextFile f;
+      if (!f.OpenRead(o.network, TextKind::Text)) return 0;
+      try {
+        const int n =
+            ReadForeignNetwork(f.Ahead(), o.network, o.edgeWeight, large::LargeUnitLimit).Units();
+        return n > MaxUnits ? n : 0;
+      } catch (const std::exception& e) {
+        // A fault a session's reader finds alike is left to it; one of the size, to this limit.
+        const std::string large = e.what();
+        try {
+          ReadForeignNetwork(f.Ahead(), o.network, o.edgeWeight);
+        } catch (const std::exception& small) {
+          if (large != small.what()) refusal = large;
+        }
+        return 0;
+      }
+    }
+    const int n = large::HeaderUnits(o.network);
+    return n > MaxUnits ? n : 0;
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
+RunOutcome RunLargePipeline(const RunOptions& o, const std::vector<std::string>& commandLine,
+                            int units, std::ostream& messages) {
+  RunOutcome outcome;
+  auto fail = [&](int status, const std::string& why) {
+    messages << "karvelt-console: " << why << "\n";
+    outcome.status = status;
+    outcome.results = nullptr;
+    return outcome;
+  };
+  const std::string beyond =
+      " is not available for networks of more than " + std::to_string(MaxUnits) + " units";
+  if (!o.startPartition.empty()) return fail(ExitUsage, "--start-partition" + beyond);
+  if (!o.startAnalysis.empty()) return fail(ExitUsage, "--start-analysis" + beyond);
+  if (!o.evaluate.empty()) return fail(ExitUsage, "--evaluate" + beyond);
+  if (o.approach != 0) return fail(ExitUsage, "--approach valued or homogeneity" + beyond);
+  if (o.save != 0) return fail(ExitUsage, "--save" + beyond);
+  if (o.trace) return fail(ExitUsage, "--trace" + beyond);
+  if (!o.picture.empty() && !api::CanDrawPictures()) {
+    return fail(
+        ExitFailure,
+        "--picture: this karvelt-console was built without Qt 6 Gui and Svg: it cannot draw "
+        "pictures");
+  }
+  if (units > large::LargeUnitLimit) return fail(ExitFailure, large::TooManyUnitsMessage(units));
+
+  const uint64_t seed = o.seed ? *o.seed : [] {
+    std::random_device device;
+    return ((static_cast<uint64_t>(device()) << 32) ^ device()) & ExactSeedLimit;
+  }();
+  const std::string stem =
+      fs::path(o.network).stem().string() + "-" + fs::path(o.model).stem().string();
+  const std::string listFile = Join(o.outDir, stem + ".lst");
+  json files = {{"list", listFile},
+                {"analysis", nullptr},
+                {"environment", nullptr},
+                {"partitions", json::array()}};
+  api::Settings settings;
+  std::vector<std::string> pictures;
+  std::unique_ptr<api::Network> network;
+  std::unique_ptr<api::Model> model;
+  try {
+    CheckInputFile("network file", o.network);
+    CheckInputFile("model file", o.model);
+    settings = SettingsOf(o);
+    CheckClusterCounts(o.clusters, ModelClusterCount(o.model), o.model, units, o.network, true);
+    std::vector<RunFile> roles = {{"list file", listFile, true},
+                                  {"network file", o.network, false},
+                                  {"model file", o.model, false}};
+    for (int32_t k : o.clusters) {
+      const std::string partition = Join(o.outDir, stem + "-" + std::to_string(k) + ".clu");
+      files["partitions"].push_back(partition);
+      roles.push_back({"partition file", partition, true});
+    }
+    for (size_t i = 0; i < o.clusters.size() && !o.picture.empty(); ++i) {
+      pictures.push_back(PictureName(o.picture, o.clusters[i], o.clusters.size() > 1));
+      roles.push_back({"picture file", pictures.back(), true});
+    }
+    roles.push_back({"JSON file", o.json, true});
+    roles.push_back({"script file", o.scriptOut, true});
+    roles.push_back({"CSV file", o.csv, true});
+    CheckFileRoles(roles);
+    CheckOutputFolder(o.outDir);
+    CheckOutputFile("JSON file", o.json, o.outDir);
+    CheckOutputFile("script file", o.scriptOut, o.outDir);
+    CheckOutputFile("CSV file", o.csv, o.outDir);
+    for (const std::string& picture : pictures) CheckOutputFile("picture file", picture, o.outDir);
+    network = std::make_unique<api::Network>(api::Network::Read(o.network, o.edgeWeight));
+    model = std::make_unique<api::Model>(api::Model::Read(o.model));
+    std::error_code ec;
+    fs::create_directories(o.outDir, ec);
+    if (ec || !fs::is_directory(o.outDir)) {
+      throw std::runtime_error("cannot create the folder " + o.outDir);
+    }
+  } catch (const SettingRefused& e) {
+    return fail(ExitUsage, e.what());
+  } catch (const std::exception& e) {
+    return fail(ExitFailure, e.what());
+  }
+
+  json series = json::array();
+  json doc;
+  const int modelClusters = model->Clusters();
+  try {
+    const std::vector<std::string> names = network->Names();
+    LargeList list(o, listFile, network->Units(), names);
+    // One problem serves every series: a search starts from the seed and the problem alone, as
+    // after a Load. The network is moved, not copied: at the limit it is some 300 MB.
+    api::Problem problem(std::move(*network), std::move(*model), settings);
+    network.reset();
+    for (size_t i = 0; i < o.clusters.size(); ++i) {
+      list.Loaded(o.tieThreshold);
+      api::OptimizeOptions oo;
+      oo.clusters = o.clusters[i];
+      oo.repetitions = o.repetitions;
+      oo.seed = seed;
+      oo.threads = o.threads;
+      // A signal ends the search after the repetition in progress, as it ends a session's Run.
+      oo.stop = [] { return EndingSignal() != 0; };
+      api::OptimizeResult r = problem.Optimize(oo);
+      list.Reported(r);
+      const std::string partition = files["partitions"][i].get<std::string>();
+      if (!WriteOutput(PartitionText(r.partition), partition, messages)) {
+        return fail(ExitFailure, "the partition file " + partition + " was not written");
+      }
+      json one = json::parse(r.json);
+      json s = one.at("series").at(0);
+      s["partition"] = partition;
+      if (!o.picture.empty()) {
+        api::WritePicture(r, pictures[i]);
+        s["picture"] = pictures[i];
+      }
+      series.push_back(s);
+      if (doc.is_null()) doc = std::move(one);
+      if (EndingSignal() != 0) {
+        if (i + 1 < o.clusters.size()) {
+          messages << "karvelt-console: a signal ended the run; the later series are not run\n";
+        }
+        break;
+      }
+    }
+    list.Close();
+  } catch (const api::InvalidInput& e) {
+    return fail(ExitUsage, e.what());
+  } catch (const std::exception& e) {
+    return fail(ExitFailure, e.what());
+  }
+
+  json runSettings = {{"clusters", o.clusters},
+                      {"repetitions", o.repetitions},
+                      {"debug", o.debug.value_or(1)},
+                      {"save", SaveWords[o.save & 3]},
+                      {"trace", o.trace},
+                      {"threads", o.threads},
+                      {"out", o.outDir},
+                      {"start", json{{"kind", "random"}}}};
+  outcome.results = {{"program", "karvelt-console"},
+                     {"version", doc.at("version")},
+                     {"command_line", commandLine},
+                     {"seed", seed},
+                     {"settings", runSettings},
+                     {"criterion", doc.at("criterion")},
+                     {"network", doc.at("network")},
+                     {"model", ModelJson(o.model, modelClusters)},
+                     {"files", files},
+                     {"series", series}};
+  if (seed > ExactSeedLimit) outcome.results["seed_text"] = std::to_string(seed);
+  outcome.status = ExitOk;
+  return outcome;
+}
+
+}  // namespace karvelt

@@ -1,0 +1,265 @@
+// run on networks beyond the 250 units of a console session: the library searches them, and
+// run writes the partition file, the JSON, the CSV and the list file from its results.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "test_files.h"
+
+namespace karvelt {
+namespace {
+
+using nlohmann::json;
+using test::ReadBytes;
+using test::WriteBytes;
+
+test::ProgramRun Console(const std::string& args, const test::TempDir& dir) {
+  return test::RunProgram(KARVELT_CONSOLE, args, dir.Path().string());
+}
+
+// Planted clusters (u - 1) % k + 1: ties inside a cluster with probability `inside`, between
+// clusters with `between`; as arcs, with names in quotes.
+std::string PlantedNetwork(int n, int k, double inside, double between, uint64_t seed) {
+  std::mt19937_64 g(seed);
+  std::uniform_real_distribution<double> u(0, 1);
+  std::string text = "*Vertices " + std::to_string(n) + "\r\n";
+  for (int i = 1; i <= n; ++i) text += std::to_string(i) + " \"u" + std::to_string(i) + "\"\r\n";
+  text += "*Arcs\r\n";
+  for (int i = 1; i <= n; ++i) {
+    for (int j = 1; j <= n; ++j) {
+      if (i == j) continue;
+      const bool same = (i - 1) % k == (j - 1) % k;
+      if (u(g) < (same ? inside : between)) {
+        text += std::to_string(i) + " " + std::to_string(j) + " 1\r\n";
+      }
+    }
+  }
+  return text;
+}
+
+// Complete blocks on the diagonal, null ones off it.
+std::string DiagonalModel(int k) {
+  std::string text = "planted\r\n" + std::to_string(k) + "\r\n";
+  for (int r = 1; r <= k; ++r) {
+    for (int c = 1; c <= k; ++c) {
+      text +=
+          " " + std::to_string(r) + " " + std::to_string(c) + " 1 " + (r == c ? "1" : "0") + "\r\n";
+    }
+  }
+  return text;
+}
+
+std::vector<int> PartitionFile(const std::string& text) {
+  std::istringstream in(text);
+  std::string word;
+  int n = 0;
+  in >> word >> n;
+  std::vector<int> clusters(static_cast<size_t>(n));
+  for (int& c : clusters) in >> c;
+  return clusters;
+}
+
+// Whether two partitions are the same up to the numbers of their clusters.
+bool SamePartition(const std::vector<int>& a, const std::vector<int>& b) {
+  if (a.size() != b.size()) return false;
+  std::map<int, int> ab, ba;
+  for (size_t u = 0; u < a.size(); ++u) {
+    if (ab.emplace(a[u], b[u]).first->second != b[u]) return false;
+    if (ba.emplace(b[u], a[u]).first->second != a[u]) return false;
+  }
+  return true;
+}
+
+TEST(LargeRun, RecoversThePlantedPartitionOfThreeThousandUnits) {
+  test::TempDir dir;
+  // Blocks small enough that none of the planted ones reaches the error that no type takes
+  // (999998), which a collapse into one large cluster would otherwise win with.
+  constexpr int n = 3000, k = 6;
+  WriteBytes(dir.File("big.net"), PlantedNetwork(n, k, 0.5, 0.01, 11));
+  WriteBytes(dir.File("planted.mdl"), DiagonalModel(k));
+  // The second and third repetitions start from balanced clusterings.
+  const test::ProgramRun ran = Console(
+      "run big.net planted.mdl --clusters 6 --repetitions 3 --threads 3 --seed 8 "
+      "--out o --json o/big.json",
+      dir);
+  ASSERT_EQ(ran.status, 0) << ran.err;
+  std::vector<int> planted;
+  for (int u = 1; u <= n; ++u) planted.push_back((u - 1) % k + 1);
+  const std::vector<int> found = PartitionFile(ReadBytes(dir.File("o/big-planted-6.clu")));
+  EXPECT_TRUE(SamePartition(found, planted));
+  const json doc = json::parse(ReadBytes(dir.File("o/big.json")));
+  EXPECT_EQ(doc.at("series").at(0).at("best").at("clustering").get<std::vector<int>>(), found);
+}
+
+class LargeRunFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteBytes(dir_.File("w.net"), PlantedNetwork(300, 2, 0.4, 0.02, 3));
+    WriteBytes(dir_.File("w.mdl"), "structural\r\n3\r\n 0 3 1 0 1\r\n");
+  }
+  test::TempDir dir_;
+};
+
+TEST_F(LargeRunFiles, PartitionJsonCsvAndListFileOfEverySeries) {
+  const test::ProgramRun ran = Console(
+      "run w.net w.mdl --clusters 2-3 --repetitions 3 --threads 2 --seed 5 --out o "
+      "--json o/w.json --csv o/w.csv",
+      dir_);
+  ASSERT_EQ(ran.status, 0) << ran.err;
+  const json doc = json::parse(ReadBytes(dir_.File("o/w.json")));
+  EXPECT_EQ(doc.at("program"), "karvelt-console");
+  EXPECT_EQ(doc.at("seed"), 5);
+  EXPECT_EQ(doc.at("network").at("units"), 300);
+  EXPECT_EQ(doc.at("files").at("list"), "o/w-w.lst");
+  ASSERT_EQ(doc.at("series").size(), 2u);
+  const std::string csv = ReadBytes(dir_.File("o/w.csv"));
+  std::istringstream rows(csv);
+  std::string header;
+  std::getline(rows, header);
+  EXPECT_EQ(header, "unit,name,clusters_2,clusters_3\r");
+  const std::string list = ReadBytes(dir_.File("o/w-w.lst"));
+  for (int i = 0; i < 2; ++i) {
+    const json& s = doc.at("series")[i];
+    const int k = i + 2;
+    const std::string file = "o/w-w-" + std::to_string(k) + ".clu";
+    EXPECT_EQ(s.at("clusters"), k);
+    EXPECT_EQ(s.at("repetitions"), 3);
+    EXPECT_EQ(s.at("partition"), file);
+    const std::string clu = ReadBytes(dir_.File(file));
+    EXPECT_EQ(clu.substr(0, 21), "*Vertices       300\r\n");
+    const std::vector<int> best = s.at("best").at("clustering").get<std::vector<int>>();
+    EXPECT_EQ(PartitionFile(clu), best);
+    // Each series' best in its column of the CSV.
+    std::istringstream again(csv);
+    std::string line;
+    std::getline(again, line);
+    for (int u = 1; u <= 300; ++u) {
+      ASSERT_TRUE(std::getline(again, line));
+      const std::string expected = std::to_string(u) + ",\"u" + std::to_string(u) + "\"";
+      ASSERT_EQ(line.rfind(expected, 0), 0u) << line;
+      const size_t last = line.rfind(','), before = line.rfind(',', last - 1);
+      const std::string cell = i == 0 ? line.substr(before + 1, last - before - 1)
+                                      : line.substr(last + 1, line.size() - last - 2);
+      ASSERT_EQ(cell, std::to_string(best[static_cast<size_t>(u - 1)])) << line;
+    }
+    // The list file reports the series with its final error as the report prints it.
+    char error[32];
+    std::snprintf(error, sizeof error, "final error =%12.3f\r\n",
+                  s.at("best").at("error").get<double>());
+    EXPECT_NE(list.find(" NUMBER OF CLUSTERS    = " + std::string(5, ' ') + std::to_string(k)),
+              std::string::npos);
+    EXPECT_NE(list.find(error), std::string::npos) << error;
+  }
+  EXPECT_NE(list.find(" The matrix of 300 units is left out: it is printed for at most 250 "
+                      "units.\r\n"),
+            std::string::npos);
+  EXPECT_NE(list.find("Model matrix definition\r\n"), std::string::npos);
+  EXPECT_NE(list.find("MODEL MATRIX : "), std::string::npos);
+  EXPECT_NE(list.find("ERROR MATRIX : "), std::string::npos);
+}
+
+TEST_F(LargeRunFiles, OptionsTheLargePathHasNotAreRefusedBeforeAnythingIsWritten) {
+  WriteBytes(dir_.File("w.clu"), "*Vertices 300\r\n");
+  for (const std::string option :
+       {"--evaluate w.clu", "--start-partition w.clu", "--clusters 2 --approach valued --m 1",
+        "--clusters 2 --trace"}) {
+    const test::ProgramRun ran = Console("run w.net w.mdl --repetitions 1 --out o " + option, dir_);
+    EXPECT_EQ(ran.status, 2) << option;
+    EXPECT_NE(ran.err.find("is not available for networks of more than 250 units"),
+              std::string::npos)
+        << ran.err;
+    EXPECT_FALSE(std::filesystem::exists(dir_.File("o"))) << option;
+  }
+}
+
+TEST_F(LargeRunFiles, APictureOfEachSeriesWhereTheBuildDrawsThem) {
+  const test::ProgramRun ran = Console(
+      "run w.net w.mdl --clusters 2-3 --repetitions 2 --seed 3 --out o --json o/w.json "
+      "--picture o/w.png",
+      dir_);
+  if (ran.status == 1 && ran.err.find("cannot draw pictures") != std::string::npos) {
+    GTEST_SKIP() << "built without pictures";
+  }
+  ASSERT_EQ(ran.status, 0) << ran.err;
+  const json doc = json::parse(ReadBytes(dir_.File("o/w.json")));
+  for (int i = 0; i < 2; ++i) {
+    const std::string picture = "o/w-" + std::to_string(i + 2) + ".png";
+    EXPECT_EQ(doc.at("series")[i].at("picture"), picture);
+    EXPECT_EQ(ReadBytes(dir_.File(picture)).substr(1, 3), "PNG");
+  }
+}
+
+TEST_F(LargeRunFiles, TheSameSeedGivesTheSameFilesOnOneThreadAndOnSeveral) {
+  std::string first;
+  for (const char* threads : {"1", "3"}) {
+    const test::ProgramRun ran = Console(std::string("run w.net w.mdl --clusters 3 --repetitions 4 "
+                                                     "--seed 9 --out o --threads ") +
+                                             threads,
+                                         dir_);
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    const std::string clu = ReadBytes(dir_.File("o/w-w-3.clu"));
+    if (first.empty()) {
+      first = clu;
+    } else {
+      EXPECT_EQ(clu, first);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace karvelt
+
+namespace karvelt {
+namespace {
+
+// A network of another format beyond 250 nodes runs as a .net file of as many units does.
+TEST(LargeRunFormats, ACsvEdgeListOfThreeHundredNodesRunsAsItsNetworkFile) {
+  test::TempDir dir;
+  // Two groups by parity, ties within each at 80 % of the pairs; a ring first, so that the
+  // nodes appear in the order of the units.
+  std::string csv = "from,to\r\n", net = "*Vertices 300\r\n";
+  for (int i = 1; i <= 300; ++i) net += std::to_string(i) + " \"n" + std::to_string(i) + "\"\r\n";
+  net += "*Arcs\r\n";
+  auto tie = [&](int i, int j) {
+    csv += "n" + std::to_string(i) + ",n" + std::to_string(j) + "\r\n";
+    net += std::to_string(i) + " " + std::to_string(j) + " 1\r\n";
+  };
+  for (int i = 1; i <= 300; ++i) tie(i, i % 300 + 1);
+  for (int i = 1; i <= 300; ++i) {
+    for (int j = 1; j <= 300; ++j) {
+      if (j != i && j != i % 300 + 1 && (i - j) % 2 == 0 && (i + j) % 5 != 0) tie(i, j);
+    }
+  }
+  WriteBytes(dir.File("f.csv"), csv);
+  WriteBytes(dir.File("f.net"), net);
+  WriteBytes(dir.File("f.mdl"), "structural\r\n2\r\n 0 3 1 0 1\r\n");
+  std::vector<std::string> partitions;
+  for (const char* network : {"f.csv", "f.net"}) {
+    const test::ProgramRun ran = Console(std::string("run ") + network +
+                                             " f.mdl --clusters 2 --repetitions 3 --seed 2 --out " +
+                                             (network[2] == 'c' ? "c" : "n"),
+                                         dir);
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    partitions.push_back(
+        ReadBytes(dir.File(std::string(network[2] == 'c' ? "c" : "n") + "/f-f-2.clu")));
+  }
+  EXPECT_EQ(partitions[0], partitions[1]);
+  // The parity groups found.
+  std::istringstream clusters(partitions[0]);
+  std::string word;
+  clusters >> word >> word;
+  int first = 0, second = 0;
+  for (int u = 1; clusters >> (u % 2 ? first : second); ++u) {
+    ASSERT_NE(first, second) << "unit " << u;
+  }
+}
+
+}  // namespace
+}  // namespace karvelt
