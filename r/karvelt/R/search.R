@@ -1,5 +1,5 @@
 .settingNames <- c("errorType", "minimalSize", "weights", "priorities", "diaDensity",
-                   "outDensity", "tieThreshold")
+                   "outDensity", "tieThreshold", "approaches", "preSpecM", "homFun")
 
 .seedOf <- function(seed) {
   if (is.null(seed)) return(NULL)
@@ -67,6 +67,7 @@ optRandom <- function(M, k, blocks, rep = 50, seed = NULL, nCores = 1, start = N
     nCores <- .whole(nCores, "nCores")
     rules <- .rulesOf(untilFound, timeLimit, starts, exact, exactLimit)
     x <- kv_optimize(network, blockModel, settings, k, rep, .seedOf(seed), nCores, firsts, rules)
+    x$IM <- .peerCodes(x$IM, settings$approaches)
   })
   # An exact search files its optima as its repetitions.
   .result(x, network, call, if (exact) x$repetitions else if (is.null(firsts)) rep else nrow(firsts))

@@ -35,7 +35,8 @@ optRandom(M, k, blocks, rep = 50, seed = NULL, nCores = 1, start = NULL, model =
     with the count.}
   \item{...}{the settings of \code{\link{critFun}} by name: \code{errorType},
     \code{minimalSize}, \code{weights}, \code{priorities}, \code{diaDensity},
-    \code{outDensity}, \code{tieThreshold}.}
+    \code{outDensity}, \code{tieThreshold}, \code{approaches}, \code{preSpecM},
+    \code{homFun}.}
 }
 \value{An object of class \code{"karvelt"}: \code{err}, the error of the best clustering;
 \code{best}, a list of the distinct best clusterings (each \code{list(clu, err)}, the first with
