@@ -12,7 +12,10 @@ std::vector<std::pair<int, T>> ByType(SEXP given, F value) {
   const Rcpp::CharacterVector names = v.names();
   for (R_xlen_t i = 0; i < v.size(); ++i) {
     const std::string code = Rcpp::as<std::string>(names[i]);
-    out.emplace_back(code == "nul" ? 0 : api::BlockTypeNumber(code), value(v[i]));
+    const int type = code == "nul"   ? 0
+                     : code == "avg" ? api::BlockTypeNumber("den")
+                                     : api::BlockTypeNumber(code);
+    out.emplace_back(type, value(v[i]));
   }
   return out;
 }

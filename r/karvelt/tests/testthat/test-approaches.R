@@ -137,3 +137,13 @@ test_that("the approaches' arguments are refused with the program's message", {
     expect_identical(conditionCall(err)[[1]], case[[1]][[1]], label = label)
   }
 })
+
+test_that("\"avg\" is the density type, written so under the valued approaches only", {
+  x <- valuedCase(11, loops = FALSE, single = FALSE)
+  args <- list(approaches = "val", preSpecM = 2)
+  avg <- do.call(critFun, c(list(x$M, x$clu, c("nul", "avg"), weights = c(avg = 3)), args))
+  den <- do.call(critFun, c(list(x$M, x$clu, c("nul", "den"), weights = c(den = 3)), args))
+  expect_identical(avg, den)
+  expect_true(any(avg$IM == "avg") && !any(avg$IM == "den"))
+  expect_true(any(critFun(x$M > 0, x$clu, c("nul", "avg"))$IM == "den"))
+})
