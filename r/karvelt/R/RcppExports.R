@@ -21,8 +21,8 @@ kv_read_network <- function(path) {
     .Call(`_karvelt_kv_read_network`, path)
 }
 
-kv_optimize <- function(network, model, settings, k, rep, seed, threads, starts) {
-    .Call(`_karvelt_kv_optimize`, network, model, settings, k, rep, seed, threads, starts)
+kv_optimize <- function(network, model, settings, k, rep, seed, threads, starts, rules) {
+    .Call(`_karvelt_kv_optimize`, network, model, settings, k, rep, seed, threads, starts, rules)
 }
 
 kv_write_picture <- function(result, path) {

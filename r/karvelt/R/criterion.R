@@ -16,11 +16,30 @@
   x
 }
 
+.choice <- function(x, what, choices) {
+  if (!is.character(x) || length(x) != 1 || !x %in% choices) {
+    quoted <- paste0("\"", choices, "\"")
+    listed <- paste(paste(head(quoted, -1), collapse = ", "), "or", tail(quoted, 1))
+    stop(what, " is ", listed, ", not ", deparse(x), ".")
+  }
+  x
+}
+
 .settingsOf <- function(errorType = "constant", minimalSize = 1, weights = NULL,
                         priorities = NULL, diaDensity = NULL, outDensity = NULL,
-                        tieThreshold = 1, averages = FALSE) {
-  if (!is.character(errorType) || length(errorType) != 1 || !errorType %in% c("constant", "size")) {
-    stop("errorType is \"constant\" or \"size\", not ", deparse(errorType), ".")
+                        tieThreshold = 1, approaches = "bin", preSpecM = NULL, homFun = "ss",
+                        averages = FALSE) {
+  .choice(errorType, "errorType", c("constant", "size"))
+  .choice(approaches, "approaches", c("bin", "val", "hom"))
+  .choice(homFun, "homFun", c("ss", "ad"))
+  # As blockmodeling names them; m of the valued approach is given, never guessed.
+  if (approaches == "val") {
+    if (is.null(preSpecM)) stop("approaches = \"val\" needs preSpecM, the value a tie must reach.")
+    if (!is.numeric(preSpecM) || length(preSpecM) != 1 || is.na(preSpecM) || preSpecM <= 0) {
+      stop("preSpecM is a number above 0, not ", deparse(preSpecM), ".")
+    }
+  } else if (!is.null(preSpecM)) {
+    stop("preSpecM is the parameter of approaches = \"val\".")
   }
   density <- function(d, what) {
     if (is.null(d)) return(NULL)
@@ -33,7 +52,14 @@
        priorities = .byType(priorities, "priorities"),
        diaDensity = density(diaDensity, "diaDensity"),
        outDensity = density(outDensity, "outDensity"),
-       tieThreshold = .whole(tieThreshold, "tieThreshold"))
+       tieThreshold = .whole(tieThreshold, "tieThreshold"), approaches = approaches,
+       preSpecM = if (is.null(preSpecM)) NULL else as.double(preSpecM), homFun = homFun)
+}
+
+# Type codes as blockmodeling writes them: the density type of the valued approaches is "avg".
+.peerCodes <- function(IM, approaches) {
+  if (approaches != "bin") IM[!is.na(IM) & IM == "den"] <- "avg"
+  IM
 }
 
 # A clustering as whole cluster numbers: a vector, a factor, or what blockmodeling's clu() or a
@@ -55,7 +81,7 @@
 
 critFun <- function(M, clu, blocks, errorType = "constant", minimalSize = 1, weights = NULL,
                     priorities = NULL, diaDensity = NULL, outDensity = NULL, tieThreshold = 1,
-                    model = NULL) {
+                    model = NULL, approaches = "bin", preSpecM = NULL, homFun = "ss") {
   .inCall(sys.call(), {
     network <- .networkOf(M)
     clu <- .clusteringOf(clu)
@@ -63,9 +89,11 @@ critFun <- function(M, clu, blocks, errorType = "constant", minimalSize = 1, wei
     k <- if (length(clu)) max(clu) else 0L
     blockModel <- .modelOf(blocks, max(k, 1L), model)
     settings <- .settingsOf(errorType, minimalSize, weights, priorities, diaDensity, outDensity,
-                            tieThreshold, averages = TRUE)
+                            tieThreshold, approaches, preSpecM, homFun, averages = TRUE)
     # A pre-specified model fixes the number of clusters; otherwise the clustering does.
     clusters <- if (is.null(model) && !is.null(dim(blocks))) blockModel$k else 0L
-    kv_evaluate(network, blockModel, settings, clu, clusters)
+    e <- kv_evaluate(network, blockModel, settings, clu, clusters)
+    e$IM <- .peerCodes(e$IM, approaches)
+    e
   })
 }

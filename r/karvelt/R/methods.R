@@ -5,10 +5,25 @@ karveltClu <- function(res, which = 1, ...) {
 # As blockmodeling's clu(): it reads the results of either package.
 clu <- function(res, which = 1, ...) karveltClu(res, which, ...)
 
+# What ran and what ended it; a result saved by an earlier version has no rules.
+.header <- function(x) {
+  if (isTRUE(x$certified)) {
+    cat("KARVELT optRandom: ", x$k, " clusters, exact search of every clustering\n", sep = "")
+  } else {
+    ended <- if (is.null(x$endedBy)) if (x$stopped) "stop" else "repetitions" else x$endedBy
+    cat("KARVELT optRandom: ", x$k, " clusters, ", x$repetitions, " of ", x$planned,
+        " repetitions (ended by ", ended, "), seed ", format(x$seed, scientific = FALSE), "\n",
+        sep = "")
+  }
+  if (isTRUE(x$certified)) {
+    cat("The best is the optimum (certified): ", format(x$optimaCount), " optimal clustering",
+        if (x$optimaCount != 1) "s", "\n", sep = "")
+  }
+  for (text in x$warnings) cat("Warning: ", text, "\n", sep = "")
+}
+
 print.karvelt <- function(x, ...) {
-  cat("KARVELT optRandom: ", x$k, " clusters, ", x$repetitions, " of ", x$planned,
-      " repetitions", if (x$stopped) " (stopped)", ", seed ", format(x$seed, scientific = FALSE),
-      "\n", sep = "")
+  .header(x)
   cat("Error of the best clustering: ", format(x$err), "; ", length(x$best),
       " distinct best clustering", if (length(x$best) != 1) "s", "\n", sep = "")
   cat("Best clustering:\n")
@@ -23,15 +38,15 @@ print.karvelt <- function(x, ...) {
 summary.karvelt <- function(object, ...) {
   structure(list(err = object$err, k = object$k, repetitions = object$repetitions,
                  planned = object$planned, seed = object$seed, stopped = object$stopped,
+                 endedBy = object$endedBy, warnings = object$warnings,
+                 certified = object$certified, optimaCount = object$optimaCount,
                  bestTen = object$bestTen, distinct = object$distinct,
                  equivalentOptima = object$equivalentOptima, IM = object$IM, EM = object$EM),
             class = "summary.karvelt")
 }
 
 print.summary.karvelt <- function(x, ...) {
-  cat("KARVELT optRandom: ", x$k, " clusters, ", x$repetitions, " of ", x$planned,
-      " repetitions", if (x$stopped) " (stopped)", ", seed ", format(x$seed, scientific = FALSE),
-      "\n", sep = "")
+  .header(x)
   cat("Error of the best clustering: ", format(x$err), ", found in ", x$equivalentOptima,
       " repetition", if (x$equivalentOptima != 1) "s", "\n", sep = "")
   shown <- function(d) {

@@ -1,5 +1,5 @@
 .settingNames <- c("errorType", "minimalSize", "weights", "priorities", "diaDensity",
-                   "outDensity", "tieThreshold")
+                   "outDensity", "tieThreshold", "approaches", "preSpecM", "homFun")
 
 .seedOf <- function(seed) {
   if (is.null(seed)) return(NULL)
@@ -22,8 +22,26 @@
   do.call(rbind, rows)
 }
 
+# The stopping rules, the start rule and the exact search as the library takes them (NULL: the
+# rule is off), which checks their ranges.
+.rulesOf <- function(untilFound, timeLimit, starts, exact, exactLimit) {
+  number <- function(x, what) {
+    if (!is.numeric(x) || length(x) != 1 || is.na(x)) stop(what, " is a number.")
+    as.double(x)
+  }
+  if (!is.character(starts) || length(starts) != 1 || is.na(starts)) {
+    stop("starts is the start rule \"mix\", \"profiles\" or \"uniform\"; starting ",
+         "clusterings go in start.")
+  }
+  if (!is.logical(exact) || length(exact) != 1 || is.na(exact)) stop("exact is TRUE or FALSE.")
+  list(untilFound = if (is.null(untilFound)) 0L else .whole(untilFound, "untilFound"),
+       timeLimit = if (is.null(timeLimit)) 0 else number(timeLimit, "timeLimit"),
+       startRule = starts, exact = exact, exactLimit = number(exactLimit, "exactLimit"))
+}
+
 optRandom <- function(M, k, blocks, rep = 50, seed = NULL, nCores = 1, start = NULL,
-                      model = NULL, ...) {
+                      model = NULL, untilFound = NULL, timeLimit = NULL, starts = "mix",
+                      exact = FALSE, exactLimit = 3e8, ...) {
   call <- sys.call()
   .inCall(call, {
     more <- list(...)
@@ -36,10 +54,10 @@ optRandom <- function(M, k, blocks, rep = 50, seed = NULL, nCores = 1, start = N
            "; its settings are ", paste(.settingNames, collapse = ", "), ".")
     }
     network <- .networkOf(M)
-    starts <- .startsOf(start)
+    firsts <- .startsOf(start)
     if (missing(k)) {
-      if (is.null(starts)) stop("Give the number of clusters k (or starting clusterings).")
-      k <- max(starts)
+      if (is.null(firsts)) stop("Give the number of clusters k (or starting clusterings).")
+      k <- max(firsts)
     }
     k <- .whole(k, "k")
     if (missing(blocks)) blocks <- NULL
@@ -47,9 +65,12 @@ optRandom <- function(M, k, blocks, rep = 50, seed = NULL, nCores = 1, start = N
     settings <- do.call(.settingsOf, more)
     rep <- .whole(rep, "rep")
     nCores <- .whole(nCores, "nCores")
-    x <- kv_optimize(network, blockModel, settings, k, rep, .seedOf(seed), nCores, starts)
+    rules <- .rulesOf(untilFound, timeLimit, starts, exact, exactLimit)
+    x <- kv_optimize(network, blockModel, settings, k, rep, .seedOf(seed), nCores, firsts, rules)
+    x$IM <- .peerCodes(x$IM, settings$approaches)
   })
-  .result(x, network, call, if (is.null(starts)) rep else nrow(starts))
+  # An exact search files its optima as its repetitions.
+  .result(x, network, call, if (exact) x$repetitions else if (is.null(firsts)) rep else nrow(firsts))
 }
 
 .result <- function(x, network, call, planned) {
@@ -60,11 +81,14 @@ optRandom <- function(M, k, blocks, rep = 50, seed = NULL, nCores = 1, start = N
   distinct <- data.frame(error = x$distinct$error, found = x$distinct$found,
                          inBestTen = as.integer(x$distinct$inBestTen))
   distinct$clustering <- I(x$distinct$clustering)
-  optima <- x$distinct$clustering[x$distinct$error == x$err]
+  # An exact search lists every optimum (the first 1000); a random series those it found.
+  optima <- if (x$certified) x$optima else x$distinct$clustering[x$distinct$error == x$err]
   if (!length(optima)) optima <- list(x$clu)
   # The first is the best clustering as evaluated, with its block matrices; the distinct ones
   # are numbered by first appearance.
-  canonical <- function(p) match(p, unique(p))
+  # An exact search's optima are as different as they are given (a pre-specified model's
+  # clusters keep their numbers).
+  canonical <- function(p) if (x$certified) p else match(p, unique(p))
   same <- vapply(optima, function(p) identical(canonical(p), canonical(x$clu)), NA)
   best <- c(list(list(clu = x$clu, err = x$err, IM = x$IM, EM = x$EM)),
             lapply(optima[!same], function(p) list(clu = p, err = x$err)))
@@ -73,9 +97,11 @@ optRandom <- function(M, k, blocks, rep = 50, seed = NULL, nCores = 1, start = N
   res <- structure(list(err = x$err, best = best, IM = x$IM, EM = x$EM, bestTen = ten,
                         distinct = distinct, equivalentOptima = x$equivalentOptima, seed = seed,
                         k = x$clusters, repetitions = x$repetitions, planned = planned,
-                        stopped = x$stopped, M = M, call = call, json = x$json, cells = x$cells,
-                        result = x$result),
+                        stopped = x$stopped, endedBy = x$endedBy, warnings = x$warnings,
+                        certified = x$certified, optimaCount = x$optimaCount, M = M, call = call,
+                        json = x$json, cells = x$cells, result = x$result),
                    class = "karvelt")
+  for (text in x$warnings) warning(simpleWarning(text, call))
   if (x$interrupted) {
     warning(sprintf("optRandom was interrupted: the result holds the %d of %d repetitions that ran.",
                     x$repetitions, planned), call. = FALSE)

@@ -7,7 +7,9 @@ of \code{k} clusters (or one from each clustering of \code{start}), and keeps th
 With a seed, the result is that of \code{karvelt-console run --seed} on the same problem.
 }
 \usage{
-optRandom(M, k, blocks, rep = 50, seed = NULL, nCores = 1, start = NULL, model = NULL, ...)
+optRandom(M, k, blocks, rep = 50, seed = NULL, nCores = 1, start = NULL, model = NULL,
+          untilFound = NULL, timeLimit = NULL, starts = "mix", exact = FALSE,
+          exactLimit = 3e8, ...)
 }
 \arguments{
   \item{M, blocks, model}{the network and the block model, as for \code{\link{critFun}}.}
@@ -19,23 +21,47 @@ optRandom(M, k, blocks, rep = 50, seed = NULL, nCores = 1, start = NULL, model =
     number.}
   \item{start}{starting clusterings in place of random ones: a vector, a matrix of one a row, or
     a list of them.}
+  \item{untilFound}{end the series once its best was found this often (\code{rep} is then the
+    most it runs); \code{NULL}: never.}
+  \item{timeLimit}{end the series after the repetition that passes this many seconds;
+    \code{NULL}: never.}
+  \item{starts}{how random starts are drawn: \code{"mix"} (the desktop program's and the console
+    scripts' rule), \code{"profiles"} (a size profile drawn first: some one-unit clusters, the
+    rest split at random) or \code{"uniform"} (every unit's cluster drawn uniformly, none left
+    empty).}
+  \item{exact}{search every clustering into exactly \code{k} non-empty clusters instead of random
+    starts: the result is the optimum, certified, with every optimal clustering.}
+  \item{exactLimit}{the most clusterings the exact search takes on; a larger problem is refused
+    with the count.}
   \item{...}{the settings of \code{\link{critFun}} by name: \code{errorType},
     \code{minimalSize}, \code{weights}, \code{priorities}, \code{diaDensity},
-    \code{outDensity}, \code{tieThreshold}.}
+    \code{outDensity}, \code{tieThreshold}, \code{approaches}, \code{preSpecM},
+    \code{homFun}.}
 }
 \value{An object of class \code{"karvelt"}: \code{err}, the error of the best clustering;
 \code{best}, a list of the distinct best clusterings (each \code{list(clu, err)}, the first with
 \code{IM} and \code{EM}); \code{IM} and \code{EM}, its type codes and block errors;
 \code{bestTen}, a data frame of error, repetition and clustering; \code{distinct}, the distinct
 clusterings among them with how often each was found; \code{equivalentOptima}; \code{seed};
-\code{repetitions} run of \code{planned}; \code{stopped}; \code{json}, the results document as
-\code{run --json} writes it. See \code{\link{plot.karvelt}} and \code{\link{karveltClu}}.}
+\code{repetitions} run of \code{planned}; \code{stopped}; \code{endedBy}, what ended the series
+(\code{"repetitions"}, \code{"until-found"}, \code{"time-limit"}, \code{"stop"} or
+\code{"exact"}); \code{warnings}, the program's warnings (also given as R warnings);
+\code{certified}, \code{TRUE} for the optimum of an exact search, whose \code{best} then lists
+every optimal clustering (the first 1000 of \code{optimaCount}); \code{json}, the results
+document as \code{run --json} writes it. See \code{\link{plot.karvelt}} and \code{\link{karveltClu}}.}
 \details{An interrupt (Ctrl-C) ends the search after the repetition in progress: the result holds
-the repetitions that ran, with a warning.}
+the repetitions that ran, with a warning. A best clustering found only once may not be the
+optimum: a warning says so; run more repetitions, or \code{untilFound}.
+
+Networks of more than 250 units (up to 5000) are searched by the library's engine for large
+networks, with the same moves; there the exact search, the stopping rules and the start rules
+other than \code{"mix"} are refused.}
 \examples{
 set.seed(1)
 M <- matrix(rbinom(144, 1, 0.3), 12)
 r <- optRandom(M, 3, c("nul", "com"), rep = 20, seed = 1)
 r
 summary(r)
+optRandom(M, 3, c("nul", "com"), rep = 1000, untilFound = 5, seed = 1)$endedBy
+optRandom(M, 3, c("nul", "com"), exact = TRUE)$certified
 }

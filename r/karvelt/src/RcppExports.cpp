@@ -69,8 +69,8 @@ BEGIN_RCPP
 END_RCPP
 }
 // kv_optimize
-Rcpp::List kv_optimize(Rcpp::List network, Rcpp::List model, Rcpp::List settings, int k, int rep, SEXP seed, int threads, SEXP starts);
-RcppExport SEXP _karvelt_kv_optimize(SEXP networkSEXP, SEXP modelSEXP, SEXP settingsSEXP, SEXP kSEXP, SEXP repSEXP, SEXP seedSEXP, SEXP threadsSEXP, SEXP startsSEXP) {
+Rcpp::List kv_optimize(Rcpp::List network, Rcpp::List model, Rcpp::List settings, int k, int rep, SEXP seed, int threads, SEXP starts, Rcpp::List rules);
+RcppExport SEXP _karvelt_kv_optimize(SEXP networkSEXP, SEXP modelSEXP, SEXP settingsSEXP, SEXP kSEXP, SEXP repSEXP, SEXP seedSEXP, SEXP threadsSEXP, SEXP startsSEXP, SEXP rulesSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::RNGScope rcpp_rngScope_gen;
@@ -82,7 +82,8 @@ BEGIN_RCPP
     Rcpp::traits::input_parameter< SEXP >::type seed(seedSEXP);
     Rcpp::traits::input_parameter< int >::type threads(threadsSEXP);
     Rcpp::traits::input_parameter< SEXP >::type starts(startsSEXP);
-    rcpp_result_gen = Rcpp::wrap(kv_optimize(network, model, settings, k, rep, seed, threads, starts));
+    Rcpp::traits::input_parameter< Rcpp::List >::type rules(rulesSEXP);
+    rcpp_result_gen = Rcpp::wrap(kv_optimize(network, model, settings, k, rep, seed, threads, starts, rules));
     return rcpp_result_gen;
 END_RCPP
 }
@@ -124,7 +125,7 @@ static const R_CallMethodDef CallEntries[] = {
     {"_karvelt_kv_type_codes", (DL_FUNC) &_karvelt_kv_type_codes, 0},
     {"_karvelt_kv_read_model", (DL_FUNC) &_karvelt_kv_read_model, 1},
     {"_karvelt_kv_read_network", (DL_FUNC) &_karvelt_kv_read_network, 1},
-    {"_karvelt_kv_optimize", (DL_FUNC) &_karvelt_kv_optimize, 8},
+    {"_karvelt_kv_optimize", (DL_FUNC) &_karvelt_kv_optimize, 9},
     {"_karvelt_kv_write_picture", (DL_FUNC) &_karvelt_kv_write_picture, 2},
     {"_karvelt_kv_can_draw_pictures", (DL_FUNC) &_karvelt_kv_can_draw_pictures, 0},
     {"_karvelt_kv_version", (DL_FUNC) &_karvelt_kv_version, 0},

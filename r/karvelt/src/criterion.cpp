@@ -12,7 +12,10 @@ std::vector<std::pair<int, T>> ByType(SEXP given, F value) {
   const Rcpp::CharacterVector names = v.names();
   for (R_xlen_t i = 0; i < v.size(); ++i) {
     const std::string code = Rcpp::as<std::string>(names[i]);
-    out.emplace_back(code == "nul" ? 0 : api::BlockTypeNumber(code), value(v[i]));
+    const int type = code == "nul"   ? 0
+                     : code == "avg" ? api::BlockTypeNumber("den")
+                                     : api::BlockTypeNumber(code);
+    out.emplace_back(type, value(v[i]));
   }
   return out;
 }
@@ -31,6 +34,14 @@ api::Settings SettingsOf(const Rcpp::List& settings) {
   s.priorities = ByType<int>(settings["priorities"], [](double p) { return static_cast<int>(p); });
   if (!Rf_isNull(settings["diaDensity"])) s.diaDensity = Rcpp::as<double>(settings["diaDensity"]);
   if (!Rf_isNull(settings["outDensity"])) s.outDensity = Rcpp::as<double>(settings["outDensity"]);
+  const std::string approach = Rcpp::as<std::string>(settings["approaches"]);
+  s.approach = approach == "val"   ? api::Settings::Approach::Valued
+               : approach == "hom" ? api::Settings::Approach::Homogeneity
+                                   : api::Settings::Approach::Binary;
+  if (!Rf_isNull(settings["preSpecM"])) s.m = Rcpp::as<double>(settings["preSpecM"]);
+  s.homogeneity = Rcpp::as<std::string>(settings["homFun"]) == "ad"
+                      ? api::Settings::Homogeneity::AbsoluteDeviations
+                      : api::Settings::Homogeneity::SumsOfSquares;
   return s;
 }
 
@@ -44,7 +55,8 @@ Rcpp::List EvaluationList(const api::Evaluation& e) {
       const size_t b = static_cast<size_t>(r) * k + c;
       const int t = e.blockTypes[b];
       types(r, c) = t < 0 ? Rcpp::String(NA_STRING) : Rcpp::String(TypeCode(t));
-      errors(r, c) = e.blockErrors[b];
+      // Real under the valued approaches; the whole errors as reals under the binary one.
+      errors(r, c) = e.blockRealErrors.empty() ? e.blockErrors[b] : e.blockRealErrors[b];
     }
   }
   SEXP values = R_NilValue;

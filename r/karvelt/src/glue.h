@@ -18,7 +18,7 @@ api::Network NetworkOf(const Rcpp::List& network);
 // A model given as list(file = path) or list(k, allowed, penalties, constraints).
 api::Model ModelOf(const Rcpp::List& model);
 // The criterion's settings as list(errorType, minimalSize, weights, priorities, diaDensity,
-// outDensity, tieThreshold, averages).
+// outDensity, tieThreshold, averages, approaches, preSpecM, homFun).
 api::Settings SettingsOf(const Rcpp::List& settings);
 
 // An evaluation as list(err, IM, EM, values, constraintPenalty), k x k matrices.

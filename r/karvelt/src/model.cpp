@@ -29,12 +29,15 @@ api::Model ModelOf(const Rcpp::List& model) {
 
 }  // namespace karvelt::r
 
-// The type numbers of codes or names ("nul" as blockmodeling writes null).
+// The type numbers of codes or names ("nul" as blockmodeling writes null, "avg" as it writes the
+// density type of the valued approaches).
 // [[Rcpp::export]]
 Rcpp::IntegerVector kv_type_numbers(std::vector<std::string> codes) {
   Rcpp::IntegerVector numbers(codes.size());
   for (size_t i = 0; i < codes.size(); ++i) {
-    numbers[i] = codes[i] == "nul" ? 0 : karvelt::api::BlockTypeNumber(codes[i]);
+    numbers[i] = codes[i] == "nul"   ? 0
+                 : codes[i] == "avg" ? karvelt::api::BlockTypeNumber("den")
+                                     : karvelt::api::BlockTypeNumber(codes[i]);
   }
   return numbers;
 }

@@ -35,10 +35,11 @@ uint64_t SeedOf(const std::string& text) {
 }  // namespace karvelt::r
 
 // The search, one result; `seed` is NULL or the seed's decimal digits, `starts` NULL or a matrix
-// of one starting clustering a row. An R interrupt ends it after the repetition in progress.
+// of one starting clustering a row, `rules` list(untilFound, timeLimit, startRule, exact,
+// exactLimit). An R interrupt ends it after the repetition in progress.
 // [[Rcpp::export]]
 Rcpp::List kv_optimize(Rcpp::List network, Rcpp::List model, Rcpp::List settings, int k, int rep,
-                       SEXP seed, int threads, SEXP starts) {
+                       SEXP seed, int threads, SEXP starts, Rcpp::List rules) {
   using namespace karvelt;
   api::Problem problem(r::NetworkOf(network), r::ModelOf(model), r::SettingsOf(settings));
   api::OptimizeOptions o;
@@ -46,6 +47,11 @@ Rcpp::List kv_optimize(Rcpp::List network, Rcpp::List model, Rcpp::List settings
   o.repetitions = rep;
   if (!Rf_isNull(seed)) o.seed = r::SeedOf(Rcpp::as<std::string>(seed));
   o.threads = threads;
+  o.untilFound = Rcpp::as<int32_t>(rules["untilFound"]);
+  o.timeLimit = Rcpp::as<double>(rules["timeLimit"]);
+  o.startRule = Rcpp::as<std::string>(rules["startRule"]);
+  o.exact = Rcpp::as<bool>(rules["exact"]);
+  o.exactLimit = Rcpp::as<double>(rules["exactLimit"]);
   if (!Rf_isNull(starts)) {
     const Rcpp::IntegerMatrix m(starts);
     for (int i = 0; i < m.nrow(); ++i) {
@@ -77,7 +83,7 @@ Rcpp::List kv_optimize(Rcpp::List network, Rcpp::List model, Rcpp::List settings
     distinctInTen.push_back(d.inBestTen);
     distinctClusterings.push_back(r::Partition(d.partition));
   }
-  Rcpp::List cells = R_NilValue;
+  Rcpp::RObject cells;  // NULL without a drawing (an Rcpp::List would be list())
   if (res.drawing) {
     const api::PictureCells c = api::CellsOfPicture(res);
     const int n = static_cast<int>(c.order.size());
@@ -95,6 +101,8 @@ Rcpp::List kv_optimize(Rcpp::List network, Rcpp::List model, Rcpp::List settings
         Rcpp::List::create(Rcpp::Named("order") = c.order, Rcpp::Named("start") = c.start,
                            Rcpp::Named("misfits") = misfits, Rcpp::Named("markedBlocks") = marked);
   }
+  Rcpp::List optima;
+  for (const std::vector<int>& p : res.optima) optima.push_back(r::Partition(p));
   const Rcpp::List evaluation = r::EvaluationList(res.evaluation);
   Rcpp::List out = Rcpp::List::create(
       Rcpp::Named("err") = res.error, Rcpp::Named("clu") = r::Partition(res.partition),
@@ -113,6 +121,11 @@ Rcpp::List kv_optimize(Rcpp::List network, Rcpp::List model, Rcpp::List settings
       Rcpp::Named("repetitions") = res.repetitions, Rcpp::Named("stopped") = res.stopped,
       Rcpp::Named("interrupted") = interrupted, Rcpp::Named("cells") = cells,
       Rcpp::Named("json") = res.json);
+  out["endedBy"] = res.endedBy;
+  out["warnings"] = Rcpp::CharacterVector(res.warnings.begin(), res.warnings.end());
+  out["certified"] = res.certified;
+  out["optima"] = optima;
+  out["optimaCount"] = static_cast<double>(res.optimaCount);
   // The result stays whole in C++ for its picture.
   out["result"] = Rcpp::XPtr<api::OptimizeResult>(result.release(), true);
   return out;

@@ -25,3 +25,13 @@ console <- function() {
   if (!nzchar(path) || !file.exists(path)) skip("KARVELT_CONSOLE names no console program")
   path
 }
+
+# The series of the console's run of p.net and p.mdl in `folder`, as its JSON gives it.
+consoleSeries <- function(folder, options) {
+  old <- setwd(folder)
+  on.exit(setwd(old))
+  status <- system2(console(), c("run", "p.net", "p.mdl", "--json", "r.json", options),
+                    stdout = FALSE, stderr = FALSE)
+  testthat::expect_equal(status, 0)
+  jsonlite::fromJSON("r.json", simplifyVector = FALSE)$series[[1]]
+}
