@@ -263,6 +263,10 @@ RunOutcome RunLargePipeline(const RunOptions& o, const std::vector<std::string>&
   if (o.approach != 0) return fail(ExitUsage, "--approach valued or homogeneity" + beyond);
   if (o.save != 0) return fail(ExitUsage, "--save" + beyond);
   if (o.trace) return fail(ExitUsage, "--trace" + beyond);
+  if (o.exact) return fail(ExitUsage, "--exact" + beyond);
+  if (o.untilFound > 0) return fail(ExitUsage, "--until-found" + beyond);
+  if (!o.timeLimit.empty()) return fail(ExitUsage, "--time-limit" + beyond);
+  if (o.starts != "mix") return fail(ExitUsage, "--starts " + o.starts + beyond);
   if (!o.picture.empty() && !api::CanDrawPictures()) {
     return fail(
         ExitFailure,

@@ -169,7 +169,8 @@ TEST_F(LargeRunFiles, OptionsTheLargePathHasNotAreRefusedBeforeAnythingIsWritten
   WriteBytes(dir_.File("w.clu"), "*Vertices 300\r\n");
   for (const std::string option :
        {"--evaluate w.clu", "--start-partition w.clu", "--clusters 2 --approach valued --m 1",
-        "--clusters 2 --trace"}) {
+        "--clusters 2 --trace", "--clusters 2 --exact", "--until-found 2", "--time-limit 5",
+        "--starts uniform"}) {
     const test::ProgramRun ran = Console("run w.net w.mdl --repetitions 1 --out o " + option, dir_);
     EXPECT_EQ(ran.status, 2) << option;
     EXPECT_NE(ran.err.find("is not available for networks of more than 250 units"),
