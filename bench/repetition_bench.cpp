@@ -10,6 +10,7 @@
 #include <string>
 
 #include "environment/ui_operations.h"
+#include "bench_support.h"
 #include "network_generator.h"
 #include "search/run_driver.h"
 #include "search/search_engine.h"
@@ -17,18 +18,6 @@
 
 namespace karvelt {
 namespace {
-
-// Answers the Run's reads of the window: the number of repetitions, save "No", trace clear.
-class BenchUi : public SilentUi {
- public:
-  explicit BenchUi(int repetitions) : text_("Number of repetitions: ") {
-    text_ += std::to_string(repetitions);
-  }
-  std::string GetRepetitionsText() override { return text_; }
-
- private:
-  std::string text_;
-};
 
 void Prepare(AnalysisState& s, int units, int clusters, bench::PlantedModel model) {
   bench::PlantedNetwork p;
@@ -97,7 +86,7 @@ void Repetitions(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     AnalysisState s;
-    BenchUi ui(reps);
+    bench::BenchUi ui(reps);
     s.SetUi(&ui);
     Prepare(s, n, k, model);
     s.ClusterCount = 0;

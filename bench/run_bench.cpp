@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "environment/ui_operations.h"
+#include "bench_support.h"
 #include "network_generator.h"
 #include "search/local_optimisation.h"
 #include "search/run_driver.h"
@@ -15,18 +16,6 @@
 
 namespace karvelt {
 namespace {
-
-// Answers the Run's reads of the window: the number of repetitions, save "No", trace clear.
-class BenchUi : public SilentUi {
- public:
-  explicit BenchUi(int repetitions) : text_("Number of repetitions: ") {
-    text_ += std::to_string(repetitions);
-  }
-  std::string GetRepetitionsText() override { return text_; }
-
- private:
-  std::string text_;
-};
 
 void PreparePlanted(AnalysisState& s, int units, bool regular, bool direct) {
   bench::PlantedNetwork p;
@@ -79,7 +68,7 @@ void RandomRun(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     AnalysisState s;
-    BenchUi ui(repetitions);
+    bench::BenchUi ui(repetitions);
     s.SetUi(&ui);
     PreparePlanted(s, static_cast<int>(state.range(0)), state.range(1) != 0, state.range(2) != 0);
     s.ClusterCount = 0;

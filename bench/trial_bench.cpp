@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "criterion/criterion.h"
 #include "criterion/incremental_criterion.h"
 #include "network_generator.h"
@@ -15,8 +16,8 @@ namespace karvelt {
 namespace {
 
 struct Trial {
-  int unit, to;           // the move
-  int first, second;      // the exchange
+  int unit, to;       // the move
+  int first, second;  // the exchange
 };
 
 // Trials as the search makes them: every unit in turn, moved to the next cluster and exchanged
@@ -76,40 +77,13 @@ void Incremental(benchmark::State& state) { OneTrial<IncrementalCriterion>(state
 BENCHMARK(Direct)->Apply(Sizes);
 BENCHMARK(Incremental)->Apply(Sizes);
 
-// The console report, and the time of every case kept for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      // With repetitions the median stands for the case; the other aggregates are left out.
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
-      const std::string name = run.run_name.function_name;
-      std::string args = run.run_name.args;
-      times_[args][name] = run.GetAdjustedRealTime();
-    }
-  }
-  void PrintRatios() const {
-    for (const auto& [args, byEvaluator] : times_) {
-      auto direct = byEvaluator.find("Direct");
-      auto incremental = byEvaluator.find("Incremental");
-      if (direct == byEvaluator.end() || incremental == byEvaluator.end()) continue;
-      std::printf("trial direct/incremental %s: %.1f\n", args.c_str(),
-                  direct->second / incremental->second);
-    }
-  }
-
- private:
-  std::map<std::string, std::map<std::string, double>> times_;
-};
-
 }  // namespace
 }  // namespace karvelt
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  karvelt::RatioReporter reporter;
+  karvelt::bench::RatioReporter reporter("Direct", "Incremental", "trial direct/incremental");
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatios();
   benchmark::Shutdown();
