@@ -11,21 +11,6 @@
 
 namespace karvelt {
 
-namespace {
-
-std::string Trimmed(const std::string& text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-std::string FileNameOnly(const std::string& path) {
-  const size_t slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-}  // namespace
-
 PictureLayout LargeLayout(const AnalysisState& model, int n, const std::vector<std::string>& names,
                           const std::vector<double>& values, const std::vector<int>& partition,
                           int k, const std::vector<int32_t>& types,

@@ -14,13 +14,18 @@
 
 namespace karvelt {
 
-namespace {
-
 std::string Trimmed(const std::string& text) {
   const size_t first = text.find_first_not_of(' ');
   if (first == std::string::npos) return {};
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
+
+std::string FileNameOnly(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+namespace {
 
 // Cells of a null or complete block that its type does not have. On the diagonal the criterion
 // counts the smaller of the loops present and missing (the present ones when they are as many),
@@ -110,12 +115,6 @@ std::string ShownName(const AnalysisState& s, int u) {
   const std::string& whole = s.WholeUnitName[u];
   if (whole.empty()) return Trimmed(ValidUtf8(s.UnitName[u]));
   return Trimmed(ValidUtf8Prefix(whole, NameLength));
-}
-
-// The file's own name: the folders it is in only lengthen the caption.
-std::string FileNameOnly(const std::string& path) {
-  const size_t slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // Load gives a problem the network file's name as its title, or, once a clustering has been

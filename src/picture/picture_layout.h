@@ -62,6 +62,10 @@ struct PictureLayout {
 // of its last evaluation of the criterion. With `clustered` false, the network in Order without
 // clusters.
 PictureLayout LayoutOfState(const AnalysisState& s, bool clustered);
+// A text without its leading and trailing blanks; a path's file name without its folders (they
+// only lengthen a caption).
+std::string Trimmed(const std::string& text);
+std::string FileNameOnly(const std::string& path);
 
 // True when the state holds a series whose best clustering can be drawn.
 bool HasBestClustering(const AnalysisState& s);
