@@ -32,6 +32,8 @@ class PairPlans {
   };
   inline void Choose(int r, int c, const BlockStats& st, Choice& choice) const;
   inline double SymmetricError(int r, int c, const BlockStats& st) const;
+  // TypeCount's density count, its threshold taken from the cache.
+  int32_t DensityCount(const BlockStats& st, bool diagonal, double density) const;
   // The pair (r, s), r <= s, as EvaluatePair forms it (with the symmetric rule); `sr` is not
   // read when r = s.
   inline void Pair(int r, int c, const BlockStats& rs, const BlockStats& sr, PairResult& p) const;
@@ -56,6 +58,14 @@ class PairPlans {
   int K_ = 1;
   int32_t minimalSize_ = 1, errorType_ = 1;
   std::array<double, TypeSlots> weight_{};
+  // The density thresholds of the cell counts met, [diagonal][cells & mask] (its extended-
+  // precision rounding costs more than the rest of a trial). Direct-mapped and grown to the
+  // counts met up to a bound, so that a network of thousands of units keeps it small; an entry
+  // holds its own count, so a collision only costs a new threshold.
+  struct Quota {
+    int32_t cells = -1, quota = 0;
+  };
+  mutable std::array<std::vector<Quota>, 2> quota_;
 };
 
 inline void PairPlans::Choose(int r, int c, const BlockStats& st, Choice& choice) const {
@@ -69,7 +79,8 @@ inline void PairPlans::Choose(int r, int c, const BlockStats& st, Choice& choice
     const PlanStep& step = plan.steps[x];
     if (!(fits & step.fit)) continue;
     const int t = step.type;
-    const int32_t e = TypeCount(t, st, diagonal, plan.density);
+    const int32_t e = t == TypeDensity ? DensityCount(st, diagonal, plan.density)
+                                       : TypeCount(t, st, diagonal, 0.0);
     const double error = step.factor == step.factor
                              ? static_cast<double>(e) * step.factor
                              : ExtendedError(e, weight_[t], plan.penalty, st.c, errorType_ == 2);
