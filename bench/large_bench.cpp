@@ -4,7 +4,9 @@
 // repetition, its trials and exchange sweeps, the time per trial and per sweep, and the peak
 // memory of the process so far.
 //
-//   bench_large [UNITS...]      (default: 1000 5000)
+//   bench_large [--density] [UNITS...]      (default: 1000 5000)
+//
+// With --density the model is "null" and "density" in every block in place of the two.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -54,7 +56,14 @@ double PeakMegabytes() {
 
 int main(int argc, char** argv) {
   std::vector<int> sizes;
-  for (int a = 1; a < argc; ++a) sizes.push_back(std::atoi(argv[a]));
+  std::vector<int> models = {0, 1};  // structural, regular
+  for (int a = 1; a < argc; ++a) {
+    if (std::string(argv[a]) == "--density") {
+      models = {2};
+    } else {
+      sizes.push_back(std::atoi(argv[a]));
+    }
+  }
   if (sizes.empty()) sizes = {1000, 5000};
   std::printf("%-54s %9s %11s %7s %10s %10s %8s %7s\n", "one repetition, one thread", "seconds",
               "trials", "sweeps", "us/trial", "s/sweep", "peak MB", "least");
@@ -63,7 +72,7 @@ int main(int argc, char** argv) {
       for (int k : {3, 8}) {
         const double degree = dense ? 0.1 * n : 10.0;
         const std::vector<int32_t> values = Planted(n, k, degree, 7 + n + k);
-        for (int regular = 0; regular <= 1; ++regular) {
+        for (int model : models) {
           // The start of the first repetition (k - 1 single units), and a balanced one (units
           // dealt round the clusters, as the third repetition starts).
           for (int32_t repetition : {1, 3}) {
@@ -72,8 +81,10 @@ int main(int argc, char** argv) {
             ResetModelParameters(p.model);
             for (int r = 1; r <= k; ++r) {
               for (int c = 1; c <= k; ++c) {
-                p.model.AllowedTypes[r][c] = static_cast<uint16_t>(
-                    1u << TypeNull | 1u << (regular ? TypeRegular : TypeComplete));
+                const int second = model == 0   ? TypeComplete
+                                   : model == 1 ? TypeRegular
+                                                : TypeDensity;
+                p.model.AllowedTypes[r][c] = static_cast<uint16_t>(1u << TypeNull | 1u << second);
                 p.model.BlockPenalty[r][c] = 1;
               }
             }
@@ -93,7 +104,9 @@ int main(int argc, char** argv) {
             char label[80];
             std::snprintf(label, sizeof label, "n = %d, %s, k = %d, %s, %s", n,
                           dense ? "dense 10 %" : "sparse deg 10", k,
-                          regular ? "regular" : "structural",
+                          model == 0   ? "structural"
+                          : model == 1 ? "regular"
+                                       : "density",
                           repetition == 1 ? "start 1" : "balanced");
             std::printf("%-54s %9.2f %11lld %7lld %10.3f %10.2f %8.0f %7d\n", label, seconds,
                         static_cast<long long>(d.trials), static_cast<long long>(d.sweeps),

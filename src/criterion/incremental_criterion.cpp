@@ -2,33 +2,12 @@
 
 #include <algorithm>
 #include <bit>
-#include <cmath>
 #include <cstring>
-#include <limits>
 #include <stdexcept>
 
 namespace karvelt {
 
 namespace {
-
-// The factor w * p that the count of a type is multiplied by, when that product in double
-// precision is the same as the extended one: an integer weight and a product small enough
-// that e * w * p is exact in both (|e| < 2^31, so below 2^52). NaN otherwise, and under the size
-// error type, whose division rounds.
-double ExactFactor(double weight, int32_t penalty, bool sizeError) {
-  constexpr double limit = 0x1p21;
-  const double product = weight * penalty;
-  if (sizeError || !std::isfinite(weight) || weight != std::trunc(weight) ||
-      std::fabs(weight) > limit || std::fabs(product) > limit) {
-    return std::numeric_limits<double>::quiet_NaN();
-  }
-  return product;
-}
-
-[[gnu::noinline]] double ExtendedError(int32_t e, double weight, int32_t penalty, int32_t cells,
-                                       bool sizeError) {
-  return WeightedError(e, weight, penalty, cells, sizeError);
-}
 
 // Whether `length` bytes at a and b are the same: a short run is read as two words that may
 // overlap, a long one by memcmp.
@@ -120,13 +99,10 @@ bool IncrementalCriterion::TakeParameters() {
   p.outDensity = s_.OutDensity;
   p.weight = s_.TypeWeight;
   p.sequence = s_.TypeSequence;
-  for (auto& q : quota_) q.clear();
   needMaxRow_.assign(blocks, 0);
   needMaxCol_.assign(blocks, 0);
   scanRow_.assign(blocks, 0);
   scanCol_.assign(blocks, 0);
-  plans_.assign(blocks, Plan{});
-  const int last = std::min(s_.LastTypeIndex, static_cast<int32_t>(TypeSymmetric));
   constexpr unsigned positiveRows =
       1u << TypeRegular | 1u << TypeRowRegular | 1u << TypeRowFunction;
   constexpr unsigned positiveCols =
@@ -152,25 +128,9 @@ bool IncrementalCriterion::TakeParameters() {
       scanCol_[b] = static_cast<uint8_t>(needMaxCol_[b] |
                                          (!trackPositive_ && (allowed & positiveCols) != 0) << 1);
       anyScan_ |= scanRow_[b] || scanCol_[b];
-      Plan& plan = plans_[b];
-      plan.penalty = s_.BlockPenalty[r][c];
-      plan.density = r == c ? s_.DiaDensity : s_.OutDensity;
-      plan.symmetric = (allowed >> TypeSymmetric) & 1u;
-      const bool sizeError = s_.ErrorType == 2;
-      plan.symmetricFactor = ExactFactor(s_.TypeWeight[TypeSymmetric], plan.penalty, sizeError);
-      for (int slot = 1; slot <= last + 1; ++slot) {
-        const int32_t u = s_.TypeSequence[slot];
-        if (u < 0 || u > TypeSymmetric || !((allowed >> u) & 1u)) continue;
-        PlanStep& step = plan.steps[plan.length++];
-        step.type = static_cast<uint8_t>(u);
-        // Which of the row and column counts its minimal-size test reads, if any.
-        step.fit = !FitsMinimalSize(u, 1, 0, 1) ? 4 : !FitsMinimalSize(u, 0, 1, 1) ? 2 : 1;
-        // "do not care" has count and error 0 under either error type.
-        step.factor =
-            u == TypeDoNotCare ? 0.0 : ExactFactor(s_.TypeWeight[u], plan.penalty, sizeError);
-      }
     }
   }
+  plans_.Build(s_, k);
   return true;
 }
 
@@ -548,97 +508,10 @@ inline BlockStats IncrementalCriterion::StatsOf(int r, int c, bool asymmetric) c
   return st;
 }
 
-inline void IncrementalCriterion::ChooseAlongPlan(int r, int c, const BlockStats& st,
-                                                  Choice& choice) const {
-  const Plan& plan = plans_[Block(r, c)];
-  const bool diagonal = r == c;
-  const int32_t minimal = parameters_.minimalSize;
-  const unsigned fits = 1u | (st.nr >= minimal) << 1 | (st.ns >= minimal) << 2;
-  double best = NoTypeError;
-  int32_t type = -1, count = -1;
-  for (int x = 0; x < plan.length; ++x) {
-    const PlanStep& step = plan.steps[x];
-    if (!(fits & step.fit)) continue;
-    const int t = step.type;
-    const int32_t e = t == TypeDensity ? DensityCount(st, diagonal, plan.density)
-                                       : TypeCount(t, st, diagonal, 0.0);
-    const double error = step.factor == step.factor
-                             ? static_cast<double>(e) * step.factor
-                             : ExtendedError(e, parameters_.weight[t], plan.penalty, st.c,
-                                             parameters_.errorType == 2);
-    if (error < best) {
-      best = error;
-      type = t;
-      count = e;
-    }
-  }
-  choice.best = best;
-  choice.type = type;
-  choice.count = count;
-}
-
-// TypeCount's density count, its threshold taken from the table.
-[[gnu::noinline]] int32_t IncrementalCriterion::DensityCount(const BlockStats& st, bool diagonal,
-                                                             double density) const {
-  constexpr int64_t Unknown = std::numeric_limits<int64_t>::min();
-  const int32_t base = diagonal && st.D == 0 ? st.c - st.nr : st.c;
-  std::vector<int64_t>& known = quota_[diagonal];
-  const size_t cells = static_cast<size_t>(n_) * n_ + 1;
-  if (known.size() != cells) known.assign(cells, Unknown);
-  int32_t q;
-  if (base < 0 || static_cast<size_t>(base) >= cells) {
-    q = DensityQuota(base, density);
-  } else if (known[base] != Unknown) {
-    q = static_cast<int32_t>(known[base]);
-  } else {
-    q = DensityQuota(base, density);
-    known[base] = q;
-  }
-  const int32_t e = q - st.T;
-  return e < 0 ? 0 : e;
-}
-
-double IncrementalCriterion::SymmetricError(int r, int c, const BlockStats& st) const {
-  const Plan& plan = plans_[Block(r, c)];
-  if (!plan.symmetric) return NotAllowed;
-  if (plan.symmetricFactor == plan.symmetricFactor) {
-    return static_cast<double>(st.A) * plan.symmetricFactor;
-  }
-  return ExtendedError(st.A, parameters_.weight[TypeSymmetric], plan.penalty, st.c,
-                       parameters_.errorType == 2);
-}
-
 void IncrementalCriterion::EvaluatePairFast(int r, int c, PairResult& p) const {
-  const BlockStats rs = StatsOf(r, c, plans_[Block(r, c)].symmetric);
-  Choice one;
-  ChooseAlongPlan(r, c, rs, one);
-  p.type1 = one.type;
-  p.count1 = one.count;
-  if (r == c) {
-    p.error = one.best;
-    p.type2 = p.count2 = -1;
-    return;
-  }
-  const BlockStats sr = StatsOf(c, r, plans_[Block(c, r)].symmetric);
-  Choice two;
-  ChooseAlongPlan(c, r, sr, two);
-  p.type2 = two.type;
-  p.count2 = two.count;
-  double final1 = one.best, final2 = two.best;
-  // "symmetric" in (r, s) takes both orientations when twice its error beats the pair's; where
-  // it is not allowed its error is 999999.0, which never does.
-  const bool symmetricAllowed = plans_[Block(r, c)].symmetric;
-  const double symmetric = symmetricAllowed ? SymmetricError(r, c, rs) : NotAllowed;
-  if (symmetricAllowed &&
-      2.0L * symmetric < static_cast<long double>(one.best) + static_cast<long double>(two.best)) {
-    p.type1 = p.type2 = TypeSymmetric;
-    final1 = symmetric;
-    p.count1 = rs.A;
-    final2 = SymmetricError(c, r, sr);
-    // Where "symmetric" is not allowed its count is not worked out and reads 0.
-    p.count2 = plans_[Block(c, r)].symmetric ? sr.A : 0;
-  }
-  p.error = AddErrors(final1, final2);
+  const BlockStats rs = StatsOf(r, c, plans_.Symmetric(Block(r, c)));
+  const BlockStats sr = r == c ? rs : StatsOf(c, r, plans_.Symmetric(Block(c, r)));
+  plans_.Pair(r, c, rs, sr, p);
 }
 
 void IncrementalCriterion::ResetBase() {

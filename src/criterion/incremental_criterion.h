@@ -30,6 +30,7 @@
 
 #include "criterion/block_statistics.h"
 #include "criterion/criterion.h"
+#include "criterion/pair_plans.h"
 #include "state/decl.h"
 
 namespace karvelt {
@@ -80,13 +81,6 @@ class IncrementalCriterion {
   // The pair (r, s), r <= s, as EvaluatePair forms it, working out only the types of each
   // block's plan (and "symmetric" where the symmetric rule may need it).
   void EvaluatePairFast(int r, int c, PairResult& p) const;
-  struct Choice {
-    double best = NoTypeError;
-    int32_t type = -1, count = -1;
-  };
-  void ChooseAlongPlan(int r, int c, const BlockStats& st, Choice& choice) const;
-  double SymmetricError(int r, int c, const BlockStats& st) const;
-  int32_t DensityCount(const BlockStats& st, bool diagonal, double density) const;
   bool TakeParameters();  // true when they differ from the kept ones (which it then replaces)
   void ResetBase();       // the clustering evaluated last becomes the base
   BlockStats StatsOf(int r, int c, bool asymmetric) const;
@@ -126,23 +120,7 @@ class IncrementalCriterion {
   std::vector<uint8_t> scanRow_, scanCol_;  // [block]: the passes over its rows / columns: 1 for
                                             // the greatest total, 2 for the positive ones
   bool anyScan_ = false;
-  // [block]: the allowed types in the order of TypeSequence, the only ones that can be chosen,
-  // each with its minimal-size test (0 none, 1 rows, 2 columns) and the factor w * p of its
-  // count when that product gives the weighted error exactly (NaN when it does not).
-  struct PlanStep {
-    uint8_t type = 0, fit = 1;  // fit: 1 no test, 2 the rows, 4 the columns
-    double factor = 0.0;
-  };
-  struct Plan {
-    int32_t length = 0, penalty = 0;
-    bool symmetric = false;  // allows "symmetric", so its asymmetric cells are counted
-    double density = 0.0, symmetricFactor = 0.0;
-    std::array<PlanStep, TypeSlots - 1> steps{};
-  };
-  std::vector<Plan> plans_;
-  // The density threshold of a number of cells, [diagonal][cells], worked out when first asked
-  // for (its extended-precision rounding costs more than the rest of a trial).
-  mutable std::array<std::vector<int64_t>, 2> quota_;
+  PairPlans plans_;                // the choice of each block's type along its allowed ones
   std::vector<PairResult> pairs_;  // [block (r, s), r <= s]
   // The base: a clustering evaluated earlier with every pair's result, from which the current
   // one differs in few units; pairs of clusters untouched since are taken from it.

@@ -1,6 +1,7 @@
 #include "criterion/pair_plans.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -29,7 +30,33 @@ double ExactFactor(double weight, int32_t penalty, bool sizeError) {
   return WeightedError(e, weight, penalty, cells, sizeError);
 }
 
+[[gnu::noinline]] int32_t PairPlans::DensityCount(const BlockStats& st, bool diagonal,
+                                                  double density) const {
+  // 2^20 entries cover every count of 1,024 units and keep 8 MB per table.
+  constexpr size_t least = 1024, most = size_t{1} << 20;
+  const int32_t base = diagonal && st.D == 0 ? st.c - st.nr : st.c;
+  int32_t q;
+  if (base < 0) {
+    q = DensityQuota(base, density);
+  } else {
+    std::vector<Quota>& known = quota_[diagonal];
+    const auto cells = static_cast<size_t>(base);
+    if (cells >= known.size() && known.size() < most) {
+      known.assign(std::clamp(std::bit_ceil(cells + 1), least, most), Quota{});
+    }
+    Quota& entry = known[cells & (known.size() - 1)];
+    if (entry.cells != base) {
+      entry.cells = base;
+      entry.quota = DensityQuota(base, density);
+    }
+    q = entry.quota;
+  }
+  const int32_t e = q - st.T;
+  return e < 0 ? 0 : e;
+}
+
 void PairPlans::Build(const AnalysisState& s, int k) {
+  for (auto& q : quota_) q.clear();
   K_ = k + 1;
   minimalSize_ = s.MinimalSize;
   errorType_ = s.ErrorType;

@@ -30,10 +30,16 @@ class PairPlans {
     double best = NoTypeError;
     int32_t type = -1, count = -1;
   };
+  // With RareDensity the count of "density" is laid out as the rare case (the large engine's
+  // trials, where that measured faster; the small criterion's trials measured slower with it).
+  template <bool RareDensity = false>
   inline void Choose(int r, int c, const BlockStats& st, Choice& choice) const;
   inline double SymmetricError(int r, int c, const BlockStats& st) const;
+  // TypeCount's density count, its threshold taken from the cache.
+  int32_t DensityCount(const BlockStats& st, bool diagonal, double density) const;
   // The pair (r, s), r <= s, as EvaluatePair forms it (with the symmetric rule); `sr` is not
   // read when r = s.
+  template <bool RareDensity = false>
   inline void Pair(int r, int c, const BlockStats& rs, const BlockStats& sr, PairResult& p) const;
 
  private:
@@ -56,8 +62,17 @@ class PairPlans {
   int K_ = 1;
   int32_t minimalSize_ = 1, errorType_ = 1;
   std::array<double, TypeSlots> weight_{};
+  // The density thresholds of the cell counts met, [diagonal][cells & mask] (its extended-
+  // precision rounding costs more than the rest of a trial). Direct-mapped and grown to the
+  // counts met up to a bound, so that a network of thousands of units keeps it small; an entry
+  // holds its own count, so a collision only costs a new threshold.
+  struct Quota {
+    int32_t cells = -1, quota = 0;
+  };
+  mutable std::array<std::vector<Quota>, 2> quota_;
 };
 
+template <bool RareDensity>
 inline void PairPlans::Choose(int r, int c, const BlockStats& st, Choice& choice) const {
   const Plan& plan = plans_[Block(r, c)];
   const bool diagonal = r == c;
@@ -69,7 +84,17 @@ inline void PairPlans::Choose(int r, int c, const BlockStats& st, Choice& choice
     const PlanStep& step = plan.steps[x];
     if (!(fits & step.fit)) continue;
     const int t = step.type;
-    const int32_t e = TypeCount(t, st, diagonal, plan.density);
+    int32_t e;
+    if constexpr (RareDensity) {
+      if (t == TypeDensity) [[unlikely]] {
+        e = DensityCount(st, diagonal, plan.density);
+      } else {
+        e = TypeCount(t, st, diagonal, 0.0);
+      }
+    } else {
+      e = t == TypeDensity ? DensityCount(st, diagonal, plan.density)
+                           : TypeCount(t, st, diagonal, 0.0);
+    }
     const double error = step.factor == step.factor
                              ? static_cast<double>(e) * step.factor
                              : ExtendedError(e, weight_[t], plan.penalty, st.c, errorType_ == 2);
@@ -93,10 +118,11 @@ inline double PairPlans::SymmetricError(int r, int c, const BlockStats& st) cons
   return ExtendedError(st.A, weight_[TypeSymmetric], plan.penalty, st.c, errorType_ == 2);
 }
 
+template <bool RareDensity>
 inline void PairPlans::Pair(int r, int c, const BlockStats& rs, const BlockStats& sr,
                             PairResult& p) const {
   Choice one;
-  Choose(r, c, rs, one);
+  Choose<RareDensity>(r, c, rs, one);
   p.type1 = one.type;
   p.count1 = one.count;
   if (r == c) {
@@ -105,7 +131,7 @@ inline void PairPlans::Pair(int r, int c, const BlockStats& rs, const BlockStats
     return;
   }
   Choice two;
-  Choose(c, r, sr, two);
+  Choose<RareDensity>(c, r, sr, two);
   p.type2 = two.type;
   p.count2 = two.count;
   double final1 = one.best, final2 = two.best;

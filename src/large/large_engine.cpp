@@ -242,7 +242,7 @@ double LargeCriterion::PairError(int r, int c) {
   const BlockStats rs = StatsOf(r, c, block_, loops_, rowTotal_, colTotal_);
   const BlockStats sr = r == c ? rs : StatsOf(c, r, block_, loops_, rowTotal_, colTotal_);
   PairResult p;
-  plans_.Pair(r, c, rs, sr, p);
+  plans_.Pair<true>(r, c, rs, sr, p);
   return p.error;
 }
 

@@ -132,7 +132,9 @@ INSTANTIATE_TEST_SUITE_P(Sizes, IncrementalAgainstDirect,
                                            SequenceCase{257, 4, Kind::Mixed, 1, 3, 400},
                                            SequenceCase{257, 6, Kind::Everything, 2, 2, 300},
                                            SequenceCase{1000, 8, Kind::Mixed, 2, 5, 150},
-                                           SequenceCase{4999, 3, Kind::Regular, 1, 1, 40}));
+                                           SequenceCase{4999, 3, Kind::Regular, 1, 1, 40},
+                                           // blocks of more than 2^20 cells under "density"
+                                           SequenceCase{3000, 2, Kind::Everything, 1, 1, 40}));
 
 // The same network and model through the analysis state and its criterion.
 void FillState(AnalysisState& s, const LargeProblem& p, const std::vector<int32_t>& values) {
