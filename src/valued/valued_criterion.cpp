@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <sstream>
 #include <stdexcept>
@@ -16,6 +17,16 @@ namespace {
 constexpr double NoValue = -std::numeric_limits<double>::infinity();
 
 long double Positive(long double x) { return x > 0 ? x : 0; }
+
+// A cell of value x joins those whose greatest value is `max`, held by `count` of them.
+inline void Raise(double& max, int32_t& count, double x) {
+  if (x > max) {
+    max = x;
+    count = 1;
+  } else if (x == max) {
+    ++count;
+  }
+}
 
 // Sum of squared deviations from the mean, from the sum and the sum of squares of n values.
 long double Squares(long double sum, long double squares, long double n) {
@@ -45,7 +56,22 @@ double Weighted(long double d, double weight, int32_t penalty, int64_t cells, bo
   return static_cast<double>(d * w * p);
 }
 
+// The cells in order of their values last sorted on this thread, with the values they were sorted
+// by: the repetitions of a run each make their evaluator anew on one network.
+struct SortedCells {
+  std::vector<double> values;
+  std::vector<int32_t> cells;
+};
+thread_local SortedCells lastSorted;
+
 }  // namespace
+
+ValuedCriterion::~ValuedCriterion() {
+  if (!sortedCells_.empty()) {
+    std::swap(lastSorted.values, sortedFor_);
+    std::swap(lastSorted.cells, sortedCells_);
+  }
+}
 
 ValuedCriterion::Parameters ValuedCriterion::Current() const {
   Parameters p;
@@ -101,6 +127,8 @@ void ValuedCriterion::Rebuild() {
   rowMax_.assign(table, NoValue);
   colClipped_.assign(table, 0);
   colMax_.assign(table, NoValue);
+  rowMaxCount_.assign(table, 0);
+  colMaxCount_.assign(table, 0);
   members_.assign(K_, {});
   position_.assign(n_ + 1, 0);
   cluster_.fill(0);
@@ -117,9 +145,9 @@ void ValuedCriterion::Rebuild() {
       const double x = Value(i, j);
       const size_t a = At(i, cluster_[j]);
       rowSum_[a] += x;
-      rowMax_[a] = std::max(rowMax_[a], x);
       const size_t b = At(j, ci);
-      colMax_[b] = std::max(colMax_[b], x);
+      Raise(rowMax_[a], rowMaxCount_[a], x);
+      Raise(colMax_[b], colMaxCount_[b], x);
       if (valued) {
         rowClipped_[a] += Clip(x);
         colClipped_[b] += Clip(x);
@@ -140,7 +168,16 @@ void ValuedCriterion::BuildBuckets() {
   bucketed_ = incremental_ && s_.Approach == ApproachHomogeneity && !squares_ && n_ >= 2;
   if (!bucketed_) return;
   const int cells = n_ * (n_ - 1);
-  if (sortedFor_ != values_ || sortedCells_.size() != static_cast<size_t>(cells)) {
+  const size_t bytes = valueSize_ * sizeof(double);
+  auto sortedBy = [&](const std::vector<double>& kept, const std::vector<int32_t>& sorted) {
+    return sorted.size() == static_cast<size_t>(cells) && kept.size() == valueSize_ &&
+           std::memcmp(kept.data(), values_, bytes) == 0;
+  };
+  if (!sortedBy(sortedFor_, sortedCells_) && sortedBy(lastSorted.values, lastSorted.cells)) {
+    std::swap(lastSorted.values, sortedFor_);
+    std::swap(lastSorted.cells, sortedCells_);
+  }
+  if (!sortedBy(sortedFor_, sortedCells_)) {
     sortedCells_.clear();
     for (int i = 1; i <= n_; ++i) {
       for (int j = 1; j <= n_; ++j) {
@@ -151,7 +188,7 @@ void ValuedCriterion::BuildBuckets() {
       const double x = values_[a + 1], y = values_[b + 1];
       return x < y || (x == y && a < b);
     });
-    sortedFor_ = values_;
+    sortedFor_.assign(values_, values_ + valueSize_);
   }
   // A median costs two passes over the buckets and one over a bucket's cells: about half as
   // many buckets as cells in one; fewer for many blocks.
@@ -235,14 +272,18 @@ long double ValuedCriterion::OffDiagonalDeviations(int r, int c) {
 
 void ValuedCriterion::RefreshRowMax(int u, int c) {
   double best = NoValue;
-  for (int j : members_[c]) best = std::max(best, Value(u, j));
+  int32_t count = 0;
+  for (int j : members_[c]) Raise(best, count, Value(u, j));
   rowMax_[At(u, c)] = best;
+  rowMaxCount_[At(u, c)] = count;
 }
 
 void ValuedCriterion::RefreshColMax(int u, int c) {
   double best = NoValue;
-  for (int i : members_[c]) best = std::max(best, Value(i, u));
+  int32_t count = 0;
+  for (int i : members_[c]) Raise(best, count, Value(i, u));
   colMax_[At(u, c)] = best;
+  colMaxCount_[At(u, c)] = count;
 }
 
 void ValuedCriterion::Move(int v, int from, int to) {
@@ -276,10 +317,10 @@ void ValuedCriterion::Move(int v, int from, int to) {
       rowAbsolute_[a] -= std::fabs(x);
       rowAbsolute_[b] += std::fabs(x);
     }
-    rowMax_[b] = std::max(rowMax_[b], x);
-    if (x >= rowMax_[a]) RefreshRowMax(u, from);
-    colMax_[b] = std::max(colMax_[b], y);
-    if (y >= colMax_[a]) RefreshColMax(u, from);
+    Raise(rowMax_[b], rowMaxCount_[b], x);
+    if (x >= rowMax_[a] && --rowMaxCount_[a] <= 0) RefreshRowMax(u, from);
+    Raise(colMax_[b], colMaxCount_[b], y);
+    if (y >= colMax_[a] && --colMaxCount_[a] <= 0) RefreshColMax(u, from);
     if (bucketed_ && u != v) {
       const int cu = cluster_[u];
       Shift((u - 1) * n_ + (v - 1), cu * K_ + from, cu * K_ + to, x);
@@ -296,7 +337,35 @@ void ValuedCriterion::Move(int v, int from, int to) {
   dirty_[from] = dirty_[to] = 1;
 }
 
-// The deviation of block (r, c) from the ideal block of type t.
+// The sums of block (r, c), each over its rows in the order of the members; only those the
+// approach reads, the others stay 0.
+void ValuedCriterion::GatherSums(int r, int c) {
+  BlockSums& b = sums_;
+  b = BlockSums{};
+  const bool valued = s_.Approach == ApproachValued;
+  for (int u : members_[r]) b.S += rowSum_[At(u, c)];
+  if (valued) {
+    for (int u : members_[r]) b.C += rowClipped_[At(u, c)];
+  } else if (squares_) {
+    for (int u : members_[r]) b.Q += rowSquares_[At(u, c)];
+  } else {
+    for (int u : members_[r]) b.A += rowAbsolute_[At(u, c)];
+  }
+  if (r != c) return;
+  for (int u : members_[r]) {
+    const double d = Value(u, u);
+    b.dS += d;
+    if (valued) {
+      b.dC += Clip(d);
+    } else if (squares_) {
+      b.dQ += static_cast<long double>(d) * d;
+    } else {
+      b.dA += std::fabs(d);
+    }
+  }
+}
+
+// The deviation of block (r, c) from the ideal block of type t; sums_ holds the block's sums.
 double ValuedCriterion::Deviation(int t, int r, int c) {
   const std::vector<int>& rows = members_[r];
   const std::vector<int>& cols = members_[c];
@@ -305,24 +374,9 @@ double ValuedCriterion::Deviation(int t, int r, int c) {
   if (rows.empty() || cols.empty() || t == TypeDoNotCare) return 0.0;
   const bool diagonal = r == c;
   const long double cells = nr * nc;
-  long double S = 0, Q = 0, A = 0, C = 0;
-  for (int u : rows) {
-    const size_t a = At(u, c);
-    S += rowSum_[a];
-    Q += rowSquares_[a];
-    A += rowAbsolute_[a];
-    C += rowClipped_[a];
-  }
-  long double dS = 0, dQ = 0, dA = 0, dC = 0;
-  if (diagonal) {
-    for (int u : rows) {
-      const double d = Value(u, u);
-      dS += d;
-      dQ += static_cast<long double>(d) * d;
-      dA += std::fabs(d);
-      dC += Clip(d);
-    }
-  }
+  BlockSums& b = sums_;
+  const long double S = b.S, Q = b.Q, A = b.A, C = b.C;
+  const long double dS = b.dS, dQ = b.dQ, dA = b.dA, dC = b.dC;
   const long double m = m_;
   if (s_.Approach == ApproachValued) {
     switch (t) {
@@ -363,23 +417,28 @@ double ValuedCriterion::Deviation(int t, int r, int c) {
       }
       case TypeRowRegular:
       case TypeRowFunction: {
-        long double missing = 0, maxima = 0;
-        for (int u : rows) {
-          const double x = rowMax_[At(u, c)];
-          missing += Positive(m - x);
-          maxima += x;
+        // rowPart: what the greatest values miss; rowG: their sum.
+        if (!b.rowsDone) {
+          for (int u : rows) {
+            const double x = rowMax_[At(u, c)];
+            b.rowPart += Positive(m - x);
+            b.rowG += x;
+          }
+          b.rowsDone = true;
         }
-        return static_cast<double>(missing * nc + (t == TypeRowFunction ? S - maxima : 0));
+        return static_cast<double>(b.rowPart * nc + (t == TypeRowFunction ? S - b.rowG : 0));
       }
       case TypeColRegular:
       case TypeColFunction: {
-        long double missing = 0, maxima = 0;
-        for (int j : cols) {
-          const double x = colMax_[At(j, r)];
-          missing += Positive(m - x);
-          maxima += x;
+        if (!b.colsDone) {
+          for (int j : cols) {
+            const double x = colMax_[At(j, r)];
+            b.colPart += Positive(m - x);
+            b.colG += x;
+          }
+          b.colsDone = true;
         }
-        return static_cast<double>(missing * nr + (t == TypeColFunction ? S - maxima : 0));
+        return static_cast<double>(b.colPart * nr + (t == TypeColFunction ? S - b.colG : 0));
       }
       case TypeDensity:
         // A diagonal block: the off-diagonal cells on average m; the diagonal on its own, null or
@@ -423,9 +482,17 @@ double ValuedCriterion::Deviation(int t, int r, int c) {
     }
     case TypeComplete:
     case TypeDensity: {
-      if (!diagonal) return static_cast<double>(sq ? Squares(S, Q, cells) : gather(false));
-      const long double off = sq ? Squares(S - dS, Q - dQ, cells - nr) : gather(true);
-      return static_cast<double>(off + diagonalSpread());
+      // The two types measure the same spread.
+      if (!b.spreadDone) {
+        if (!diagonal) {
+          b.spread = sq ? Squares(S, Q, cells) : gather(false);
+        } else {
+          const long double off = sq ? Squares(S - dS, Q - dQ, cells - nr) : gather(true);
+          b.spread = off + diagonalSpread();
+        }
+        b.spreadDone = true;
+      }
+      return static_cast<double>(b.spread);
     }
     case TypeRegular:
     case TypeRowRegular:
@@ -434,7 +501,6 @@ double ValuedCriterion::Deviation(int t, int r, int c) {
     case TypeColFunction: {
       const bool byRows = t == TypeRegular || t == TypeRowRegular || t == TypeRowFunction;
       const bool byCols = t == TypeRegular || t == TypeColRegular || t == TypeColFunction;
-      long double rowPart = 0, colPart = 0, rowG = 0, colG = 0;
       auto spread = [&](const std::vector<int>& units, int other, const std::vector<double>& max,
                         long double& g) {
         long double sum = 0, squares = 0;
@@ -449,8 +515,15 @@ double ValuedCriterion::Deviation(int t, int r, int c) {
         return sq ? Squares(sum, squares, static_cast<long double>(units.size()))
                   : Deviations(scratch_);
       };
-      if (byRows) rowPart = spread(rows, c, rowMax_, rowG) * nc;
-      if (byCols) colPart = spread(cols, r, colMax_, colG) * nr;
+      if (byRows && !b.rowsDone) {
+        b.rowPart = spread(rows, c, rowMax_, b.rowG) * nc;
+        b.rowsDone = true;
+      }
+      if (byCols && !b.colsDone) {
+        b.colPart = spread(cols, r, colMax_, b.colG) * nr;
+        b.colsDone = true;
+      }
+      const long double rowPart = b.rowPart, colPart = b.colPart, rowG = b.rowG, colG = b.colG;
       const long double G = sq ? Q : A;
       switch (t) {
         case TypeRegular:
@@ -478,6 +551,7 @@ void ValuedCriterion::EvaluateBlock(int r, int c, BlockResult& out) {
   const bool sizeError = s_.ErrorType == 2;
   BlockErrors errors{};
   std::array<double, 15> deviation{};
+  GatherSums(r, c);
   for (int t = TypeNull; t <= TypeSymmetric; ++t) {
     errors[t] = NotAllowed;
     const bool defined = t <= TypeDoNotCare && !(s_.Approach == ApproachHomogeneity &&
@@ -492,8 +566,7 @@ void ValuedCriterion::EvaluateBlock(int r, int c, BlockResult& out) {
   out.type = ChooseType(s_, errors, best);
   out.error = out.type >= 0 ? errors[out.type] : NoTypeError;
   out.deviation = out.type >= 0 ? deviation[out.type] : -1.0;
-  long double sum = 0;
-  for (int u : members_[r]) sum += rowSum_[At(u, c)];
+  const long double sum = sums_.S;
   const int64_t all = static_cast<int64_t>(nr) * nc;
   out.mean = all != 0 ? static_cast<double>(sum / static_cast<long double>(all)) : 0.0;
 }
