@@ -111,6 +111,99 @@ bool ValuedCriterion::SameParameters() const {
   return true;
 }
 
+template <class T>
+void ValuedCriterion::SumTables<T>::Assign(size_t size) {
+  for (std::vector<T>* t : {&rowSum, &rowSquares, &rowAbsolute, &rowClipped, &colClipped}) {
+    t->assign(size, 0);
+  }
+}
+
+bool ValuedCriterion::AllWhole() const {
+  // The greatest magnitude whose squares, over all cells, stay below 2^62.
+  const double cells = std::max(1.0, static_cast<double>(n_) * n_);
+  const double limit = std::sqrt(0x1p62 / cells);
+  auto whole = [limit](double x) { return std::trunc(x) == x && std::fabs(x) <= limit; };
+  if (s_.Approach == ApproachValued && !whole(m_)) return false;
+  for (int i = 1; i <= n_; ++i) {
+    for (int j = 1; j <= n_; ++j) {
+      if (!whole(Value(i, j))) return false;
+    }
+  }
+  return true;
+}
+
+namespace {
+
+// One cell's part of each sum, in the type of the sums.
+template <class T>
+T Part(double x) {
+  return static_cast<T>(x);
+}
+template <class T>
+T Square(double x) {
+  return static_cast<T>(x) * static_cast<T>(x);
+}
+template <class T>
+T Magnitude(double x) {
+  return static_cast<T>(std::fabs(x));
+}
+
+}  // namespace
+
+template <class T>
+void ValuedCriterion::FillSums(SumTables<T>& t) {
+  const bool valued = s_.Approach == ApproachValued;
+  for (int i = 1; i <= n_; ++i) {
+    const int ci = cluster_[i];
+    for (int j = 1; j <= n_; ++j) {
+      const double x = Value(i, j);
+      const size_t a = At(i, cluster_[j]);
+      t.rowSum[a] += Part<T>(x);
+      if (valued) {
+        t.rowClipped[a] += Part<T>(Clip(x));
+        t.colClipped[At(j, ci)] += Part<T>(Clip(x));
+      } else if (squares_) {
+        t.rowSquares[a] += Square<T>(x);
+      } else {
+        t.rowAbsolute[a] += Magnitude<T>(x);
+      }
+    }
+  }
+}
+
+template <class T>
+void ValuedCriterion::MoveSums(SumTables<T>& t, int v, int from, int to) {
+  const bool valued = s_.Approach == ApproachValued;
+  for (int u = 1; u <= n_; ++u) {
+    const double x = Value(u, v);  // from u to v: u's row toward v's cluster
+    const size_t a = At(u, from), b = At(u, to);
+    t.rowSum[a] -= Part<T>(x);
+    t.rowSum[b] += Part<T>(x);
+    // Only the sums the approach reads: the others stay 0.
+    if (valued) {
+      const double y = Value(v, u);  // from v to u: u's column toward v's cluster
+      t.rowClipped[a] -= Part<T>(Clip(x));
+      t.rowClipped[b] += Part<T>(Clip(x));
+      t.colClipped[a] -= Part<T>(Clip(y));
+      t.colClipped[b] += Part<T>(Clip(y));
+    } else if (squares_) {
+      const T x2 = Square<T>(x);
+      t.rowSquares[a] -= x2;
+      t.rowSquares[b] += x2;
+    } else {
+      t.rowAbsolute[a] -= Magnitude<T>(x);
+      t.rowAbsolute[b] += Magnitude<T>(x);
+    }
+  }
+  // The sums are exact again for an empty cluster.
+  if (members_[from].empty()) {
+    for (int u = 1; u <= n_; ++u) {
+      const size_t a = At(u, from);
+      t.rowSum[a] = t.rowSquares[a] = t.rowAbsolute[a] = t.rowClipped[a] = t.colClipped[a] = 0;
+    }
+  }
+}
+
 void ValuedCriterion::Rebuild() {
   n_ = s_.UnitCount;
   k_ = parameters_.clusters;
@@ -120,12 +213,10 @@ void ValuedCriterion::Rebuild() {
   values_ = s_.ValueMatrix.data();
   valueSize_ = s_.ValueMatrix.size();
   const size_t table = static_cast<size_t>(n_ + 1) * K_;
-  rowSum_.assign(table, 0);
-  rowSquares_.assign(table, 0);
-  rowAbsolute_.assign(table, 0);
-  rowClipped_.assign(table, 0);
+  counts_ = AllWhole();
+  real_.Assign(counts_ ? 0 : table);
+  whole_.Assign(counts_ ? table : 0);
   rowMax_.assign(table, NoValue);
-  colClipped_.assign(table, 0);
   colMax_.assign(table, NoValue);
   rowMaxCount_.assign(table, 0);
   colMaxCount_.assign(table, 0);
@@ -138,25 +229,20 @@ void ValuedCriterion::Rebuild() {
     position_[u] = static_cast<int>(members_[cluster_[u]].size());
     members_[cluster_[u]].push_back(u);
   }
-  const bool valued = s_.Approach == ApproachValued;
   for (int i = 1; i <= n_; ++i) {
     const int ci = cluster_[i];
     for (int j = 1; j <= n_; ++j) {
       const double x = Value(i, j);
       const size_t a = At(i, cluster_[j]);
-      rowSum_[a] += x;
       const size_t b = At(j, ci);
       Raise(rowMax_[a], rowMaxCount_[a], x);
       Raise(colMax_[b], colMaxCount_[b], x);
-      if (valued) {
-        rowClipped_[a] += Clip(x);
-        colClipped_[b] += Clip(x);
-      } else if (squares_) {
-        rowSquares_[a] += static_cast<long double>(x) * x;
-      } else {
-        rowAbsolute_[a] += std::fabs(x);
-      }
     }
+  }
+  if (counts_) {
+    FillSums(whole_);
+  } else {
+    FillSums(real_);
   }
   blocks_.assign(static_cast<size_t>(K_) * K_, BlockResult{});
   dirty_.assign(K_, 1);
@@ -296,27 +382,15 @@ void ValuedCriterion::Move(int v, int from, int to) {
   position_[v] = static_cast<int>(members_[to].size());
   members_[to].push_back(v);
   cluster_[v] = static_cast<uint8_t>(to);
-  const bool valued = s_.Approach == ApproachValued;
+  if (counts_) {
+    MoveSums(whole_, v, from, to);
+  } else {
+    MoveSums(real_, v, from, to);
+  }
   for (int u = 1; u <= n_; ++u) {
-    const double x = Value(u, v);  // from u to v: u's row toward v's cluster
+    const double x = Value(u, v);
+    const double y = Value(v, u);
     const size_t a = At(u, from), b = At(u, to);
-    rowSum_[a] -= x;
-    rowSum_[b] += x;
-    const double y = Value(v, u);  // from v to u: u's column toward v's cluster
-    // Only the sums the approach reads: the others stay 0.
-    if (valued) {
-      rowClipped_[a] -= Clip(x);
-      rowClipped_[b] += Clip(x);
-      colClipped_[a] -= Clip(y);
-      colClipped_[b] += Clip(y);
-    } else if (squares_) {
-      const long double x2 = static_cast<long double>(x) * x;
-      rowSquares_[a] -= x2;
-      rowSquares_[b] += x2;
-    } else {
-      rowAbsolute_[a] -= std::fabs(x);
-      rowAbsolute_[b] += std::fabs(x);
-    }
     Raise(rowMax_[b], rowMaxCount_[b], x);
     if (x >= rowMax_[a] && --rowMaxCount_[a] <= 0) RefreshRowMax(u, from);
     Raise(colMax_[b], colMaxCount_[b], y);
@@ -327,29 +401,37 @@ void ValuedCriterion::Move(int v, int from, int to) {
       Shift((v - 1) * n_ + (u - 1), from * K_ + cu, to * K_ + cu, y);
     }
   }
-  // The sums are exact again for an empty cluster.
-  if (members_[from].empty()) {
-    for (int u = 1; u <= n_; ++u) {
-      const size_t a = At(u, from);
-      rowSum_[a] = rowSquares_[a] = rowAbsolute_[a] = rowClipped_[a] = colClipped_[a] = 0;
-    }
-  }
   dirty_[from] = dirty_[to] = 1;
 }
 
 // The sums of block (r, c), each over its rows in the order of the members; only those the
 // approach reads, the others stay 0.
+template <class T>
+void ValuedCriterion::GatherSums(const SumTables<T>& t, int r, int c) {
+  BlockSums& b = sums_;
+  auto total = [&](const std::vector<T>& table) {
+    T sum = 0;
+    for (int u : members_[r]) sum += table[At(u, c)];
+    return static_cast<long double>(sum);
+  };
+  b.S = total(t.rowSum);
+  if (s_.Approach == ApproachValued) {
+    b.C = total(t.rowClipped);
+  } else if (squares_) {
+    b.Q = total(t.rowSquares);
+  } else {
+    b.A = total(t.rowAbsolute);
+  }
+}
+
 void ValuedCriterion::GatherSums(int r, int c) {
   BlockSums& b = sums_;
   b = BlockSums{};
   const bool valued = s_.Approach == ApproachValued;
-  for (int u : members_[r]) b.S += rowSum_[At(u, c)];
-  if (valued) {
-    for (int u : members_[r]) b.C += rowClipped_[At(u, c)];
-  } else if (squares_) {
-    for (int u : members_[r]) b.Q += rowSquares_[At(u, c)];
+  if (counts_) {
+    GatherSums(whole_, r, c);
   } else {
-    for (int u : members_[r]) b.A += rowAbsolute_[At(u, c)];
+    GatherSums(real_, r, c);
   }
   if (r != c) return;
   for (int u : members_[r]) {
@@ -387,12 +469,12 @@ double ValuedCriterion::Deviation(int t, int r, int c) {
             diagonal ? ((cells - nr) * m - (C - dC)) + std::min(dS, nr * m - dC) : cells * m - C);
       case TypeRowDominant: {
         long double least = std::numeric_limits<long double>::infinity();
-        for (int u : rows) least = std::min(least, nc * m - rowClipped_[At(u, c)]);
+        for (int u : rows) least = std::min(least, nc * m - RowClipped(At(u, c)));
         return static_cast<double>(least * nr);
       }
       case TypeColDominant: {
         long double least = std::numeric_limits<long double>::infinity();
-        for (int j : cols) least = std::min(least, nr * m - colClipped_[At(j, r)]);
+        for (int j : cols) least = std::min(least, nr * m - ColClipped(At(j, r)));
         return static_cast<double>(least * nc);
       }
       case TypeRegular: {

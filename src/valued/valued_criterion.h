@@ -71,6 +71,7 @@ class ValuedCriterion {
   void RefreshRowMax(int u, int c);
   void RefreshColMax(int u, int c);
   void GatherSums(int r, int c);
+  bool AllWhole() const;
   void EvaluateBlock(int r, int c, BlockResult& out);
   double Deviation(int t, int r, int c);
   double Clip(double x) const { return x < m_ ? x : m_; }
@@ -90,12 +91,31 @@ class ValuedCriterion {
   ByteArray cluster_{};                    // [unit]: the clustering evaluated last, 0 outside 1..k
   std::vector<std::vector<int>> members_;  // [cluster]: its units
   std::vector<int> position_;              // [unit]: its place in members_
-  // [At(unit, cluster)]: over the cells from the unit to the cluster's units.
-  std::vector<long double> rowSum_, rowSquares_, rowAbsolute_, rowClipped_;
-  std::vector<double> rowMax_;
-  // [At(unit, cluster)]: over the cells from the cluster's units to the unit.
-  std::vector<long double> colClipped_;
-  std::vector<double> colMax_;
+  // [At(unit, cluster)]: the sums over the cells from the unit to the cluster's units (row*) and
+  // from the cluster's units to the unit (col*).
+  template <class T>
+  struct SumTables {
+    std::vector<T> rowSum, rowSquares, rowAbsolute, rowClipped, colClipped;
+    void Assign(size_t size);
+  };
+  template <class T>
+  void FillSums(SumTables<T>& t);
+  template <class T>
+  void MoveSums(SumTables<T>& t, int v, int from, int to);
+  template <class T>
+  void GatherSums(const SumTables<T>& t, int r, int c);
+  long double RowClipped(size_t a) const {
+    return counts_ ? static_cast<long double>(whole_.rowClipped[a]) : real_.rowClipped[a];
+  }
+  long double ColClipped(size_t a) const {
+    return counts_ ? static_cast<long double>(whole_.colClipped[a]) : real_.colClipped[a];
+  }
+  // Where every value (and m) is whole and small, the sums are kept in integers: exact, as the
+  // wide reals are then too, and far cheaper to move.
+  bool counts_ = false;
+  SumTables<long double> real_;
+  SumTables<int64_t> whole_;
+  std::vector<double> rowMax_, colMax_;
   // How many cells hold the greatest value: a moved cell that held it rescans only when it was
   // the last one (a row of zeros would otherwise rescan on every move).
   std::vector<int32_t> rowMaxCount_, colMaxCount_;
