@@ -204,6 +204,62 @@ void ValuedCriterion::MoveSums(SumTables<T>& t, int v, int from, int to) {
   }
 }
 
+int64_t ValuedCriterion::Parts(double x) const {
+  if (s_.Approach == ApproachValued) return static_cast<int64_t>(Clip(x));
+  const auto whole = static_cast<int64_t>(x);
+  return squares_ ? whole * whole : (whole < 0 ? -whole : whole);
+}
+
+void ValuedCriterion::FillBlockSums() {
+  const size_t blocks = static_cast<size_t>(K_) * K_;
+  for (auto* sums : {&blockSums_, &diagonalSums_}) {
+    (*sums)[0].assign(blocks, 0);
+    (*sums)[1].assign(blocks, 0);
+  }
+  for (int i = 1; i <= n_; ++i) {
+    const size_t row = static_cast<size_t>(cluster_[i]) * K_;
+    for (int j = 1; j <= n_; ++j) {
+      const double x = Value(i, j);
+      blockSums_[0][row + cluster_[j]] += static_cast<int64_t>(x);
+      blockSums_[1][row + cluster_[j]] += Parts(x);
+    }
+    diagonalSums_[0][cluster_[i]] += static_cast<int64_t>(Value(i, i));
+    diagonalSums_[1][cluster_[i]] += Parts(Value(i, i));
+  }
+}
+
+// Unit v, already in cluster to, leaves from: its cells toward every other unit change block.
+void ValuedCriterion::MoveBlockSums(int v, int from, int to) {
+  std::vector<int64_t>&S = blockSums_[0], &P = blockSums_[1];
+  const size_t rowFrom = static_cast<size_t>(from) * K_, rowTo = static_cast<size_t>(to) * K_;
+  for (int u = 1; u <= n_; ++u) {
+    if (u == v) continue;
+    const size_t cu = cluster_[u];
+    const double x = Value(u, v), y = Value(v, u);
+    const int64_t px = Parts(x), py = Parts(y);
+    const auto wx = static_cast<int64_t>(x), wy = static_cast<int64_t>(y);
+    S[cu * K_ + from] -= wx;
+    S[cu * K_ + to] += wx;
+    P[cu * K_ + from] -= px;
+    P[cu * K_ + to] += px;
+    S[rowFrom + cu] -= wy;
+    S[rowTo + cu] += wy;
+    P[rowFrom + cu] -= py;
+    P[rowTo + cu] += py;
+  }
+  const double d = Value(v, v);
+  const auto wd = static_cast<int64_t>(d);
+  const int64_t pd = Parts(d);
+  S[rowFrom + from] -= wd;
+  S[rowTo + to] += wd;
+  P[rowFrom + from] -= pd;
+  P[rowTo + to] += pd;
+  diagonalSums_[0][from] -= wd;
+  diagonalSums_[0][to] += wd;
+  diagonalSums_[1][from] -= pd;
+  diagonalSums_[1][to] += pd;
+}
+
 void ValuedCriterion::Rebuild() {
   n_ = s_.UnitCount;
   k_ = parameters_.clusters;
@@ -229,7 +285,13 @@ void ValuedCriterion::Rebuild() {
     position_[u] = static_cast<int>(members_[cluster_[u]].size());
     members_[cluster_[u]].push_back(u);
   }
-  for (int i = 1; i <= n_; ++i) {
+  constexpr unsigned readsMax = 1u << TypeRegular | 1u << TypeRowRegular | 1u << TypeColRegular |
+                                1u << TypeRowFunction | 1u << TypeColFunction;
+  needMax_ = false;
+  for (int r = 1; r <= k_; ++r) {
+    for (int c = 1; c <= k_; ++c) needMax_ = needMax_ || (parameters_.allowed[r][c] & readsMax);
+  }
+  for (int i = 1; needMax_ && i <= n_; ++i) {
     const int ci = cluster_[i];
     for (int j = 1; j <= n_; ++j) {
       const double x = Value(i, j);
@@ -241,6 +303,7 @@ void ValuedCriterion::Rebuild() {
   }
   if (counts_) {
     FillSums(whole_);
+    FillBlockSums();
   } else {
     FillSums(real_);
   }
@@ -383,18 +446,22 @@ void ValuedCriterion::Move(int v, int from, int to) {
   members_[to].push_back(v);
   cluster_[v] = static_cast<uint8_t>(to);
   if (counts_) {
-    MoveSums(whole_, v, from, to);
+    // The blocks' sums serve all but the dominant types' clipped sums of units.
+    if (s_.Approach == ApproachValued) MoveSums(whole_, v, from, to);
+    MoveBlockSums(v, from, to);
   } else {
     MoveSums(real_, v, from, to);
   }
-  for (int u = 1; u <= n_; ++u) {
+  for (int u = 1; (needMax_ || bucketed_) && u <= n_; ++u) {
     const double x = Value(u, v);
     const double y = Value(v, u);
     const size_t a = At(u, from), b = At(u, to);
-    Raise(rowMax_[b], rowMaxCount_[b], x);
-    if (x >= rowMax_[a] && --rowMaxCount_[a] <= 0) RefreshRowMax(u, from);
-    Raise(colMax_[b], colMaxCount_[b], y);
-    if (y >= colMax_[a] && --colMaxCount_[a] <= 0) RefreshColMax(u, from);
+    if (needMax_) {
+      Raise(rowMax_[b], rowMaxCount_[b], x);
+      if (x >= rowMax_[a] && --rowMaxCount_[a] <= 0) RefreshRowMax(u, from);
+      Raise(colMax_[b], colMaxCount_[b], y);
+      if (y >= colMax_[a] && --colMaxCount_[a] <= 0) RefreshColMax(u, from);
+    }
     if (bucketed_ && u != v) {
       const int cu = cluster_[u];
       Shift((u - 1) * n_ + (v - 1), cu * K_ + from, cu * K_ + to, x);
@@ -429,10 +496,18 @@ void ValuedCriterion::GatherSums(int r, int c) {
   b = BlockSums{};
   const bool valued = s_.Approach == ApproachValued;
   if (counts_) {
-    GatherSums(whole_, r, c);
-  } else {
-    GatherSums(real_, r, c);
+    // Whole values: every sum is exact, whatever its order.
+    const size_t at = static_cast<size_t>(r) * K_ + c;
+    const long double S = static_cast<long double>(blockSums_[0][at]);
+    const long double P = static_cast<long double>(blockSums_[1][at]);
+    b.S = S;
+    (valued ? b.C : squares_ ? b.Q : b.A) = P;
+    if (r != c) return;
+    b.dS = static_cast<long double>(diagonalSums_[0][r]);
+    (valued ? b.dC : squares_ ? b.dQ : b.dA) = static_cast<long double>(diagonalSums_[1][r]);
+    return;
   }
+  GatherSums(real_, r, c);
   if (r != c) return;
   for (int u : members_[r]) {
     const double d = Value(u, u);

@@ -115,6 +115,14 @@ class ValuedCriterion {
   bool counts_ = false;
   SumTables<long double> real_;
   SumTables<int64_t> whole_;
+  // Counts: each block's sums and each cluster's sums on the diagonal, of the values and of the
+  // one other part the approach reads (Parts), kept by the moves: a block's sums cost nothing.
+  std::array<std::vector<int64_t>, 2> blockSums_, diagonalSums_;
+  int64_t Parts(double x) const;
+  void FillBlockSums();
+  void MoveBlockSums(int v, int from, int to);
+  // Whether a block allows a type that reads the greatest values; if none does, they are not kept.
+  bool needMax_ = true;
   std::vector<double> rowMax_, colMax_;
   // How many cells hold the greatest value: a moved cell that held it rescans only when it was
   // the last one (a row of zeros would otherwise rescan on every move).
