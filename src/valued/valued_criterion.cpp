@@ -509,17 +509,21 @@ void ValuedCriterion::GatherSums(int r, int c) {
   }
   GatherSums(real_, r, c);
   if (r != c) return;
+  // In locals: sums in the members would be stored on every step.
+  long double dS = 0, dP = 0;
   for (int u : members_[r]) {
     const double d = Value(u, u);
-    b.dS += d;
+    dS += d;
     if (valued) {
-      b.dC += Clip(d);
+      dP += Clip(d);
     } else if (squares_) {
-      b.dQ += static_cast<long double>(d) * d;
+      dP += static_cast<long double>(d) * d;
     } else {
-      b.dA += std::fabs(d);
+      dP += std::fabs(d);
     }
   }
+  b.dS = dS;
+  (valued ? b.dC : squares_ ? b.dQ : b.dA) = dP;
 }
 
 // The deviation of block (r, c) from the ideal block of type t; sums_ holds the block's sums.
@@ -576,11 +580,14 @@ double ValuedCriterion::Deviation(int t, int r, int c) {
       case TypeRowFunction: {
         // rowPart: what the greatest values miss; rowG: their sum.
         if (!b.rowsDone) {
+          long double missing = 0, maxima = 0;
           for (int u : rows) {
             const double x = rowMax_[At(u, c)];
-            b.rowPart += Positive(m - x);
-            b.rowG += x;
+            missing += Positive(m - x);
+            maxima += x;
           }
+          b.rowPart = missing;
+          b.rowG = maxima;
           b.rowsDone = true;
         }
         return static_cast<double>(b.rowPart * nc + (t == TypeRowFunction ? S - b.rowG : 0));
@@ -588,11 +595,14 @@ double ValuedCriterion::Deviation(int t, int r, int c) {
       case TypeColRegular:
       case TypeColFunction: {
         if (!b.colsDone) {
+          long double missing = 0, maxima = 0;
           for (int j : cols) {
             const double x = colMax_[At(j, r)];
-            b.colPart += Positive(m - x);
-            b.colG += x;
+            missing += Positive(m - x);
+            maxima += x;
           }
+          b.colPart = missing;
+          b.colG = maxima;
           b.colsDone = true;
         }
         return static_cast<double>(b.colPart * nr + (t == TypeColFunction ? S - b.colG : 0));
@@ -660,15 +670,16 @@ double ValuedCriterion::Deviation(int t, int r, int c) {
       const bool byCols = t == TypeRegular || t == TypeColRegular || t == TypeColFunction;
       auto spread = [&](const std::vector<int>& units, int other, const std::vector<double>& max,
                         long double& g) {
-        long double sum = 0, squares = 0;
+        long double sum = 0, squares = 0, parts = 0;
         scratch_.clear();
         for (int u : units) {
           const double x = max[At(u, other)];
           sum += x;
           squares += static_cast<long double>(x) * x;
-          g += sq ? static_cast<long double>(x) * x : std::fabs(static_cast<long double>(x));
+          parts += sq ? static_cast<long double>(x) * x : std::fabs(static_cast<long double>(x));
           if (!sq) scratch_.push_back(x);
         }
+        g = parts;
         return sq ? Squares(sum, squares, static_cast<long double>(units.size()))
                   : Deviations(scratch_);
       };
