@@ -31,12 +31,15 @@ std::vector<Trial> Trials(const AnalysisState& s) {
 }
 
 // Approaches 0 valued (m = 2), 1 homogeneity with sums of squares, 2 with absolute deviations;
-// the planted ties take values 1..3 with a fraction, the rest 0.
-void SetApproach(AnalysisState& s, int approach) {
+// the planted ties take values 1..3 with a fraction (or, as counts, without one), the rest 0.
+void SetApproach(AnalysisState& s, int approach, bool counts) {
   bench::BenchRandom random(77);
   s.ValueMatrix.assign(s.CellCount, 0.0);
   for (int p = 1; p < s.CellCount; ++p) {
-    if (s.NetworkMatrix[p] > 0) s.ValueMatrix[p] = s.NetworkMatrix[p] - random.Next();
+    if (s.NetworkMatrix[p] > 0) {
+      const double fraction = random.Next();
+      s.ValueMatrix[p] = counts ? s.NetworkMatrix[p] : s.NetworkMatrix[p] - fraction;
+    }
   }
   s.Approach = approach == 0 ? ApproachValued : ApproachHomogeneity;
   s.ValuedM = 2.0;
@@ -50,7 +53,7 @@ void OneTrial(benchmark::State& state, bool incremental) {
   p.model = static_cast<bench::PlantedModel>(state.range(3));
   AnalysisState s;
   bench::GeneratePlanted(s, p);
-  SetApproach(s, static_cast<int>(state.range(2)));
+  SetApproach(s, static_cast<int>(state.range(2)), state.range(4) != 0);
   const std::vector<Trial> trials = Trials(s);
   ValuedCriterion eval(s, incremental);
   s.Error = eval.TotalError();
@@ -74,11 +77,12 @@ void OneTrial(benchmark::State& state, bool incremental) {
 
 // Models 0 structural, 1 regular, 2 mixed (its dominant types are valued only).
 void Sizes(benchmark::internal::Benchmark* b) {
-  b->ArgNames({"n", "k", "approach", "model"});
+  b->ArgNames({"n", "k", "approach", "model", "counts"});
   for (int approach : {0, 1, 2}) {
     for (int model : {0, 1, 2}) {
       for (int n : {100, 250}) {
-        for (int k : {3, 8}) b->Args({n, k, approach, model});
+        for (int k : {3, 8}) b->Args({n, k, approach, model, 0});
+        b->Args({n, 3, approach, model, 1});
       }
     }
   }

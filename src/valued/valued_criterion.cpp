@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <sstream>
 #include <stdexcept>
@@ -16,6 +17,16 @@ namespace {
 constexpr double NoValue = -std::numeric_limits<double>::infinity();
 
 long double Positive(long double x) { return x > 0 ? x : 0; }
+
+// A cell of value x joins those whose greatest value is `max`, held by `count` of them.
+inline void Raise(double& max, int32_t& count, double x) {
+  if (x > max) {
+    max = x;
+    count = 1;
+  } else if (x == max) {
+    ++count;
+  }
+}
 
 // Sum of squared deviations from the mean, from the sum and the sum of squares of n values.
 long double Squares(long double sum, long double squares, long double n) {
@@ -45,7 +56,22 @@ double Weighted(long double d, double weight, int32_t penalty, int64_t cells, bo
   return static_cast<double>(d * w * p);
 }
 
+// The cells in order of their values last sorted on this thread, with the values they were sorted
+// by: the repetitions of a run each make their evaluator anew on one network.
+struct SortedCells {
+  std::vector<double> values;
+  std::vector<int32_t> cells;
+};
+thread_local SortedCells lastSorted;
+
 }  // namespace
+
+ValuedCriterion::~ValuedCriterion() {
+  if (!sortedCells_.empty()) {
+    std::swap(lastSorted.values, sortedFor_);
+    std::swap(lastSorted.cells, sortedCells_);
+  }
+}
 
 ValuedCriterion::Parameters ValuedCriterion::Current() const {
   Parameters p;
@@ -85,6 +111,155 @@ bool ValuedCriterion::SameParameters() const {
   return true;
 }
 
+template <class T>
+void ValuedCriterion::SumTables<T>::Assign(size_t size) {
+  for (std::vector<T>* t : {&rowSum, &rowSquares, &rowAbsolute, &rowClipped, &colClipped}) {
+    t->assign(size, 0);
+  }
+}
+
+bool ValuedCriterion::AllWhole() const {
+  // The greatest magnitude whose squares, over all cells, stay below 2^62.
+  const double cells = std::max(1.0, static_cast<double>(n_) * n_);
+  const double limit = std::sqrt(0x1p62 / cells);
+  auto whole = [limit](double x) { return std::trunc(x) == x && std::fabs(x) <= limit; };
+  if (s_.Approach == ApproachValued && !whole(m_)) return false;
+  for (int i = 1; i <= n_; ++i) {
+    for (int j = 1; j <= n_; ++j) {
+      if (!whole(Value(i, j))) return false;
+    }
+  }
+  return true;
+}
+
+namespace {
+
+// One cell's part of each sum, in the type of the sums.
+template <class T>
+T Part(double x) {
+  return static_cast<T>(x);
+}
+template <class T>
+T Square(double x) {
+  return static_cast<T>(x) * static_cast<T>(x);
+}
+template <class T>
+T Magnitude(double x) {
+  return static_cast<T>(std::fabs(x));
+}
+
+}  // namespace
+
+template <class T>
+void ValuedCriterion::FillSums(SumTables<T>& t) {
+  const bool valued = s_.Approach == ApproachValued;
+  for (int i = 1; i <= n_; ++i) {
+    const int ci = cluster_[i];
+    for (int j = 1; j <= n_; ++j) {
+      const double x = Value(i, j);
+      const size_t a = At(i, cluster_[j]);
+      t.rowSum[a] += Part<T>(x);
+      if (valued) {
+        t.rowClipped[a] += Part<T>(Clip(x));
+        t.colClipped[At(j, ci)] += Part<T>(Clip(x));
+      } else if (squares_) {
+        t.rowSquares[a] += Square<T>(x);
+      } else {
+        t.rowAbsolute[a] += Magnitude<T>(x);
+      }
+    }
+  }
+}
+
+template <class T>
+void ValuedCriterion::MoveSums(SumTables<T>& t, int v, int from, int to) {
+  const bool valued = s_.Approach == ApproachValued;
+  for (int u = 1; u <= n_; ++u) {
+    const double x = Value(u, v);  // from u to v: u's row toward v's cluster
+    const size_t a = At(u, from), b = At(u, to);
+    t.rowSum[a] -= Part<T>(x);
+    t.rowSum[b] += Part<T>(x);
+    // Only the sums the approach reads: the others stay 0.
+    if (valued) {
+      const double y = Value(v, u);  // from v to u: u's column toward v's cluster
+      t.rowClipped[a] -= Part<T>(Clip(x));
+      t.rowClipped[b] += Part<T>(Clip(x));
+      t.colClipped[a] -= Part<T>(Clip(y));
+      t.colClipped[b] += Part<T>(Clip(y));
+    } else if (squares_) {
+      const T x2 = Square<T>(x);
+      t.rowSquares[a] -= x2;
+      t.rowSquares[b] += x2;
+    } else {
+      t.rowAbsolute[a] -= Magnitude<T>(x);
+      t.rowAbsolute[b] += Magnitude<T>(x);
+    }
+  }
+  // The sums are exact again for an empty cluster.
+  if (members_[from].empty()) {
+    for (int u = 1; u <= n_; ++u) {
+      const size_t a = At(u, from);
+      t.rowSum[a] = t.rowSquares[a] = t.rowAbsolute[a] = t.rowClipped[a] = t.colClipped[a] = 0;
+    }
+  }
+}
+
+int64_t ValuedCriterion::Parts(double x) const {
+  if (s_.Approach == ApproachValued) return static_cast<int64_t>(Clip(x));
+  const auto whole = static_cast<int64_t>(x);
+  return squares_ ? whole * whole : (whole < 0 ? -whole : whole);
+}
+
+void ValuedCriterion::FillBlockSums() {
+  const size_t blocks = static_cast<size_t>(K_) * K_;
+  for (auto* sums : {&blockSums_, &diagonalSums_}) {
+    (*sums)[0].assign(blocks, 0);
+    (*sums)[1].assign(blocks, 0);
+  }
+  for (int i = 1; i <= n_; ++i) {
+    const size_t row = static_cast<size_t>(cluster_[i]) * K_;
+    for (int j = 1; j <= n_; ++j) {
+      const double x = Value(i, j);
+      blockSums_[0][row + cluster_[j]] += static_cast<int64_t>(x);
+      blockSums_[1][row + cluster_[j]] += Parts(x);
+    }
+    diagonalSums_[0][cluster_[i]] += static_cast<int64_t>(Value(i, i));
+    diagonalSums_[1][cluster_[i]] += Parts(Value(i, i));
+  }
+}
+
+// Unit v, already in cluster to, leaves from: its cells toward every other unit change block.
+void ValuedCriterion::MoveBlockSums(int v, int from, int to) {
+  std::vector<int64_t>&S = blockSums_[0], &P = blockSums_[1];
+  const size_t rowFrom = static_cast<size_t>(from) * K_, rowTo = static_cast<size_t>(to) * K_;
+  for (int u = 1; u <= n_; ++u) {
+    if (u == v) continue;
+    const size_t cu = cluster_[u];
+    const double x = Value(u, v), y = Value(v, u);
+    const int64_t px = Parts(x), py = Parts(y);
+    const auto wx = static_cast<int64_t>(x), wy = static_cast<int64_t>(y);
+    S[cu * K_ + from] -= wx;
+    S[cu * K_ + to] += wx;
+    P[cu * K_ + from] -= px;
+    P[cu * K_ + to] += px;
+    S[rowFrom + cu] -= wy;
+    S[rowTo + cu] += wy;
+    P[rowFrom + cu] -= py;
+    P[rowTo + cu] += py;
+  }
+  const double d = Value(v, v);
+  const auto wd = static_cast<int64_t>(d);
+  const int64_t pd = Parts(d);
+  S[rowFrom + from] -= wd;
+  S[rowTo + to] += wd;
+  P[rowFrom + from] -= pd;
+  P[rowTo + to] += pd;
+  diagonalSums_[0][from] -= wd;
+  diagonalSums_[0][to] += wd;
+  diagonalSums_[1][from] -= pd;
+  diagonalSums_[1][to] += pd;
+}
+
 void ValuedCriterion::Rebuild() {
   n_ = s_.UnitCount;
   k_ = parameters_.clusters;
@@ -94,13 +269,13 @@ void ValuedCriterion::Rebuild() {
   values_ = s_.ValueMatrix.data();
   valueSize_ = s_.ValueMatrix.size();
   const size_t table = static_cast<size_t>(n_ + 1) * K_;
-  rowSum_.assign(table, 0);
-  rowSquares_.assign(table, 0);
-  rowAbsolute_.assign(table, 0);
-  rowClipped_.assign(table, 0);
+  counts_ = AllWhole();
+  real_.Assign(counts_ ? 0 : table);
+  whole_.Assign(counts_ ? table : 0);
   rowMax_.assign(table, NoValue);
-  colClipped_.assign(table, 0);
   colMax_.assign(table, NoValue);
+  rowMaxCount_.assign(table, 0);
+  colMaxCount_.assign(table, 0);
   members_.assign(K_, {});
   position_.assign(n_ + 1, 0);
   cluster_.fill(0);
@@ -110,25 +285,27 @@ void ValuedCriterion::Rebuild() {
     position_[u] = static_cast<int>(members_[cluster_[u]].size());
     members_[cluster_[u]].push_back(u);
   }
-  const bool valued = s_.Approach == ApproachValued;
-  for (int i = 1; i <= n_; ++i) {
+  constexpr unsigned readsMax = 1u << TypeRegular | 1u << TypeRowRegular | 1u << TypeColRegular |
+                                1u << TypeRowFunction | 1u << TypeColFunction;
+  needMax_ = false;
+  for (int r = 1; r <= k_; ++r) {
+    for (int c = 1; c <= k_; ++c) needMax_ = needMax_ || (parameters_.allowed[r][c] & readsMax);
+  }
+  for (int i = 1; needMax_ && i <= n_; ++i) {
     const int ci = cluster_[i];
     for (int j = 1; j <= n_; ++j) {
       const double x = Value(i, j);
       const size_t a = At(i, cluster_[j]);
-      rowSum_[a] += x;
-      rowMax_[a] = std::max(rowMax_[a], x);
       const size_t b = At(j, ci);
-      colMax_[b] = std::max(colMax_[b], x);
-      if (valued) {
-        rowClipped_[a] += Clip(x);
-        colClipped_[b] += Clip(x);
-      } else if (squares_) {
-        rowSquares_[a] += static_cast<long double>(x) * x;
-      } else {
-        rowAbsolute_[a] += std::fabs(x);
-      }
+      Raise(rowMax_[a], rowMaxCount_[a], x);
+      Raise(colMax_[b], colMaxCount_[b], x);
     }
+  }
+  if (counts_) {
+    FillSums(whole_);
+    FillBlockSums();
+  } else {
+    FillSums(real_);
   }
   blocks_.assign(static_cast<size_t>(K_) * K_, BlockResult{});
   dirty_.assign(K_, 1);
@@ -140,7 +317,16 @@ void ValuedCriterion::BuildBuckets() {
   bucketed_ = incremental_ && s_.Approach == ApproachHomogeneity && !squares_ && n_ >= 2;
   if (!bucketed_) return;
   const int cells = n_ * (n_ - 1);
-  if (sortedFor_ != values_ || sortedCells_.size() != static_cast<size_t>(cells)) {
+  const size_t bytes = valueSize_ * sizeof(double);
+  auto sortedBy = [&](const std::vector<double>& kept, const std::vector<int32_t>& sorted) {
+    return sorted.size() == static_cast<size_t>(cells) && kept.size() == valueSize_ &&
+           std::memcmp(kept.data(), values_, bytes) == 0;
+  };
+  if (!sortedBy(sortedFor_, sortedCells_) && sortedBy(lastSorted.values, lastSorted.cells)) {
+    std::swap(lastSorted.values, sortedFor_);
+    std::swap(lastSorted.cells, sortedCells_);
+  }
+  if (!sortedBy(sortedFor_, sortedCells_)) {
     sortedCells_.clear();
     for (int i = 1; i <= n_; ++i) {
       for (int j = 1; j <= n_; ++j) {
@@ -151,7 +337,7 @@ void ValuedCriterion::BuildBuckets() {
       const double x = values_[a + 1], y = values_[b + 1];
       return x < y || (x == y && a < b);
     });
-    sortedFor_ = values_;
+    sortedFor_.assign(values_, values_ + valueSize_);
   }
   // A median costs two passes over the buckets and one over a bucket's cells: about half as
   // many buckets as cells in one; fewer for many blocks.
@@ -235,14 +421,18 @@ long double ValuedCriterion::OffDiagonalDeviations(int r, int c) {
 
 void ValuedCriterion::RefreshRowMax(int u, int c) {
   double best = NoValue;
-  for (int j : members_[c]) best = std::max(best, Value(u, j));
+  int32_t count = 0;
+  for (int j : members_[c]) Raise(best, count, Value(u, j));
   rowMax_[At(u, c)] = best;
+  rowMaxCount_[At(u, c)] = count;
 }
 
 void ValuedCriterion::RefreshColMax(int u, int c) {
   double best = NoValue;
-  for (int i : members_[c]) best = std::max(best, Value(i, u));
+  int32_t count = 0;
+  for (int i : members_[c]) Raise(best, count, Value(i, u));
   colMax_[At(u, c)] = best;
+  colMaxCount_[At(u, c)] = count;
 }
 
 void ValuedCriterion::Move(int v, int from, int to) {
@@ -255,48 +445,88 @@ void ValuedCriterion::Move(int v, int from, int to) {
   position_[v] = static_cast<int>(members_[to].size());
   members_[to].push_back(v);
   cluster_[v] = static_cast<uint8_t>(to);
-  const bool valued = s_.Approach == ApproachValued;
-  for (int u = 1; u <= n_; ++u) {
-    const double x = Value(u, v);  // from u to v: u's row toward v's cluster
+  if (counts_) {
+    // The blocks' sums serve all but the dominant types' clipped sums of units.
+    if (s_.Approach == ApproachValued) MoveSums(whole_, v, from, to);
+    MoveBlockSums(v, from, to);
+  } else {
+    MoveSums(real_, v, from, to);
+  }
+  for (int u = 1; (needMax_ || bucketed_) && u <= n_; ++u) {
+    const double x = Value(u, v);
+    const double y = Value(v, u);
     const size_t a = At(u, from), b = At(u, to);
-    rowSum_[a] -= x;
-    rowSum_[b] += x;
-    const double y = Value(v, u);  // from v to u: u's column toward v's cluster
-    // Only the sums the approach reads: the others stay 0.
-    if (valued) {
-      rowClipped_[a] -= Clip(x);
-      rowClipped_[b] += Clip(x);
-      colClipped_[a] -= Clip(y);
-      colClipped_[b] += Clip(y);
-    } else if (squares_) {
-      const long double x2 = static_cast<long double>(x) * x;
-      rowSquares_[a] -= x2;
-      rowSquares_[b] += x2;
-    } else {
-      rowAbsolute_[a] -= std::fabs(x);
-      rowAbsolute_[b] += std::fabs(x);
+    if (needMax_) {
+      Raise(rowMax_[b], rowMaxCount_[b], x);
+      if (x >= rowMax_[a] && --rowMaxCount_[a] <= 0) RefreshRowMax(u, from);
+      Raise(colMax_[b], colMaxCount_[b], y);
+      if (y >= colMax_[a] && --colMaxCount_[a] <= 0) RefreshColMax(u, from);
     }
-    rowMax_[b] = std::max(rowMax_[b], x);
-    if (x >= rowMax_[a]) RefreshRowMax(u, from);
-    colMax_[b] = std::max(colMax_[b], y);
-    if (y >= colMax_[a]) RefreshColMax(u, from);
     if (bucketed_ && u != v) {
       const int cu = cluster_[u];
       Shift((u - 1) * n_ + (v - 1), cu * K_ + from, cu * K_ + to, x);
       Shift((v - 1) * n_ + (u - 1), from * K_ + cu, to * K_ + cu, y);
     }
   }
-  // The sums are exact again for an empty cluster.
-  if (members_[from].empty()) {
-    for (int u = 1; u <= n_; ++u) {
-      const size_t a = At(u, from);
-      rowSum_[a] = rowSquares_[a] = rowAbsolute_[a] = rowClipped_[a] = colClipped_[a] = 0;
-    }
-  }
   dirty_[from] = dirty_[to] = 1;
 }
 
-// The deviation of block (r, c) from the ideal block of type t.
+// The sums of block (r, c), each over its rows in the order of the members; only those the
+// approach reads, the others stay 0.
+template <class T>
+void ValuedCriterion::GatherSums(const SumTables<T>& t, int r, int c) {
+  BlockSums& b = sums_;
+  auto total = [&](const std::vector<T>& table) {
+    T sum = 0;
+    for (int u : members_[r]) sum += table[At(u, c)];
+    return static_cast<long double>(sum);
+  };
+  b.S = total(t.rowSum);
+  if (s_.Approach == ApproachValued) {
+    b.C = total(t.rowClipped);
+  } else if (squares_) {
+    b.Q = total(t.rowSquares);
+  } else {
+    b.A = total(t.rowAbsolute);
+  }
+}
+
+void ValuedCriterion::GatherSums(int r, int c) {
+  BlockSums& b = sums_;
+  b = BlockSums{};
+  const bool valued = s_.Approach == ApproachValued;
+  if (counts_) {
+    // Whole values: every sum is exact, whatever its order.
+    const size_t at = static_cast<size_t>(r) * K_ + c;
+    const long double S = static_cast<long double>(blockSums_[0][at]);
+    const long double P = static_cast<long double>(blockSums_[1][at]);
+    b.S = S;
+    (valued ? b.C : squares_ ? b.Q : b.A) = P;
+    if (r != c) return;
+    b.dS = static_cast<long double>(diagonalSums_[0][r]);
+    (valued ? b.dC : squares_ ? b.dQ : b.dA) = static_cast<long double>(diagonalSums_[1][r]);
+    return;
+  }
+  GatherSums(real_, r, c);
+  if (r != c) return;
+  // In locals: sums in the members would be stored on every step.
+  long double dS = 0, dP = 0;
+  for (int u : members_[r]) {
+    const double d = Value(u, u);
+    dS += d;
+    if (valued) {
+      dP += Clip(d);
+    } else if (squares_) {
+      dP += static_cast<long double>(d) * d;
+    } else {
+      dP += std::fabs(d);
+    }
+  }
+  b.dS = dS;
+  (valued ? b.dC : squares_ ? b.dQ : b.dA) = dP;
+}
+
+// The deviation of block (r, c) from the ideal block of type t; sums_ holds the block's sums.
 double ValuedCriterion::Deviation(int t, int r, int c) {
   const std::vector<int>& rows = members_[r];
   const std::vector<int>& cols = members_[c];
@@ -305,24 +535,9 @@ double ValuedCriterion::Deviation(int t, int r, int c) {
   if (rows.empty() || cols.empty() || t == TypeDoNotCare) return 0.0;
   const bool diagonal = r == c;
   const long double cells = nr * nc;
-  long double S = 0, Q = 0, A = 0, C = 0;
-  for (int u : rows) {
-    const size_t a = At(u, c);
-    S += rowSum_[a];
-    Q += rowSquares_[a];
-    A += rowAbsolute_[a];
-    C += rowClipped_[a];
-  }
-  long double dS = 0, dQ = 0, dA = 0, dC = 0;
-  if (diagonal) {
-    for (int u : rows) {
-      const double d = Value(u, u);
-      dS += d;
-      dQ += static_cast<long double>(d) * d;
-      dA += std::fabs(d);
-      dC += Clip(d);
-    }
-  }
+  BlockSums& b = sums_;
+  const long double S = b.S, Q = b.Q, A = b.A, C = b.C;
+  const long double dS = b.dS, dQ = b.dQ, dA = b.dA, dC = b.dC;
   const long double m = m_;
   if (s_.Approach == ApproachValued) {
     switch (t) {
@@ -333,12 +548,12 @@ double ValuedCriterion::Deviation(int t, int r, int c) {
             diagonal ? ((cells - nr) * m - (C - dC)) + std::min(dS, nr * m - dC) : cells * m - C);
       case TypeRowDominant: {
         long double least = std::numeric_limits<long double>::infinity();
-        for (int u : rows) least = std::min(least, nc * m - rowClipped_[At(u, c)]);
+        for (int u : rows) least = std::min(least, nc * m - RowClipped(At(u, c)));
         return static_cast<double>(least * nr);
       }
       case TypeColDominant: {
         long double least = std::numeric_limits<long double>::infinity();
-        for (int j : cols) least = std::min(least, nr * m - colClipped_[At(j, r)]);
+        for (int j : cols) least = std::min(least, nr * m - ColClipped(At(j, r)));
         return static_cast<double>(least * nc);
       }
       case TypeRegular: {
@@ -363,23 +578,34 @@ double ValuedCriterion::Deviation(int t, int r, int c) {
       }
       case TypeRowRegular:
       case TypeRowFunction: {
-        long double missing = 0, maxima = 0;
-        for (int u : rows) {
-          const double x = rowMax_[At(u, c)];
-          missing += Positive(m - x);
-          maxima += x;
+        // rowPart: what the greatest values miss; rowG: their sum.
+        if (!b.rowsDone) {
+          long double missing = 0, maxima = 0;
+          for (int u : rows) {
+            const double x = rowMax_[At(u, c)];
+            missing += Positive(m - x);
+            maxima += x;
+          }
+          b.rowPart = missing;
+          b.rowG = maxima;
+          b.rowsDone = true;
         }
-        return static_cast<double>(missing * nc + (t == TypeRowFunction ? S - maxima : 0));
+        return static_cast<double>(b.rowPart * nc + (t == TypeRowFunction ? S - b.rowG : 0));
       }
       case TypeColRegular:
       case TypeColFunction: {
-        long double missing = 0, maxima = 0;
-        for (int j : cols) {
-          const double x = colMax_[At(j, r)];
-          missing += Positive(m - x);
-          maxima += x;
+        if (!b.colsDone) {
+          long double missing = 0, maxima = 0;
+          for (int j : cols) {
+            const double x = colMax_[At(j, r)];
+            missing += Positive(m - x);
+            maxima += x;
+          }
+          b.colPart = missing;
+          b.colG = maxima;
+          b.colsDone = true;
         }
-        return static_cast<double>(missing * nr + (t == TypeColFunction ? S - maxima : 0));
+        return static_cast<double>(b.colPart * nr + (t == TypeColFunction ? S - b.colG : 0));
       }
       case TypeDensity:
         // A diagonal block: the off-diagonal cells on average m; the diagonal on its own, null or
@@ -423,9 +649,17 @@ double ValuedCriterion::Deviation(int t, int r, int c) {
     }
     case TypeComplete:
     case TypeDensity: {
-      if (!diagonal) return static_cast<double>(sq ? Squares(S, Q, cells) : gather(false));
-      const long double off = sq ? Squares(S - dS, Q - dQ, cells - nr) : gather(true);
-      return static_cast<double>(off + diagonalSpread());
+      // The two types measure the same spread.
+      if (!b.spreadDone) {
+        if (!diagonal) {
+          b.spread = sq ? Squares(S, Q, cells) : gather(false);
+        } else {
+          const long double off = sq ? Squares(S - dS, Q - dQ, cells - nr) : gather(true);
+          b.spread = off + diagonalSpread();
+        }
+        b.spreadDone = true;
+      }
+      return static_cast<double>(b.spread);
     }
     case TypeRegular:
     case TypeRowRegular:
@@ -434,23 +668,30 @@ double ValuedCriterion::Deviation(int t, int r, int c) {
     case TypeColFunction: {
       const bool byRows = t == TypeRegular || t == TypeRowRegular || t == TypeRowFunction;
       const bool byCols = t == TypeRegular || t == TypeColRegular || t == TypeColFunction;
-      long double rowPart = 0, colPart = 0, rowG = 0, colG = 0;
       auto spread = [&](const std::vector<int>& units, int other, const std::vector<double>& max,
                         long double& g) {
-        long double sum = 0, squares = 0;
+        long double sum = 0, squares = 0, parts = 0;
         scratch_.clear();
         for (int u : units) {
           const double x = max[At(u, other)];
           sum += x;
           squares += static_cast<long double>(x) * x;
-          g += sq ? static_cast<long double>(x) * x : std::fabs(static_cast<long double>(x));
+          parts += sq ? static_cast<long double>(x) * x : std::fabs(static_cast<long double>(x));
           if (!sq) scratch_.push_back(x);
         }
+        g = parts;
         return sq ? Squares(sum, squares, static_cast<long double>(units.size()))
                   : Deviations(scratch_);
       };
-      if (byRows) rowPart = spread(rows, c, rowMax_, rowG) * nc;
-      if (byCols) colPart = spread(cols, r, colMax_, colG) * nr;
+      if (byRows && !b.rowsDone) {
+        b.rowPart = spread(rows, c, rowMax_, b.rowG) * nc;
+        b.rowsDone = true;
+      }
+      if (byCols && !b.colsDone) {
+        b.colPart = spread(cols, r, colMax_, b.colG) * nr;
+        b.colsDone = true;
+      }
+      const long double rowPart = b.rowPart, colPart = b.colPart, rowG = b.rowG, colG = b.colG;
       const long double G = sq ? Q : A;
       switch (t) {
         case TypeRegular:
@@ -478,6 +719,7 @@ void ValuedCriterion::EvaluateBlock(int r, int c, BlockResult& out) {
   const bool sizeError = s_.ErrorType == 2;
   BlockErrors errors{};
   std::array<double, 15> deviation{};
+  GatherSums(r, c);
   for (int t = TypeNull; t <= TypeSymmetric; ++t) {
     errors[t] = NotAllowed;
     const bool defined = t <= TypeDoNotCare && !(s_.Approach == ApproachHomogeneity &&
@@ -492,8 +734,7 @@ void ValuedCriterion::EvaluateBlock(int r, int c, BlockResult& out) {
   out.type = ChooseType(s_, errors, best);
   out.error = out.type >= 0 ? errors[out.type] : NoTypeError;
   out.deviation = out.type >= 0 ? deviation[out.type] : -1.0;
-  long double sum = 0;
-  for (int u : members_[r]) sum += rowSum_[At(u, c)];
+  const long double sum = sums_.S;
   const int64_t all = static_cast<int64_t>(nr) * nc;
   out.mean = all != 0 ? static_cast<double>(sum / static_cast<long double>(all)) : 0.0;
 }

@@ -11,8 +11,10 @@ namespace {
 struct Setting {
   int approach, homogeneity;
   double m;
-  int n = 24, k = 4;  // at 60 and 2 the blocks are large enough for the buckets of medians
-  uint16_t only = 0;  // not 0: the types every block allows
+  int n = 24, k = 4;    // at 60 and 2 the blocks are large enough for the buckets of medians
+  uint16_t only = 0;    // not 0: the types every block allows
+  bool counts = false;  // whole values 0..6 (less 2 for absolute deviations): the sums are exact,
+                        // and the trial must give the whole evaluation's errors to the bit
 };
 
 class ValuedIncremental : public testing::TestWithParam<Setting> {};
@@ -26,6 +28,9 @@ TEST_P(ValuedIncremental, TrialsMatchTheWholeEvaluation) {
   for (auto& row : x) {
     for (double& v : row) {
       v = unit(g) < 0.4 ? 0.0 : std::round(unit(g) * 40) / 8 - (st.approach == 2 ? 1.0 : 0.0);
+      if (st.counts) {
+        v = std::round(v) - (st.homogeneity == HomogeneityDeviations ? 2.0 : 0.0);
+      }
     }
   }
   std::vector<int> clu(n);
@@ -64,10 +69,16 @@ TEST_P(ValuedIncremental, TrialsMatchTheWholeEvaluation) {
     const auto errors = p.s.BlockRealErrorMatrix;
     const double whole = ValuedCriterion(p.s, false).TotalError();
     ASSERT_TRUE(Close(trial, whole)) << "step " << step << ": " << trial << " vs " << whole;
+    if (st.counts) {
+      ASSERT_EQ(trial, whole) << "step " << step;
+    }
     for (int r = 1; r <= k; ++r) {
       for (int c = 1; c <= k; ++c) {
         ASSERT_EQ(types[r][c], p.s.BlockTypeMatrix[r][c]) << "step " << step;
         ASSERT_TRUE(Close(errors[r][c], p.s.BlockRealErrorMatrix[r][c])) << "step " << step;
+        if (st.counts) {
+          ASSERT_EQ(errors[r][c], p.s.BlockRealErrorMatrix[r][c]) << "step " << step;
+        }
       }
     }
     if (trial < error || unit(g) < 0.05) {
@@ -87,7 +98,43 @@ INSTANTIATE_TEST_SUITE_P(
                     Setting{ApproachHomogeneity, HomogeneityDeviations, 1.0, 60, 2,
                             1u << TypeComplete},
                     Setting{ApproachHomogeneity, HomogeneityDeviations, 1.0, 60, 3,
-                            1u << TypeDensity | 1u << TypeNull}));
+                            1u << TypeDensity | 1u << TypeNull},
+                    // Counts: whole values, under valued with a whole m and with one that is not.
+                    Setting{ApproachValued, 0, 2.0, 24, 4, 0, true},
+                    Setting{ApproachValued, 0, 3.25, 24, 4, 0, true},
+                    Setting{ApproachHomogeneity, HomogeneitySquares, 1.0, 24, 4, 0, true},
+                    Setting{ApproachHomogeneity, HomogeneityDeviations, 1.0, 24, 4, 0, true},
+                    Setting{ApproachHomogeneity, HomogeneityDeviations, 1.0, 60, 2, 0, true}));
+
+// The evaluators of one thread hand their cells sorted by value on to the next: an evaluator on
+// another network of the same size must not take them.
+TEST(ValuedIncrementalTables, AnEvaluatorOnAnotherNetworkSortsItsOwnCells) {
+  std::mt19937 g(5);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  const int n = 60, k = 2;
+  std::vector<int> clu(n);
+  for (int u = 0; u < n; ++u) clu[u] = u % k + 1;
+  for (int network = 0; network < 3; ++network) {
+    std::vector<std::vector<double>> x(n, std::vector<double>(n));
+    for (auto& row : x) {
+      for (double& v : row) v = std::round(unit(g) * 30) / 4;
+    }
+    // The second network is the first turned around: the same values, other cells.
+    if (network == 1) std::reverse(x.begin(), x.end());
+    ValuedProblem p(x, clu, {TypeNull, TypeComplete});
+    p.s.Approach = ApproachHomogeneity;
+    p.s.Homogeneity = HomogeneityDeviations;
+    ValuedCriterion incremental(p.s);
+    incremental.TotalError();
+    for (int step = 0; step < 200; ++step) {
+      const int i = static_cast<int>(unit(g) * n) + 1, j = static_cast<int>(unit(g) * n) + 1;
+      std::swap(p.s.Clustering[i], p.s.Clustering[j]);
+      const double trial = incremental.TotalError();
+      ASSERT_EQ(trial, ValuedCriterion(p.s, false).TotalError())
+          << "network " << network << ", step " << step;
+    }
+  }
+}
 
 }  // namespace
 }  // namespace karvelt::test
