@@ -45,7 +45,9 @@ Network::Network(int units, const std::vector<double>& matrix, std::vector<std::
     }
     values_.push_back(WholeValue(v));
   }
-  realValues_.assign(matrix.begin(), matrix.end());
+  // As the reader takes "-0.0": the zero without a sign.
+  realValues_.reserve(cells);
+  for (const double v : matrix) realValues_.push_back(v + 0.0);
 }
 
 Network Network::Read(const std::string& path, const std::string& weight) {

@@ -190,7 +190,8 @@ double ReadTieValue(TextFile& f) {
   double value = 0;
   if (!RealToken(ahead.substr(start, end - start), value)) return f.ReadInt();
   for (size_t i = 0; i < end; ++i) f.ReadChar();
-  return value;
+  // A zero written "-0.0" is the zero of every other reading: no sign of zero reaches an error.
+  return value + 0.0;
 }
 
 bool IsTie(double value, int32_t threshold) {

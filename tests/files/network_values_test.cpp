@@ -40,6 +40,7 @@ TEST_F(NetworkValues, RealTokensAreReadAsRealsWithTheirTiesAndWholeValues) {
       {"-0.5", -0.5, 0, false}, {"2.5", 2.5, 2, true},   {"3.5", 3.5, 4, true},
       {"1E2", 100, 100, true},  {"+.25", 0.25, 0, true}, {"-1.5e0", -1.5, -2, false},
       {"0.0", 0.0, 0, false},   {"7", 7.0, 7, true},     {"-3", -3.0, -3, false},
+      {"-0.0", 0.0, 0, false},
   };
   for (const Case& c : cases) {
     for (const char* layout : {"*Matrix\r\n0 %\r\n0 0\r\n", "*Arcs\r\n1 2 %\r\n"}) {
@@ -48,6 +49,7 @@ TEST_F(NetworkValues, RealTokensAreReadAsRealsWithTheirTiesAndWholeValues) {
       SCOPED_TRACE(std::string(c.token) + " in " + ties);
       Read("*Vertices 2\r\n1 \"a\"\r\n2 \"b\"\r\n" + ties);
       EXPECT_DOUBLE_EQ(s.ValueMatrix[2], c.value);
+      EXPECT_FALSE(std::signbit(s.ValueMatrix[2]) && s.ValueMatrix[2] == 0.0);  // no "-0"
       EXPECT_EQ(s.NetworkMatrix[2], c.whole);
       EXPECT_EQ(s.TieMatrix[2], c.tie ? 1 : 0);
       EXPECT_EQ(s.TieMatrix[3], 0);
