@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "network_generator.h"
 #include "valued/valued_criterion.h"
 
@@ -93,36 +94,13 @@ void Incremental(benchmark::State& state) { OneTrial(state, true); }
 BENCHMARK(Whole)->Apply(Sizes);
 BENCHMARK(Incremental)->Apply(Sizes);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
-      times_[run.run_name.args][run.run_name.function_name] = run.GetAdjustedRealTime();
-    }
-  }
-  void PrintRatios() const {
-    for (const auto& [args, byEvaluator] : times_) {
-      auto whole = byEvaluator.find("Whole");
-      auto incremental = byEvaluator.find("Incremental");
-      if (whole == byEvaluator.end() || incremental == byEvaluator.end()) continue;
-      std::printf("valued trial whole/incremental %s: %.1f\n", args.c_str(),
-                  whole->second / incremental->second);
-    }
-  }
-
- private:
-  std::map<std::string, std::map<std::string, double>> times_;
-};
-
 }  // namespace
 }  // namespace karvelt
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  karvelt::RatioReporter reporter;
+  karvelt::bench::RatioReporter reporter("Whole", "Incremental", "valued trial whole/incremental");
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatios();
   benchmark::Shutdown();
