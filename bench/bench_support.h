@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "environment/ui_operations.h"
+#include "state/decl.h"
 
 namespace karvelt::bench {
 
@@ -52,5 +53,47 @@ class RatioReporter : public benchmark::ConsoleReporter {
   std::string slow_, fast_, label_;
   std::map<std::string, std::map<std::string, double>> times_;
 };
+
+struct Trial {
+  int unit, to;       // the move
+  int first, second;  // the exchange
+};
+
+// Trials as the search makes them: every unit in turn, moved to the next cluster and exchanged
+// with the next unit of another cluster.
+inline std::vector<Trial> Trials(const AnalysisState& s) {
+  std::vector<Trial> trials;
+  const int n = s.UnitCount, k = s.ClusterCount;
+  for (int u = 1; u <= n; ++u) {
+    int v = u % n + 1;
+    while (v != u && s.CurrentClustering[v] == s.CurrentClustering[u]) v = v % n + 1;
+    trials.push_back({u, s.CurrentClustering[u] % k + 1, u, v});
+  }
+  return trials;
+}
+
+// Times one trial (a move, then an exchange, each evaluated and rejected) by `eval` on the
+// state's current clustering, the trials taken in turn.
+template <class Evaluator>
+void TimeTrials(benchmark::State& state, AnalysisState& s, Evaluator& eval) {
+  const std::vector<Trial> trials = Trials(s);
+  s.Error = eval.TotalError();
+  size_t next = 0;
+  for (auto _ : state) {
+    const Trial& t = trials[next];
+    next = next + 1 == trials.size() ? 0 : next + 1;
+    s.Clustering = s.CurrentClustering;
+    s.ClusterSize = s.CurrentClusterSize;
+    const int from = s.Clustering[t.unit];
+    s.Clustering[t.unit] = static_cast<uint8_t>(t.to);
+    --s.ClusterSize[from];
+    ++s.ClusterSize[t.to];
+    benchmark::DoNotOptimize(s.TrialError = eval.TotalError());
+    s.Clustering = s.CurrentClustering;
+    s.ClusterSize = s.CurrentClusterSize;
+    std::swap(s.Clustering[t.first], s.Clustering[t.second]);
+    benchmark::DoNotOptimize(s.TrialError = eval.TotalError());
+  }
+}
 
 }  // namespace karvelt::bench

@@ -15,24 +15,6 @@
 namespace karvelt {
 namespace {
 
-struct Trial {
-  int unit, to;       // the move
-  int first, second;  // the exchange
-};
-
-// Trials as the search makes them: every unit in turn, moved to the next cluster and exchanged
-// with the next unit of another cluster.
-std::vector<Trial> Trials(const AnalysisState& s) {
-  std::vector<Trial> trials;
-  const int n = s.UnitCount, k = s.ClusterCount;
-  for (int u = 1; u <= n; ++u) {
-    int v = u % n + 1;
-    while (v != u && s.CurrentClustering[v] == s.CurrentClustering[u]) v = v % n + 1;
-    trials.push_back({u, s.CurrentClustering[u] % k + 1, u, v});
-  }
-  return trials;
-}
-
 template <class Evaluator>
 void OneTrial(benchmark::State& state) {
   bench::PlantedNetwork p;
@@ -41,25 +23,8 @@ void OneTrial(benchmark::State& state) {
   p.model = static_cast<bench::PlantedModel>(state.range(2));
   AnalysisState s;
   bench::GeneratePlanted(s, p);
-  const std::vector<Trial> trials = Trials(s);
   Evaluator eval(s);
-  s.Error = eval.TotalError();
-  size_t next = 0;
-  for (auto _ : state) {
-    const Trial& t = trials[next];
-    next = next + 1 == trials.size() ? 0 : next + 1;
-    s.Clustering = s.CurrentClustering;
-    s.ClusterSize = s.CurrentClusterSize;
-    const int from = s.Clustering[t.unit];
-    s.Clustering[t.unit] = static_cast<uint8_t>(t.to);
-    --s.ClusterSize[from];
-    ++s.ClusterSize[t.to];
-    benchmark::DoNotOptimize(s.TrialError = eval.TotalError());
-    s.Clustering = s.CurrentClustering;
-    s.ClusterSize = s.CurrentClusterSize;
-    std::swap(s.Clustering[t.first], s.Clustering[t.second]);
-    benchmark::DoNotOptimize(s.TrialError = eval.TotalError());
-  }
+  bench::TimeTrials(state, s, eval);
 }
 
 // Models 0 structural, 1 regular, 2 mixed.

@@ -15,22 +15,6 @@
 namespace karvelt {
 namespace {
 
-struct Trial {
-  int unit, to;       // the move
-  int first, second;  // the exchange
-};
-
-std::vector<Trial> Trials(const AnalysisState& s) {
-  std::vector<Trial> trials;
-  const int n = s.UnitCount, k = s.ClusterCount;
-  for (int u = 1; u <= n; ++u) {
-    int v = u % n + 1;
-    while (v != u && s.CurrentClustering[v] == s.CurrentClustering[u]) v = v % n + 1;
-    trials.push_back({u, s.CurrentClustering[u] % k + 1, u, v});
-  }
-  return trials;
-}
-
 // Approaches 0 valued (m = 2), 1 homogeneity with sums of squares, 2 with absolute deviations;
 // the planted ties take values 1..3 with a fraction (or, as counts, without one), the rest 0.
 void SetApproach(AnalysisState& s, int approach, bool counts) {
@@ -55,25 +39,8 @@ void OneTrial(benchmark::State& state, bool incremental) {
   AnalysisState s;
   bench::GeneratePlanted(s, p);
   SetApproach(s, static_cast<int>(state.range(2)), state.range(4) != 0);
-  const std::vector<Trial> trials = Trials(s);
   ValuedCriterion eval(s, incremental);
-  s.Error = eval.TotalError();
-  size_t next = 0;
-  for (auto _ : state) {
-    const Trial& t = trials[next];
-    next = next + 1 == trials.size() ? 0 : next + 1;
-    s.Clustering = s.CurrentClustering;
-    s.ClusterSize = s.CurrentClusterSize;
-    const int from = s.Clustering[t.unit];
-    s.Clustering[t.unit] = static_cast<uint8_t>(t.to);
-    --s.ClusterSize[from];
-    ++s.ClusterSize[t.to];
-    benchmark::DoNotOptimize(s.TrialError = eval.TotalError());
-    s.Clustering = s.CurrentClustering;
-    s.ClusterSize = s.CurrentClusterSize;
-    std::swap(s.Clustering[t.first], s.Clustering[t.second]);
-    benchmark::DoNotOptimize(s.TrialError = eval.TotalError());
-  }
+  bench::TimeTrials(state, s, eval);
 }
 
 // Models 0 structural, 1 regular, 2 mixed (its dominant types are valued only).
