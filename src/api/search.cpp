@@ -60,8 +60,9 @@ std::vector<OptimizeResult> Problem::Optimize(const OptimizeOptions& options,
                                               const std::vector<int>& clusters) {
   if (clusters.empty()) throw InvalidInput("A search needs a number of clusters.");
   if (!options.starts.empty()) {
-    throw InvalidInput("Starting clusterings give their own number of clusters: a search of "
-                       "several numbers of clusters takes none.");
+    throw InvalidInput(
+        "Starting clusterings give their own number of clusters: a search of "
+        "several numbers of clusters takes none.");
   }
   OptimizeOptions o = options;
   std::vector<Model> models;
@@ -101,12 +102,12 @@ Model Problem::CheckedSearch(const OptimizeOptions& o) const {
     const int modelClusters = model_.ForEveryBlock() ? ClusterLimit() : model_.Clusters();
     const int most = std::min({n, modelClusters, ClusterLimit()});
     if (o.clusters < 1 || o.clusters > most) {
-      throw InvalidInput(
-          "A random start needs from 1 to " + std::to_string(most) + " clusters for " +
-          std::to_string(n) + " units and " +
-          (model_.ForEveryBlock() ? std::string("a model of every block")
-                                  : "a model of " + std::to_string(model_.Clusters())) +
-          "; the number of clusters is " + std::to_string(o.clusters) + ".");
+      throw InvalidInput("A random start needs from 1 to " + std::to_string(most) +
+                         " clusters for " + std::to_string(n) + " units and " +
+                         (model_.ForEveryBlock()
+                              ? std::string("a model of every block")
+                              : "a model of " + std::to_string(model_.Clusters())) +
+                         "; the number of clusters is " + std::to_string(o.clusters) + ".");
     }
     if (o.repetitions < 1 || o.repetitions > MostRepetitions) {
       throw InvalidInput("The number of repetitions is from 1 to " +

@@ -51,7 +51,8 @@ struct SetCase {
 // in every block, on a network the Load holds and on one beyond it.
 TEST(EveryBlockModel, SearchesAsTheModelFileOfItsClusters) {
   test::TempDir tmp;
-  for (const SetCase& c : {SetCase{{0, 1}, " 0 3 1 0 1"}, SetCase{{0, 1, 5, 6}, " 0 3 1 0 1 5 6"}}) {
+  for (const SetCase& c :
+       {SetCase{{0, 1}, " 0 3 1 0 1"}, SetCase{{0, 1, 5, 6}, " 0 3 1 0 1 5 6"}}) {
     uint16_t set = 0;
     for (int t : c.types) set = static_cast<uint16_t>(set | Bit(t));
     const Model every = Model::EveryBlock(set);
@@ -104,9 +105,9 @@ TEST(SeveralClusterNumbers, EachIsTheSeriesOfThatNumberFromTheOneSeed) {
     std::vector<int> clusters;
     const char* message;
   };
-  for (const Refusal& r : {Refusal{{2, 5}, "from 1 to 4 clusters"},
-                           Refusal{{2, 3, 2}, "give 2 twice"},
-                           Refusal{{}, "needs a number of clusters"}}) {
+  for (const Refusal& r :
+       {Refusal{{2, 5}, "from 1 to 4 clusters"}, Refusal{{2, 3, 2}, "give 2 twice"},
+        Refusal{{}, "needs a number of clusters"}}) {
     OptimizeOptions o = Random(0, 2, 1);
     int filed = 0;
     o.progress = [&](int32_t, int32_t) { ++filed; };
@@ -145,11 +146,12 @@ TEST(DrawnSeeds, LieWhereEveryJsonReaderKeepsThemExact) {
 std::string GraphMl(int nodes) {
   std::string text =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-      "<graphml xmlns=\"http://graphml.graphdrawing.org/xmlns\">\n<graph edgedefault=\"directed\">\n";
+      "<graphml xmlns=\"http://graphml.graphdrawing.org/xmlns\">\n<graph "
+      "edgedefault=\"directed\">\n";
   for (int i = 0; i < nodes; ++i) text += "<node id=\"n" + std::to_string(i) + "\"/>\n";
   for (int i = 0; i + 1 < nodes; ++i) {
-    text += "<edge source=\"n" + std::to_string(i) + "\" target=\"n" + std::to_string(i + 1) +
-            "\"/>\n";
+    text +=
+        "<edge source=\"n" + std::to_string(i) + "\" target=\"n" + std::to_string(i + 1) + "\"/>\n";
   }
   return text + "</graph>\n</graphml>\n";
 }
