@@ -131,6 +131,8 @@ class _Bar:
 def _starts(start):
     if start is None:
         return None
+    if isinstance(start, (str, bytes)) or not hasattr(start, "__iter__"):
+        raise InvalidInput("start is a partition or a list of partitions, not %r." % (start,))
     rows = list(start)
     if rows and all(hasattr(row, "__len__") and not isinstance(row, str) for row in rows):
         return rows

@@ -18,6 +18,8 @@ import pytest
 import karvelt
 
 CONSOLE = os.environ.get("KARVELT_CONSOLE", "karvelt-console")
+# Short series find their best once; that warning is not what these tests are about.
+pytestmark = pytest.mark.filterwarnings("ignore:karvelt.*found only once")
 
 
 def ring(n):
@@ -240,6 +242,8 @@ REFUSALS = [
     (lambda: optimize(clusters="3"), "clusters is a whole number, not '3'."),
     (lambda: optimize(clusters=[2, 2.5]), "A number of clusters is a whole number, not 2.5."),
     (lambda: optimize(clusters=[2, 2]), "give 2 twice"),
+    (lambda: optimize(start=5), "start is a partition or a list of partitions, not 5."),
+    (lambda: optimize(start=[[1, 2, 1, 2, 1, "x"]]), "A starting clustering holds 'x'"),
     (lambda: optimize(clusters=[]), "needs a number of clusters"),
     (lambda: evaluate(clusters=[2, 3]), "clusters is a whole number, not [2, 3]."),
     (lambda: karvelt.Model.read(5), "path is a file name (a str or a path), not 5."),
