@@ -8,37 +8,51 @@ namespace karvelt::python {
 
 namespace {
 
-int Choice(const std::string& given, const char* first, const char* second, const char* what) {
+int Choice(const py::handle& value, const char* first, const char* second, const char* what) {
+  const std::string refusal =
+      std::string(what) + " is \"" + first + "\" or \"" + second + "\", not ";
+  if (!py::isinstance<py::str>(value)) throw api::InvalidInput(refusal + Shown(value) + ".");
+  const std::string given = TextArgument(value, what);
   if (given == first) return 0;
   if (given == second) return 1;
-  throw api::InvalidInput(std::string(what) + " is \"" + first + "\" or \"" + second +
-                          "\", not \"" + given + "\".");
+  throw api::InvalidInput(refusal + "\"" + given + "\".");
 }
 
-int TypeKey(const py::handle& key) {
-  if (py::isinstance<py::str>(key)) return api::BlockTypeNumber(key.cast<std::string>());
-  return api::BlockTypeNumber(std::to_string(WholeNumbers(py::make_tuple(key), "A type")[0]));
+int TypeKey(const py::handle& key, const char* what) {
+  if (py::isinstance<py::str>(key)) return api::BlockTypeNumber(TextArgument(key, what));
+  return api::BlockTypeNumber(std::to_string(WholeNumber(key, what)));
+}
+
+// A dict of block types (codes, names or numbers) to values.
+py::dict TypeTable(const py::object& table, const char* what) {
+  if (!py::isinstance<py::dict>(table)) {
+    throw api::InvalidInput(std::string(what) +
+                            " is a dict of block types to numbers (as {\"com\": 2}), not " +
+                            Shown(table) + ".");
+  }
+  return table.cast<py::dict>();
 }
 
 // As run takes --approach, --m and --homogeneity: m only with and always with "valued", the
 // measure only with "homogeneity" (sums of squares when none is given).
-void SetApproach(api::Settings& s, const std::string& approach, const py::object& m,
+void SetApproach(api::Settings& s, const py::object& approachValue, const py::object& m,
                  const py::object& homogeneity) {
+  const std::string approach =
+      py::isinstance<py::str>(approachValue) ? TextArgument(approachValue, "approach") : "";
   if (approach == "valued") {
     s.approach = api::Settings::Approach::Valued;
   } else if (approach == "homogeneity") {
     s.approach = api::Settings::Approach::Homogeneity;
   } else if (approach != "binary") {
-    throw api::InvalidInput("approach is \"binary\", \"valued\" or \"homogeneity\", not \"" +
-                            approach + "\".");
+    throw api::InvalidInput(
+        "approach is \"binary\", \"valued\" or \"homogeneity\", not " +
+        (py::isinstance<py::str>(approachValue) ? "\"" + approach + "\"" : Shown(approachValue)) +
+        ".");
   }
   if (s.approach == api::Settings::Approach::Valued) {
     if (m.is_none())
       throw api::InvalidInput("approach=\"valued\" needs m, the value a tie must reach.");
-    if (!py::isinstance<py::int_>(m) && !py::isinstance<py::float_>(m)) {
-      throw api::InvalidInput("m is a number above 0.");
-    }
-    s.m = m.cast<double>();
+    s.m = RealNumber(m, "m");
   } else if (!m.is_none()) {
     throw api::InvalidInput("m is the parameter of approach=\"valued\".");
   }
@@ -46,20 +60,17 @@ void SetApproach(api::Settings& s, const std::string& approach, const py::object
     if (s.approach != api::Settings::Approach::Homogeneity) {
       throw api::InvalidInput("homogeneity is the measure of approach=\"homogeneity\".");
     }
-    if (!py::isinstance<py::str>(homogeneity)) {
-      throw api::InvalidInput("homogeneity is \"ss\" or \"ad\".");
-    }
-    s.homogeneity = Choice(homogeneity.cast<std::string>(), "ss", "ad", "homogeneity")
+    s.homogeneity = Choice(homogeneity, "ss", "ad", "homogeneity")
                         ? api::Settings::Homogeneity::AbsoluteDeviations
                         : api::Settings::Homogeneity::SumsOfSquares;
   }
 }
 
-api::Settings MakeSettings(const std::string& errorType, const std::string& values,
+api::Settings MakeSettings(const py::object& errorType, const py::object& values,
                            const py::object& minimalSize, const py::object& weights,
                            const py::object& priorities, const py::object& diaDensity,
                            const py::object& outDensity, const py::object& tieThreshold,
-                           const std::string& approach, const py::object& m,
+                           const py::object& approach, const py::object& m,
                            const py::object& homogeneity) {
   api::Settings s;
   SetApproach(s, approach, m, homogeneity);
@@ -67,20 +78,21 @@ api::Settings MakeSettings(const std::string& errorType, const std::string& valu
                     ? api::Settings::ErrorType::Size
                     : api::Settings::ErrorType::Constant;
   s.averages = Choice(values, "without", "averages", "values") == 1;
-  s.minimalSize = WholeNumbers(py::make_tuple(minimalSize), "minimal_size")[0];
-  s.tieThreshold = WholeNumbers(py::make_tuple(tieThreshold), "tie_threshold")[0];
+  s.minimalSize = WholeNumber(minimalSize, "minimal_size");
+  s.tieThreshold = WholeNumber(tieThreshold, "tie_threshold");
   if (!weights.is_none()) {
-    for (auto [key, value] : weights.cast<py::dict>()) {
-      s.weights.emplace_back(TypeKey(key), value.cast<double>());
+    for (auto [key, value] : TypeTable(weights, "weights")) {
+      s.weights.emplace_back(TypeKey(key, "A key of weights"), RealNumber(value, "A weight"));
     }
   }
   if (!priorities.is_none()) {
-    for (auto [key, value] : priorities.cast<py::dict>()) {
-      s.priorities.emplace_back(TypeKey(key), WholeNumbers(py::make_tuple(value), "A priority")[0]);
+    for (auto [key, value] : TypeTable(priorities, "priorities")) {
+      s.priorities.emplace_back(TypeKey(key, "A key of priorities"),
+                                WholeNumber(value, "A priority"));
     }
   }
-  if (!diaDensity.is_none()) s.diaDensity = diaDensity.cast<double>();
-  if (!outDensity.is_none()) s.outDensity = outDensity.cast<double>();
+  if (!diaDensity.is_none()) s.diaDensity = RealNumber(diaDensity, "dia_density");
+  if (!outDensity.is_none()) s.outDensity = RealNumber(outDensity, "out_density");
   return s;
 }
 
@@ -137,33 +149,33 @@ void BindCriterion(py::module_& m) {
       });
 
   py::class_<api::Problem>(m, "Problem", "A network, a model and the criterion's settings")
-      .def(py::init([](const api::Network& network, const api::Model& model,
-                       const std::string& errorType, const std::string& values,
-                       const py::object& minimalSize, const py::object& weights,
-                       const py::object& priorities, const py::object& diaDensity,
-                       const py::object& outDensity, const py::object& tieThreshold,
-                       const std::string& approach, const py::object& m,
-                       const py::object& homogeneity) {
-             return std::make_unique<api::Problem>(
-                 network, model,
-                 MakeSettings(errorType, values, minimalSize, weights, priorities, diaDensity,
-                              outDensity, tieThreshold, approach, m, homogeneity));
-           }),
-           py::arg("network"), py::arg("model"), py::kw_only(), py::arg("error_type") = "constant",
-           py::arg("values") = "without", py::arg("minimal_size") = 1,
-           py::arg("weights") = py::none(), py::arg("priorities") = py::none(),
-           py::arg("dia_density") = py::none(), py::arg("out_density") = py::none(),
-           py::arg("tie_threshold") = 1, py::arg("approach") = "binary", py::arg("m") = py::none(),
-           py::arg("homogeneity") = py::none())
+      .def(
+          py::init(
+              [](const api::Network& network, const api::Model& model, const py::object& errorType,
+                 const py::object& values, const py::object& minimalSize, const py::object& weights,
+                 const py::object& priorities, const py::object& diaDensity,
+                 const py::object& outDensity, const py::object& tieThreshold,
+                 const py::object& approach, const py::object& m, const py::object& homogeneity) {
+                return std::make_unique<api::Problem>(
+                    network, model,
+                    MakeSettings(errorType, values, minimalSize, weights, priorities, diaDensity,
+                                 outDensity, tieThreshold, approach, m, homogeneity));
+              }),
+          py::arg("network"), py::arg("model"), py::kw_only(), py::arg("error_type") = "constant",
+          py::arg("values") = "without", py::arg("minimal_size") = 1,
+          py::arg("weights") = py::none(), py::arg("priorities") = py::none(),
+          py::arg("dia_density") = py::none(), py::arg("out_density") = py::none(),
+          py::arg("tie_threshold") = 1, py::arg("approach") = "binary", py::arg("m") = py::none(),
+          py::arg("homogeneity") = py::none())
       .def(
           "evaluate",
           [](const api::Problem& p, const py::object& partition, const py::object& clusters) {
             const std::vector<int> part = WholeNumbers(partition, "The partition");
-            const int k =
-                clusters.is_none() ? 0 : WholeNumbers(py::make_tuple(clusters), "clusters")[0];
+            const int k = clusters.is_none() ? 0 : WholeNumber(clusters, "clusters");
             if (!clusters.is_none() && k < 1) {
               throw api::InvalidInput("clusters is 1 or more, not " + std::to_string(k) + ".");
             }
+            py::gil_scoped_release release;
             return p.Evaluate(part, k);
           },
           py::arg("partition"), py::arg("clusters") = py::none())

@@ -1,8 +1,6 @@
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
 
-#include <cmath>
-
 #include "bindings.h"
 #include "karvelt/karvelt.h"
 
@@ -11,39 +9,17 @@ namespace karvelt::python {
 namespace {
 
 bool IsList(const py::handle& h) {
-  return !py::isinstance<py::str>(h) && py::isinstance<py::sequence>(h);
+  return !py::isinstance<py::str>(h) && !py::isinstance<py::bytes>(h) &&
+         py::isinstance<py::sequence>(h);
 }
 
-// k x k nested lists or one flat list of k * k items, as one flat list; k is set.
-std::vector<py::object> Blocks(const py::object& blocks, int& k, const char* what) {
-  if (!IsList(blocks)) throw api::InvalidInput(std::string(what) + " must be a list.");
-  const py::sequence seq = blocks.cast<py::sequence>();
-  const size_t m = py::len(seq);
-  bool nested = m > 0;
-  for (py::handle row : seq) nested = nested && IsList(row) && py::len(row) == m;
-  std::vector<py::object> flat;
-  if (nested && (k == 0 || static_cast<size_t>(k) == m)) {
-    k = static_cast<int>(m);
-    for (py::handle row : seq) {
-      for (py::handle item : row) flat.push_back(py::reinterpret_borrow<py::object>(item));
-    }
-    return flat;
-  }
-  const size_t root = static_cast<size_t>(std::llround(std::sqrt(static_cast<double>(m))));
-  if (root * root != m || m == 0 || (k && static_cast<size_t>(k) != root)) {
-    throw api::InvalidInput(std::string(what) + " must be k x k lists or k * k items" +
-                            (k ? " for " + std::to_string(k) + " clusters" : std::string()) +
-                            ", not " + std::to_string(m) + " items.");
-  }
-  k = static_cast<int>(root);
-  for (py::handle item : seq) flat.push_back(py::reinterpret_borrow<py::object>(item));
-  return flat;
-}
+constexpr const char* BlocksForms =
+    "blocks is one list of type codes, the types allowed in every block (as [\"null\", "
+    "\"complete\"]), or k x k nested lists, one entry a block, each a code or a list of codes";
 
 int TypeOf(const py::handle& t) {
-  if (py::isinstance<py::str>(t)) return api::BlockTypeNumber(t.cast<std::string>());
-  const std::vector<int> v = WholeNumbers(py::make_tuple(t), "A block type");
-  return api::BlockTypeNumber(std::to_string(v[0]));
+  if (py::isinstance<py::str>(t)) return api::BlockTypeNumber(TextArgument(t, "A block type"));
+  return api::BlockTypeNumber(std::to_string(WholeNumber(t, "A block type")));
 }
 
 uint16_t TypeSet(const py::handle& block) {
@@ -56,24 +32,46 @@ uint16_t TypeSet(const py::handle& block) {
   return set;
 }
 
+// The rows of k x k nested lists, checked for their shape.
+std::vector<py::sequence> Rows(const py::sequence& seq, const char* what, int k) {
+  const size_t m = py::len(seq);
+  if (k && m != static_cast<size_t>(k)) {
+    throw api::InvalidInput(std::string(what) + " of " + std::to_string(k) + " clusters are " +
+                            std::to_string(k) + " rows of " + std::to_string(k) +
+                            " each (k x k nested lists), not a list of " + std::to_string(m) + ".");
+  }
+  std::vector<py::sequence> rows;
+  for (py::handle row : seq) {
+    if (!IsList(row) || py::len(row) != m) {
+      throw api::InvalidInput(
+          std::string(what) + " as nested lists are k rows of k blocks each: " + std::to_string(m) +
+          " rows, but row " + std::to_string(rows.size() + 1) + " is " + Shown(row) + ".");
+    }
+    rows.push_back(row.cast<py::sequence>());
+  }
+  return rows;
+}
+
 api::Model FromBlocks(const py::object& blocks, const py::object& penalties,
                       const py::object& constraints) {
-  int k = 0;
-  std::vector<uint16_t> allowed;
-  for (const py::object& b : Blocks(blocks, k, "The blocks")) allowed.push_back(TypeSet(b));
-  std::vector<int32_t> pen;
-  if (!penalties.is_none()) {
-    if (IsList(penalties)) {
-      for (const py::object& p : Blocks(penalties, k, "The penalties")) {
-        pen.push_back(WholeNumbers(py::make_tuple(p), "The penalties")[0]);
-      }
-    } else {
-      pen.assign(allowed.size(), WholeNumbers(py::make_tuple(penalties), "The penalty")[0]);
-    }
+  if (!IsList(blocks) || py::len(blocks) == 0) {
+    throw api::InvalidInput(std::string(BlocksForms) + "; not " + Shown(blocks) + ".");
   }
+  const py::sequence seq = blocks.cast<py::sequence>();
+  size_t lists = 0;
+  for (py::handle item : seq) lists += IsList(item) ? 1 : 0;
+  const bool everyBlock = lists == 0;
+  if (!everyBlock && lists != py::len(seq)) {
+    throw api::InvalidInput(std::string(BlocksForms) + "; these blocks mix codes and lists.");
+  }
+
   std::vector<api::Constraint> cons;
   if (!constraints.is_none()) {
-    for (py::handle c : constraints) {
+    if (!py::hasattr(constraints, "__iter__")) {
+      throw api::InvalidInput("constraints is a list of (kind, weight, first, second), not " +
+                              Shown(constraints) + ".");
+    }
+    for (py::handle c : py::iter(constraints)) {
       const std::vector<int> v = WholeNumbers(c, "A constraint");
       if (v.size() != 4) {
         throw api::InvalidInput("A constraint is (kind, weight, first, second), not " +
@@ -82,50 +80,111 @@ api::Model FromBlocks(const py::object& blocks, const py::object& penalties,
       cons.push_back({v[0], v[1], v[2], v[3]});
     }
   }
+
+  if (everyBlock) {
+    if (!penalties.is_none() && IsList(penalties)) {
+      throw api::InvalidInput(
+          "penalties of one set of types for every block is one whole number for every block; "
+          "give k x k nested blocks for a penalty of each.");
+    }
+    const int32_t penalty = penalties.is_none() ? 1 : WholeNumber(penalties, "penalties");
+    return api::Model::EveryBlock(TypeSet(seq), penalty, cons);
+  }
+  const std::vector<py::sequence> rows = Rows(seq, "blocks", 0);
+  const int k = static_cast<int>(rows.size());
+  std::vector<uint16_t> allowed;
+  for (const py::sequence& row : rows) {
+    for (py::handle b : row) allowed.push_back(TypeSet(b));
+  }
+  std::vector<int32_t> pen;
+  if (!penalties.is_none()) {
+    if (IsList(penalties)) {
+      for (const py::sequence& row : Rows(penalties.cast<py::sequence>(), "penalties", k)) {
+        for (py::handle p : row) pen.push_back(WholeNumber(p, "A penalty"));
+      }
+    } else {
+      pen.assign(allowed.size(), WholeNumber(penalties, "penalties"));
+    }
+  }
   return api::Model(k, allowed, pen, cons);
 }
+
+py::list Codes(uint16_t set) {
+  py::list codes;
+  for (int t = 0; t < 16; ++t) {
+    if (!(set >> t & 1)) continue;
+    if (t < api::BlockTypeCount()) {
+      codes.append(api::BlockTypeCode(t));
+    } else {
+      codes.append(t);
+    }
+  }
+  return codes;
+}
+
+int Clusters(const py::handle& k) { return WholeNumber(k, "k"); }
 
 }  // namespace
 
 void BindModel(py::module_& m) {
-  py::class_<api::Model>(m, "Model", "A block model: allowed types and penalties of k x k blocks")
+  py::class_<api::Model>(
+      m, "Model",
+      "A block model: the types allowed in each block and the blocks' penalties.\n\n"
+      "Model(blocks, penalties=None, constraints=None): blocks is one list of type codes, the\n"
+      "set allowed in every block of as many clusters as the search has (as [\"null\",\n"
+      "\"complete\"]), or k x k nested lists, one entry a block, each a code or a list of codes.\n"
+      "A code is as the list file prints it (\"-\", \"com\", \"reg\", ...), a name (\"null\",\n"
+      "\"complete\", ...) or a number 0..12. penalties: one whole number for every block (none:\n"
+      "1), or k x k nested lists with k x k blocks. constraints: (kind, weight, first, second)\n"
+      "as in a model file.")
       .def(py::init(&FromBlocks), py::arg("blocks"), py::arg("penalties") = py::none(),
            py::arg("constraints") = py::none())
-      .def_static("read", &api::Model::Read, py::arg("path"), "Reads a model file as Load does")
-      .def_static("structural", &api::Model::Structural, py::arg("k"))
-      .def_static("regular", &api::Model::Regular, py::arg("k"))
-      .def_property_readonly("clusters", &api::Model::Clusters)
-      .def_property_readonly("blocks",
-                             [](const api::Model& model) {
-                               py::list rows;
-                               for (int r = 0; r < model.Clusters(); ++r) {
-                                 py::list row;
-                                 for (int c = 0; c < model.Clusters(); ++c) {
-                                   py::list codes;
-                                   for (int t = 0; t < 16; ++t) {
-                                     if (!(model.Allowed(r, c) >> t & 1)) continue;
-                                     if (t < api::BlockTypeCount()) {
-                                       codes.append(api::BlockTypeCode(t));
-                                     } else {
-                                       codes.append(t);
-                                     }
-                                   }
-                                   row.append(codes);
-                                 }
-                                 rows.append(row);
-                               }
-                               return rows;
-                             })
-      .def_property_readonly("penalties",
-                             [](const api::Model& model) {
-                               const py::ssize_t k = model.Clusters();
-                               py::array_t<int32_t> a({k, k});
-                               for (int r = 0; r < k; ++r) {
-                                 for (int c = 0; c < k; ++c)
-                                   a.mutable_at(r, c) = model.Penalty(r, c);
-                               }
-                               return a;
-                             })
+      .def_static(
+          "read",
+          [](const py::object& path) {
+            const std::string file = PathArgument(path, "path");
+            py::gil_scoped_release release;
+            return api::Model::Read(file);
+          },
+          py::arg("path"), "Reads a model file as Load does")
+      .def_static(
+          "structural", [](const py::object& k) { return api::Model::Structural(Clusters(k)); },
+          py::arg("k"), "k clusters, every block null or complete")
+      .def_static(
+          "regular", [](const py::object& k) { return api::Model::Regular(Clusters(k)); },
+          py::arg("k"), "k clusters, every block null or regular")
+      .def_property_readonly(
+          "clusters",
+          [](const api::Model& model) -> py::object {
+            if (model.ForEveryBlock()) return py::none();
+            return py::int_(model.Clusters());
+          },
+          "The number of clusters; None for one set of types for every block")
+      .def_property_readonly(
+          "blocks",
+          [](const api::Model& model) -> py::list {
+            if (model.ForEveryBlock()) return Codes(model.Allowed(0, 0));
+            py::list rows;
+            for (int r = 0; r < model.Clusters(); ++r) {
+              py::list row;
+              for (int c = 0; c < model.Clusters(); ++c) row.append(Codes(model.Allowed(r, c)));
+              rows.append(row);
+            }
+            return rows;
+          },
+          "The codes allowed in each block (k x k lists), or in every block (one list)")
+      .def_property_readonly(
+          "penalties",
+          [](const api::Model& model) -> py::object {
+            if (model.ForEveryBlock()) return py::int_(model.Penalty(0, 0));
+            const py::ssize_t k = model.Clusters();
+            py::array_t<int32_t> a({k, k});
+            for (int r = 0; r < k; ++r) {
+              for (int c = 0; c < k; ++c) a.mutable_at(r, c) = model.Penalty(r, c);
+            }
+            return a;
+          },
+          "The penalties of the blocks (k x k), or the one of every block")
       .def_property_readonly("constraints",
                              [](const api::Model& model) {
                                py::list out;
@@ -141,6 +200,9 @@ void BindModel(py::module_& m) {
                                return out;
                              })
       .def("__repr__", [](const api::Model& model) {
+        if (model.ForEveryBlock()) {
+          return std::string("<karvelt.Model of one set of types for every block>");
+        }
         return "<karvelt.Model of " + std::to_string(model.Clusters()) + " clusters>";
       });
 }

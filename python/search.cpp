@@ -15,32 +15,36 @@ py::array_t<int> Partition(const std::vector<int>& p) {
   return a;
 }
 
-// Runs the search without the GIL. A KeyboardInterrupt (a signal, or one raised in the progress
-// callback) ends it after the repetition in progress; the caller learns of it from the flag.
-py::tuple Optimize(api::Problem& p, int clusters, int32_t repetitions, const py::object& seed,
-                   int threads, const py::object& starts, const py::object& progress, bool exact,
-                   double exactLimit, int32_t untilFound, double timeLimit,
-                   const std::string& startRule) {
+// The numbers of clusters: one, or a sequence of them (a list, a range, a numpy array).
+std::vector<int> ClusterNumbers(const py::object& clusters, bool& several) {
+  several = !py::isinstance<py::int_>(clusters) && py::hasattr(clusters, "__iter__") &&
+            !py::isinstance<py::str>(clusters) && !py::isinstance<py::bytes>(clusters);
+  if (!several) return {WholeNumber(clusters, "clusters")};
+  std::vector<int> ks;
+  for (py::handle k : py::iter(clusters)) ks.push_back(WholeNumber(k, "A number of clusters"));
+  return ks;
+}
+
+// Runs the search without the GIL: one series, or one for each number of clusters. A
+// KeyboardInterrupt (a signal, or one raised in the progress callback) ends it after the
+// repetition in progress; the caller learns of it from the flag.
+py::tuple Optimize(api::Problem& p, const py::object& clusters, const py::object& repetitions,
+                   const py::object& seed, const py::object& threads, const py::object& starts,
+                   const py::object& progress, const py::object& exact,
+                   const py::object& exactLimit, const py::object& untilFound,
+                   const py::object& timeLimit, const py::object& startRule) {
   api::OptimizeOptions o;
-  o.exact = exact;
-  o.exactLimit = exactLimit;
-  o.untilFound = untilFound;
-  o.timeLimit = timeLimit;
-  o.startRule = startRule;
-  o.clusters = clusters;
-  o.repetitions = repetitions;
-  if (!seed.is_none()) {
-    const py::int_ s = seed.cast<py::int_>();
-    if (PyObject_RichCompareBool(s.ptr(), py::int_(0).ptr(), Py_LT) == 1) {
-      throw api::InvalidInput("The seed is a whole number from 0 to 2**64 - 1.");
-    }
-    o.seed = PyLong_AsUnsignedLongLong(s.ptr());
-    if (PyErr_Occurred()) {
-      PyErr_Clear();
-      throw api::InvalidInput("The seed is a whole number from 0 to 2**64 - 1.");
-    }
-  }
-  o.threads = threads;
+  bool several = false;
+  const std::vector<int> ks = ClusterNumbers(clusters, several);
+  o.clusters = ks.empty() ? 0 : ks.front();
+  o.repetitions = WholeNumber(repetitions, "repetitions");
+  if (!seed.is_none()) o.seed = UnsignedNumber(seed, "seed");
+  o.threads = threads.is_none() ? 0 : WholeNumber(threads, "threads");
+  o.exact = Flag(exact, "exact");
+  o.exactLimit = RealNumber(exactLimit, "exact_limit");
+  o.untilFound = untilFound.is_none() ? 0 : WholeNumber(untilFound, "until_found");
+  o.timeLimit = timeLimit.is_none() ? 0.0 : RealNumber(timeLimit, "time_limit");
+  o.startRule = TextArgument(startRule, "start_rule");
   if (!starts.is_none()) {
     for (py::handle start : starts)
       o.starts.push_back(WholeNumbers(start, "A starting clustering"));
@@ -74,11 +78,15 @@ py::tuple Optimize(api::Problem& p, int clusters, int32_t repetitions, const py:
       }
     };
   }
-  api::OptimizeResult r;
+  std::vector<api::OptimizeResult> results;
   {
     py::gil_scoped_release release;
     try {
-      r = p.Optimize(o);
+      if (several) {
+        results = p.Optimize(o, ks);
+      } else {
+        results.push_back(p.Optimize(o));
+      }
     } catch (...) {
       py::gil_scoped_acquire gil;
       Py_XDECREF(type);
@@ -98,7 +106,9 @@ py::tuple Optimize(api::Problem& p, int clusters, int32_t repetitions, const py:
     Py_XDECREF(value);
     Py_XDECREF(trace);
   }
-  return py::make_tuple(std::move(r), keyboard);
+  py::list found;
+  for (api::OptimizeResult& r : results) found.append(std::move(r));
+  return py::make_tuple(found, keyboard, several);
 }
 
 }  // namespace
@@ -164,8 +174,10 @@ void BindSearch(py::module_& m) {
   py::reinterpret_borrow<py::class_<api::Problem>>(m.attr("Problem"))
       .def("optimize", &Optimize, py::arg("clusters"), py::arg("repetitions"), py::arg("seed"),
            py::arg("threads"), py::arg("starts"), py::arg("progress"), py::arg("exact") = false,
-           py::arg("exact_limit") = 3e8, py::arg("until_found") = 0, py::arg("time_limit") = 0.0,
-           py::arg("start_rule") = "mix")
+           py::arg("exact_limit") = 3e8, py::arg("until_found") = py::none(),
+           py::arg("time_limit") = py::none(), py::arg("start_rule") = "mix",
+           "The search as karvelt.optimize runs it: a list of one Result per series, whether a "
+           "KeyboardInterrupt stopped it, and whether several numbers of clusters were given")
       .def("request_stop", &api::Problem::RequestStop);
 }
 

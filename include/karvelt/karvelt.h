@@ -36,6 +36,11 @@ int UnitLimit();     // units of a network
 int ClusterLimit();  // clusters of a model and of a clustering
 std::string Version();
 
+// A seed drawn for a search given none lies within 0 .. ExactSeedLimit, which every JSON reader
+// keeps exact (many read numbers as doubles); a given seed may be any 64-bit number.
+inline constexpr uint64_t ExactSeedLimit = (uint64_t{1} << 53) - 1;
+uint64_t DrawSeed();
+
 // Block types 0..12 by number, their list-file codes ("-", "com", "rdo", ...) and names
 // ("null", "complete", ...).
 int BlockTypeCount();
@@ -50,7 +55,10 @@ class Network {
   // range. The valued and homogeneity approaches read them as given; the binary criterion reads
   // ties at the tie threshold, as for a file with real values. Names are whole UTF-8 texts; none
   // given: the unit numbers.
-  Network(int units, const std::vector<double>& matrix, std::vector<std::string> names = {});
+  Network(int units, std::vector<double> matrix, std::vector<std::string> names = {});
+  // Throws InvalidInput for a number of units no network may have: a front end asks before it
+  // builds the matrix of so many units.
+  static void CheckUnits(int64_t units);
   // Any network file the console reads, in its format or another one by the extension (.graphml,
   // .gml, .dl, .ncol, .csv). `weight` names the edge attribute that gives the values of ties
   // (empty: "weight" when there is one, else 1).
@@ -93,6 +101,10 @@ class Model {
   // (none given: 1 each).
   Model(int clusters, std::vector<uint16_t> allowed, std::vector<int32_t> penalties = {},
         std::vector<Constraint> constraints = {});
+  // One set of allowed types and one penalty for every block, of as many clusters as the
+  // clustering evaluated or searched has (Clusters() is 0 until then).
+  static Model EveryBlock(uint16_t allowed, int32_t penalty = 1,
+                          std::vector<Constraint> constraints = {});
   // A model file as Load reads it; what the reader took in an unexpected way is in Warnings().
   static Model Read(const std::string& path);
   // Every block null or complete; every block null or regular.
@@ -100,8 +112,11 @@ class Model {
   static Model Regular(int clusters);
 
   int Clusters() const { return clusters_; }
-  uint16_t Allowed(int r, int c) const { return allowed_[static_cast<size_t>(r) * clusters_ + c]; }
-  int32_t Penalty(int r, int c) const { return penalties_[static_cast<size_t>(r) * clusters_ + c]; }
+  bool ForEveryBlock() const { return clusters_ == 0; }
+  // The model of k clusters: this one, or for a model of every block its k x k blocks.
+  Model ForClusters(int k) const;
+  uint16_t Allowed(int r, int c) const { return allowed_[Block(r, c)]; }
+  int32_t Penalty(int r, int c) const { return penalties_[Block(r, c)]; }
   const std::vector<Constraint>& Constraints() const { return constraints_; }
   const std::vector<std::string>& Warnings() const { return warnings_; }
   // The file it was read from and the SHA-256 of that file's bytes (as run's results give it);
@@ -111,6 +126,9 @@ class Model {
 
  private:
   Model() = default;
+  size_t Block(int r, int c) const {
+    return clusters_ ? static_cast<size_t>(r) * clusters_ + c : 0;
+  }
   int clusters_ = 0;
   std::vector<uint16_t> allowed_;
   std::vector<int32_t> penalties_;
@@ -169,7 +187,7 @@ struct DistinctClustering {
 struct OptimizeOptions {
   int clusters = 2;  // of a random series
   int32_t repetitions = 50;
-  std::optional<uint64_t> seed;  // none: one is drawn, and returned
+  std::optional<uint64_t> seed;  // none: one is drawn (DrawSeed), and returned
   int threads = 0;               // 0: all hardware threads
   // Starting clusterings, one repetition each, in place of random ones.
   std::vector<std::vector<int>> starts;
@@ -252,8 +270,14 @@ class Problem {
   const Settings& GetSettings() const { return settings_; }
 
   // `partition` gives every unit a cluster 1..clusters; clusters 0: the largest number given.
+  // A model of every block takes this number of clusters.
   Evaluation Evaluate(const std::vector<int>& partition, int clusters = 0) const;
   OptimizeResult Optimize(const OptimizeOptions& options);
+  // One random series for each number of clusters in turn, all from the one seed (given or
+  // drawn), as run --clusters runs them: every number is checked before the first series runs,
+  // each number once. A stop request ends the series in progress and leaves out the rest.
+  std::vector<OptimizeResult> Optimize(const OptimizeOptions& options,
+                                       const std::vector<int>& clusters);
   // From any thread: the search in progress ends after its repetition.
   void RequestStop() { stopRequested_.store(true); }
   // The messages the program showed during the last call (refusals, warnings).
@@ -263,6 +287,9 @@ class Problem {
   Network network_;
   Model model_;
   Settings settings_;
+  // The checks of a search, before anything runs; the model of its number of clusters.
+  Model CheckedSearch(const OptimizeOptions& options) const;
+  OptimizeResult Search(const OptimizeOptions& options, const Model& model);
   mutable std::vector<std::string> messages_;
   std::atomic<bool> stopRequested_{false};
 };

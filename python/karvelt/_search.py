@@ -1,30 +1,110 @@
 """evaluate() and optimize(): a Problem made from their arguments, and the progress bar."""
 
-import warnings
+import difflib
 import os
 import sys
+import warnings
 
-from ._karvelt import Problem
+from ._karvelt import InvalidInput, Model, Network, Problem
+from ._convert import from_igraph, from_networkx
+
+# The settings of the criterion, which evaluate and optimize share, with their defaults.
+_CRITERION = dict(error_type="constant", values="without", minimal_size=1, weights=None,
+                  priorities=None, dia_density=None, out_density=None, tie_threshold=1,
+                  approach="binary", m=None, homogeneity=None)
+
+_CRITERION_HELP = """
+    The criterion's settings (those of run's options of the same names):
+
+    error_type="constant"  "constant" or "size": how the errors of a block count.
+    values="without"       "without" or "averages": "averages" computes the block values
+                           (.block_values).
+    minimal_size=1         the least size of a cluster whose block may take a type that needs
+                           it (1 to the number of units).
+    weights=None           a dict of block type to weight (0 to 999999), e.g. {"com": 2};
+                           a block type is a code, a name or a number 0..12.
+    priorities=None        a dict of block type to priority (0 to the number of types), set in
+                           turn as the priority list does.
+    dia_density=None       the density a diagonal density block must reach (0.00001 to 1);
+                           None keeps the program's default.
+    out_density=None       the same for the blocks off the diagonal.
+    tie_threshold=1        a tie value of at least this is a tie (the binary approach).
+    approach="binary"      "binary" (ties at the tie threshold), "valued" (with m) or
+                           "homogeneity" (with homogeneity); the latter two read the tie values
+                           and take networks of up to 250 units.
+    m=None                 approach="valued" only, and needed there: the value at which a tie
+                           counts fully, above 0.
+    homogeneity=None       approach="homogeneity" only: "ss" (sums of squares, the default) or
+                           "ad" (absolute deviations).
+"""
+
+_NETWORK_HELP = """
+    network is a karvelt.Network or anything karvelt.Network() takes (an n x n numpy array or
+    nested lists of numbers), or a networkx or igraph graph (as Network.from_networkx and
+    Network.from_igraph read them, the values from the edge attribute "weight" where there is
+    one). model is a
+    karvelt.Model or what karvelt.Model() takes: one list of type codes (the set of every
+    block, as ["null", "complete"]) or k x k nested lists.
+"""
 
 
-def _problem(network, model, settings):
-    return Problem(network, model, **settings)
+def _network(network):
+    if isinstance(network, Network):
+        return network
+    module = type(network).__module__.split(".")[0]
+    if module == "networkx":
+        return from_networkx(network)
+    if module == "igraph":
+        return from_igraph(network, weight="weight" if "weight" in
+                           network.es.attributes() else None)
+    if isinstance(network, (str, bytes, os.PathLike)):
+        raise InvalidInput("network is a karvelt.Network, a matrix or a graph, not the file name "
+                           "%r: read the file with karvelt.Network.read(path)." % (network,))
+    return Network(network)
+
+
+def _model(model):
+    if isinstance(model, Model):
+        return model
+    if isinstance(model, (str, bytes, os.PathLike)):
+        raise InvalidInput("model is a karvelt.Model or its blocks, not the file name %r: read "
+                           "the file with karvelt.Model.read(path)." % (model,))
+    return Model(model)
+
+
+def _refuse_unknown(function, unknown, valid):
+    names = []
+    for name in unknown:
+        close = difflib.get_close_matches(name, valid, n=1)
+        names.append(name + (" (did you mean %s?)" % close[0] if close else ""))
+    raise InvalidInput("%s() has no setting %s; its settings are %s." %
+                       (function, ", ".join(names), ", ".join(valid)))
 
 
 def evaluate(network, model, partition, *, clusters=None, error_type="constant",
              values="without", minimal_size=1, weights=None, priorities=None,
              dia_density=None, out_density=None, tie_threshold=1, approach="binary", m=None,
-             homogeneity=None):
-    """The criterion of a clustering (cluster numbers 1..k, one per unit) as the list file
-    prints it: .error, .block_types, .block_errors, .block_real_errors, .block_values,
-    .constraint_penalty. approach="valued" with m (the value a tie must reach) or
-    approach="homogeneity" with homogeneity="ss" (the default) or "ad" read the tie values."""
-    problem = Problem(network, model, error_type=error_type, values=values,
+             homogeneity=None, **unknown):
+    """The criterion of a clustering as the list file prints it.
+
+    partition gives each unit its cluster, 1..k, in the order of the network's units.
+    clusters=None is k, the number of clusters; None takes the largest number of the partition.
+
+    Returns an Evaluation: .error, .clusters, .block_types (codes, None where no type could be
+    chosen), .block_errors (whole numbers), .block_real_errors (as run --json gives them),
+    .block_values (with values="averages", else None), .constraint_penalty.
+    """
+    if unknown:
+        _refuse_unknown("evaluate", unknown, ["clusters"] + list(_CRITERION))
+    problem = Problem(_network(network), _model(model), error_type=error_type, values=values,
                       minimal_size=minimal_size, weights=weights, priorities=priorities,
                       dia_density=dia_density, out_density=out_density,
                       tie_threshold=tie_threshold, approach=approach, m=m,
                       homogeneity=homogeneity)
     return problem.evaluate(partition, clusters)
+
+
+evaluate.__doc__ += _NETWORK_HELP + _CRITERION_HELP
 
 
 class _Bar:
@@ -44,12 +124,15 @@ class _Bar:
                           "] %d/%d repetitions" % (done, planned))
         if done == planned:
             self.stream.write("\n")
+            self.shown = -1
         self.stream.flush()
 
 
 def _starts(start):
     if start is None:
         return None
+    if isinstance(start, (str, bytes)) or not hasattr(start, "__iter__"):
+        raise InvalidInput("start is a partition or a list of partitions, not %r." % (start,))
     rows = list(start)
     if rows and all(hasattr(row, "__len__") and not isinstance(row, str) for row in rows):
         return rows
@@ -58,42 +141,78 @@ def _starts(start):
 
 def optimize(network, model, clusters=2, *, repetitions=50, seed=None, threads=None,
              start=None, progress=False, exact=False, exact_limit=3e8, until_found=None,
-             time_limit=None, start_rule="mix", **settings):
-    """The console's search: `repetitions` random starts of `clusters` clusters, or one
-    repetition from each starting partition in `start`. Returns a Result (.error, .partition,
-    .best_ten, .equivalent_optima, .distinct, .evaluation, .seed, .ended_by, .warnings,
-    .to_json(), .picture(path)).
+             time_limit=None, start_rule="mix", error_type="constant", values="without",
+             minimal_size=1, weights=None, priorities=None, dia_density=None, out_density=None,
+             tie_threshold=1, approach="binary", m=None, homogeneity=None, **unknown):
+    """The console's search for the clustering that fits the model best.
 
-    exact=True searches every partition into exactly `clusters` non-empty clusters instead
-    (refused above `exact_limit` partitions): .certified is then True and .optima lists the
-    optimal partitions (.optima_count of them). until_found=N ends a random series once its
-    best was found N times, time_limit=SECONDS after the repetition that passes the time
-    (`repetitions` is then the most it runs). start_rule draws the random starts: "mix" (the
-    console scripts' rule), "profiles" or "uniform". A best found only once is told by a
-    Python warning and in .warnings.
+    clusters=2             the number of clusters of the random starts, or several of them (a
+                           list, a range(2, 5), ...): one series for each, in turn, as
+                           run --clusters 2-4 runs them, all from the one seed; then a list of
+                           one Result per number, in the order given.
+    repetitions=50         the random starts of a series (the most it runs with until_found
+                           or time_limit).
+    seed=None              the random generator's seed, a whole number 0..2**64 - 1; None
+                           draws one (from 0 to 2**53 - 1), which .seed returns.
+    threads=None           worker threads; None or 0: all hardware threads. The result is the
+                           same for any number.
+    start=None             one starting partition, or a list of them, one repetition each, in
+                           place of random starts (their number of clusters is theirs).
+    progress=False         True draws a progress bar on standard error; a callable is called
+                           as progress(done, planned) after every repetition.
+    exact=False            True searches every partition into exactly `clusters` non-empty
+                           clusters instead: .certified is then True and .optima lists the
+                           optimal partitions (the first 1000 of .optima_count).
+    exact_limit=3e8        the exact search is refused for more partitions than this.
+    until_found=None       N ends a random series once its best was found N times.
+    time_limit=None        SECONDS ends a random series after the repetition that passes them.
+    start_rule="mix"       how random starts are drawn: "mix" (the console scripts' rule),
+                           "profiles" or "uniform".
 
-    Ctrl-C ends the search after the repetition in progress and raises KeyboardInterrupt with
-    the result so far as its .result."""
-    problem = _problem(network, model, settings)
+    Returns a Result: .error, .partition, .best_ten (.error, .partition, .repetition),
+    .equivalent_optima, .distinct (.partition, .error, .found, .in_best_ten), .evaluation,
+    .seed, .clusters, .repetitions, .stopped, .ended_by, .warnings, .certified, .optima,
+    .optima_count, .to_json() (run's --json document), .picture(path).
+
+    A best found only once is told by a Python warning and in .warnings. Ctrl-C ends the search
+    after the repetition in progress and raises KeyboardInterrupt with the result so far as its
+    .result (and the results of every series run, the last one stopped, as .results).
+    """
+    if unknown:
+        _refuse_unknown("optimize", unknown,
+                        ["clusters", "repetitions", "seed", "threads", "start", "progress",
+                         "exact", "exact_limit", "until_found", "time_limit", "start_rule"] +
+                        list(_CRITERION))
     if progress is True:
         callback = _Bar()
+    elif progress is False or progress is None:
+        callback = None
     elif callable(progress):
         callback = progress
     else:
-        callback = None
-    if threads is None:
-        threads = 0
-    result, interrupted = problem.optimize(clusters, repetitions, seed, threads, _starts(start),
-                                           callback, exact=exact, exact_limit=exact_limit,
-                                           until_found=until_found or 0,
-                                           time_limit=time_limit or 0.0, start_rule=start_rule)
-    for text in result.warnings:
-        warnings.warn("karvelt: clusters %d: %s" % (result.clusters, text), stacklevel=2)
+        raise InvalidInput("progress is True, False or a callable progress(done, planned), "
+                           "not %r." % (progress,))
+    problem = Problem(_network(network), _model(model), error_type=error_type, values=values,
+                      minimal_size=minimal_size, weights=weights, priorities=priorities,
+                      dia_density=dia_density, out_density=out_density,
+                      tie_threshold=tie_threshold, approach=approach, m=m,
+                      homogeneity=homogeneity)
+    results, interrupted, several = problem.optimize(
+        clusters, repetitions, seed, threads, _starts(start), callback, exact=exact,
+        exact_limit=exact_limit, until_found=until_found, time_limit=time_limit,
+        start_rule=start_rule)
+    for result in results:
+        for text in result.warnings:
+            warnings.warn("karvelt: clusters %d: %s" % (result.clusters, text), stacklevel=2)
     if interrupted:
         if isinstance(callback, _Bar):
             callback.stream.write("\n")
         error = KeyboardInterrupt("the search was stopped after repetition %d" %
-                                  result.repetitions)
-        error.result = result
+                                  results[-1].repetitions)
+        error.result = results[-1]
+        error.results = results
         raise error
-    return result
+    return results if several else results[0]
+
+
+optimize.__doc__ += _NETWORK_HELP + _CRITERION_HELP

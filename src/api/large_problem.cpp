@@ -1,7 +1,6 @@
 // Problems of more units than the analysis state holds: the state keeps the model and the
 // parameters as a Load leaves them, the large engine the network and the clusterings.
 #include <algorithm>
-#include <random>
 #include <string>
 #include <thread>
 
@@ -57,12 +56,7 @@ OptimizeResult OptimizeLarge(const AnalysisState& s, const Network& network, con
                              const OptimizeOptions& o, const std::atomic<bool>& stop) {
   const large::LargeProblem p = ProblemOf(s, network, model);
   OptimizeResult result;
-  if (o.seed) {
-    result.seed = *o.seed;
-  } else {
-    std::random_device device;
-    result.seed = (static_cast<uint64_t>(device()) << 32) ^ device();
-  }
+  result.seed = o.seed ? *o.seed : DrawSeed();
   RandomGenerator random;
   random.Seed(result.seed);
 

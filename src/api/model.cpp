@@ -87,6 +87,24 @@ Model::Model(int clusters, std::vector<uint16_t> allowed, std::vector<int32_t> p
   }
 }
 
+Model Model::EveryBlock(uint16_t allowed, int32_t penalty, std::vector<Constraint> constraints) {
+  // Checked as a model of one cluster, which has one block.
+  Model m(1, {allowed}, {penalty}, std::move(constraints));
+  m.clusters_ = 0;
+  return m;
+}
+
+Model Model::ForClusters(int k) const {
+  if (!ForEveryBlock()) return *this;
+  if (k < 1 || k > ClusterLimit()) {
+    throw InvalidInput("A model has from 1 to " + std::to_string(ClusterLimit()) +
+                       " clusters, not " + std::to_string(k) + ".");
+  }
+  const size_t blocks = static_cast<size_t>(k) * static_cast<size_t>(k);
+  return Model(k, std::vector<uint16_t>(blocks, allowed_[0]),
+               std::vector<int32_t>(blocks, penalties_[0]), constraints_);
+}
+
 Model Model::Structural(int clusters) {
   return Uniform(clusters, Bit(TypeNull) | Bit(TypeComplete));
 }

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "api/api_state.h"
@@ -14,13 +15,17 @@ namespace karvelt::api {
 int UnitLimit() { return large::LargeUnitLimit; }
 int ClusterLimit() { return MaxClusters; }
 
-Network::Network(int units, const std::vector<double>& matrix, std::vector<std::string> names)
-    : units_(units), names_(std::move(names)) {
+void Network::CheckUnits(int64_t units) {
   if (units < 1) throw InvalidInput("A network needs at least one unit.");
   if (units > UnitLimit()) {
     throw InvalidInput("The network has " + std::to_string(units) + " units; at most " +
                        std::to_string(UnitLimit()) + " are possible.");
   }
+}
+
+Network::Network(int units, std::vector<double> matrix, std::vector<std::string> names)
+    : units_(units), names_(std::move(names)) {
+  CheckUnits(units);
   const size_t cells = static_cast<size_t>(units) * static_cast<size_t>(units);
   if (matrix.size() != cells) {
     throw InvalidInput("The matrix of " + std::to_string(units) + " units needs " +
@@ -46,46 +51,74 @@ Network::Network(int units, const std::vector<double>& matrix, std::vector<std::
     values_.push_back(WholeValue(v));
   }
   // As the reader takes "-0.0": the zero without a sign.
-  realValues_.reserve(cells);
-  for (const double v : matrix) realValues_.push_back(v + 0.0);
+  for (double& v : matrix) v += 0.0;
+  realValues_ = std::move(matrix);
 }
 
-Network Network::Read(const std::string& path, const std::string& weight) {
-  // The Load's reader holds up to 250 units; a larger network is read into vectors of its size.
-  if (!IsForeignNetworkFile(path) && large::HeaderUnits(path) > MaxUnits) {
-    Network net;
+namespace {
+
+// The units a network file's header gives, 0 where the header cannot be read: the Load's reader
+// then says why.
+int HeaderUnits(const std::string& path) {
+  try {
+    return large::HeaderUnits(path);
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
+// A file of another tool's format read with the limit of the library: the network when it is
+// beyond what a Load holds, none when a Load's reader is to read it. A refusal that the Load's
+// reader gives otherwise (as its limit of units) is the library's, and thrown: a fault both find
+// alike is left to the Load's reader, whose message it is.
+std::optional<ForeignNetwork> LargeForeign(const std::string& path, const std::string& weight) {
+  TextFile f;
+  try {
+    if (!f.OpenRead(path, TextKind::Text)) return std::nullopt;
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  try {
+    ForeignNetwork foreign = ReadForeignNetwork(f.Ahead(), path, weight, UnitLimit());
+    if (foreign.Units() > MaxUnits) return foreign;
+  } catch (const std::exception& e) {
+    const std::string large = e.what();
     try {
-      large::NetworkText text = large::ReadLargeNetwork(path);
-      net.units_ = text.units;
-      net.names_ = std::move(text.names);
-      net.values_ = std::move(text.values);
-      net.realValues_ = std::move(text.realValues);
-    } catch (const std::exception& e) {
-      throw Error(e.what());
+      ReadForeignNetwork(f.Ahead(), path, weight);
+    } catch (const std::exception& small) {
+      if (large != small.what()) throw Error(large);
     }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+// Every failure, wherever it arises, is the library's Error with the program's message.
+Network Network::Read(const std::string& path, const std::string& weight) try {
+  // The Load's reader holds up to 250 units; a larger network is read into vectors of its size.
+  if (!IsForeignNetworkFile(path) && HeaderUnits(path) > MaxUnits) {
+    large::NetworkText text = large::ReadLargeNetwork(path);
+    Network net;
+    net.units_ = text.units;
+    net.names_ = std::move(text.names);
+    net.values_ = std::move(text.values);
+    net.realValues_ = std::move(text.realValues);
     net.file_ = path;
     return net;
   }
   if (IsForeignNetworkFile(path)) {
     // Read whole to learn its size; one a Load takes is read again as the Load reads it, so
     // that what it refuses, and how, stays its own.
-    TextFile f;
-    if (f.OpenRead(path, TextKind::Text)) {
-      try {
-        ForeignNetwork foreign = ReadForeignNetwork(f.Ahead(), path, weight, UnitLimit());
-        if (foreign.Units() > MaxUnits) {
-          Network net;
-          net.file_ = path;
-          net.units_ = foreign.Units();
-          net.names_ = std::move(foreign.names);
-          net.values_.reserve(foreign.values.size());
-          for (const double v : foreign.values) net.values_.push_back(WholeValue(v));
-          net.realValues_ = std::move(foreign.values);
-          return net;
-        }
-      } catch (const std::exception&) {
-        // Left to the Load's reader, for its message.
-      }
+    if (std::optional<ForeignNetwork> foreign = LargeForeign(path, weight)) {
+      Network net;
+      net.file_ = path;
+      net.units_ = foreign->Units();
+      net.names_ = std::move(foreign->names);
+      net.values_.reserve(foreign->values.size());
+      for (const double v : foreign->values) net.values_.push_back(WholeValue(v));
+      net.realValues_ = std::move(foreign->values);
+      return net;
     }
   }
   std::vector<std::string> messages;
@@ -109,10 +142,6 @@ Network Network::Read(const std::string& path, const std::string& weight) {
     }
   } catch (const ProgramExit&) {
     detail::FailWithMessages(messages, "The network file " + path + " cannot be read.");
-  } catch (const Error&) {
-    throw;
-  } catch (const std::exception& e) {
-    throw Error(e.what());
   }
   Network net;
   net.file_ = path;
@@ -123,6 +152,10 @@ Network Network::Read(const std::string& path, const std::string& weight) {
   net.values_.assign(s.NetworkMatrix.begin() + 1, s.NetworkMatrix.begin() + 1 + n * n);
   net.realValues_.assign(s.ValueMatrix.begin() + 1, s.ValueMatrix.begin() + 1 + n * n);
   return net;
+} catch (const Error&) {
+  throw;
+} catch (const std::exception& e) {
+  throw Error(e.what());
 }
 
 }  // namespace karvelt::api

@@ -242,7 +242,7 @@ Problem::Problem(Network network, Model model, Settings settings)
   detail::RecordingUi ui(messages);
   AnalysisState s;
   s.SetUi(&ui);
-  detail::LoadState(s, network_, model_, settings_);
+  detail::LoadState(s, network_, model_.ForClusters(1), settings_);
   messages_ = messages;
 }
 
@@ -266,8 +266,9 @@ Evaluation Problem::Evaluate(const std::vector<int>& partition, int clusters) co
   detail::RecordingUi ui(messages_);
   AnalysisState s;
   s.SetUi(&ui);
-  detail::LoadState(s, network_, model_, settings_);
-  if (network_.Units() > MaxUnits) return detail::EvaluateLarge(s, network_, model_, partition, k);
+  const Model model = model_.ForClusters(k);
+  detail::LoadState(s, network_, model, settings_);
+  if (network_.Units() > MaxUnits) return detail::EvaluateLarge(s, network_, model, partition, k);
   s.ClusterCount = k;
   s.ClusterSize.fill(0);
   for (size_t u = 0; u < partition.size(); ++u) {

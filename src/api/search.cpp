@@ -23,11 +23,6 @@ using nlohmann::json;
 
 constexpr int32_t MostRepetitions = 2147483646;
 
-uint64_t DrawSeed() {
-  std::random_device device;
-  return (static_cast<uint64_t>(device()) << 32) ^ device();
-}
-
 // The starting clusterings as records of an analysis file, which the Run takes one repetition
 // each, as the console takes the records of --start-analysis.
 std::string StartRecords(const std::vector<std::vector<int>>& starts, int units, int clusters) {
@@ -51,7 +46,46 @@ std::vector<int> Ints(const json& a) { return a.get<std::vector<int>>(); }
 
 std::string Version() { return KARVELT_VERSION; }
 
+uint64_t DrawSeed() {
+  std::random_device device;
+  return ((static_cast<uint64_t>(device()) << 32) ^ device()) & ExactSeedLimit;
+}
+
 OptimizeResult Problem::Optimize(const OptimizeOptions& o) {
+  const Model model = CheckedSearch(o);
+  return Search(o, model);
+}
+
+std::vector<OptimizeResult> Problem::Optimize(const OptimizeOptions& options,
+                                              const std::vector<int>& clusters) {
+  if (clusters.empty()) throw InvalidInput("A search needs a number of clusters.");
+  if (!options.starts.empty()) {
+    throw InvalidInput(
+        "Starting clusterings give their own number of clusters: a search of "
+        "several numbers of clusters takes none.");
+  }
+  OptimizeOptions o = options;
+  std::vector<Model> models;
+  for (size_t i = 0; i < clusters.size(); ++i) {
+    if (std::find(clusters.begin(), clusters.begin() + static_cast<std::ptrdiff_t>(i),
+                  clusters[i]) != clusters.begin() + static_cast<std::ptrdiff_t>(i)) {
+      throw InvalidInput("The numbers of clusters give " + std::to_string(clusters[i]) +
+                         " twice; each number is searched once.");
+    }
+    o.clusters = clusters[i];
+    models.push_back(CheckedSearch(o));
+  }
+  if (!o.seed) o.seed = DrawSeed();
+  std::vector<OptimizeResult> results;
+  for (size_t i = 0; i < clusters.size(); ++i) {
+    o.clusters = clusters[i];
+    results.push_back(Search(o, models[i]));
+    if (results.back().stopped) break;
+  }
+  return results;
+}
+
+Model Problem::CheckedSearch(const OptimizeOptions& o) const {
   const int n = network_.Units();
   int startClusters = 0;
   for (const std::vector<int>& start : o.starts) {
@@ -65,12 +99,15 @@ OptimizeResult Problem::Optimize(const OptimizeOptions& o) {
   }
   const bool random = o.starts.empty();
   if (random) {
-    const int most = std::min({n, model_.Clusters(), ClusterLimit()});
+    const int modelClusters = model_.ForEveryBlock() ? ClusterLimit() : model_.Clusters();
+    const int most = std::min({n, modelClusters, ClusterLimit()});
     if (o.clusters < 1 || o.clusters > most) {
       throw InvalidInput("A random start needs from 1 to " + std::to_string(most) +
-                         " clusters for " + std::to_string(n) + " units and a model of " +
-                         std::to_string(model_.Clusters()) + "; the number of clusters is " +
-                         std::to_string(o.clusters) + ".");
+                         " clusters for " + std::to_string(n) + " units and " +
+                         (model_.ForEveryBlock()
+                              ? std::string("a model of every block")
+                              : "a model of " + std::to_string(model_.Clusters())) +
+                         "; the number of clusters is " + std::to_string(o.clusters) + ".");
     }
     if (o.repetitions < 1 || o.repetitions > MostRepetitions) {
       throw InvalidInput("The number of repetitions is from 1 to " +
@@ -93,22 +130,28 @@ OptimizeResult Problem::Optimize(const OptimizeOptions& o) {
     throw InvalidInput("The number of threads is 0 (all) or more, not " +
                        std::to_string(o.threads) + ".");
   }
+  if (n > MaxUnits && (o.exact || o.untilFound > 0 || o.timeLimit > 0.0 || o.startRule != "mix")) {
+    throw InvalidInput(
+        "The exact search, the stopping rules and the start rules other than mix are for "
+        "networks of at most " +
+        std::to_string(MaxUnits) + " units.");
+  }
+  return model_.ForClusters(random ? o.clusters : startClusters);
+}
 
+OptimizeResult Problem::Search(const OptimizeOptions& o, const Model& model) {
+  const int n = network_.Units();
+  const bool random = o.starts.empty();
+  const int startClusters = random ? 0 : detail::CheckedPartition(o.starts.front(), n, 0);
+  const char* const startRules[] = {"mix", "profiles", "uniform"};
+  const auto rule = std::find(std::begin(startRules), std::end(startRules), o.startRule);
   messages_.clear();
   stopRequested_.store(false);
   detail::RecordingUi ui(messages_);
   AnalysisState s;
   s.SetUi(&ui);
-  detail::LoadState(s, network_, model_, settings_);
-  if (n > MaxUnits) {
-    if (o.exact || o.untilFound > 0 || o.timeLimit > 0.0 || o.startRule != "mix") {
-      throw InvalidInput(
-          "The exact search, the stopping rules and the start rules other than mix are for "
-          "networks of at most " +
-          std::to_string(MaxUnits) + " units.");
-    }
-    return detail::OptimizeLarge(s, network_, model_, o, stopRequested_);
-  }
+  detail::LoadState(s, network_, model, settings_);
+  if (n > MaxUnits) return detail::OptimizeLarge(s, network_, model, o, stopRequested_);
   OptimizeResult result;
   result.seed = o.seed ? *o.seed : DrawSeed();
   s.Random.Seed(result.seed);
@@ -193,7 +236,7 @@ OptimizeResult Problem::Optimize(const OptimizeOptions& o) {
   result.evaluation = detail::EvaluationOf(s, s.CurrentClusterCount);
 
   json network = NetworkJson(s, "");
-  result.json = detail::ResultDocument(s, std::move(network), network_, model_, o, result.seed,
+  result.json = detail::ResultDocument(s, std::move(network), network_, model, o, result.seed,
                                        std::move(series));
   return result;
 }
@@ -233,7 +276,7 @@ std::string ResultDocument(const AnalysisState& s, json network, const Network& 
               {"network", network},      {"model", model},
               {"files", nullptr},        {"series", json::array({series})}};
   // As run writes it: a seed beyond what a double holds exactly is also given in decimal.
-  if (seed > (uint64_t{1} << 53) - 1) doc["seed_text"] = std::to_string(seed);
+  if (seed > ExactSeedLimit) doc["seed_text"] = std::to_string(seed);
   return doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
-#include <random>
 
 #include "console/console_interrupt.h"
 #include "criterion/model_defaults.h"
@@ -33,7 +32,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uint64_t ExactSeedLimit = (uint64_t{1} << 53) - 1;
 const char* const SaveWords[] = {"no", "ask", "opt", "all"};
 
 std::string Join(const std::string& dir, const std::string& name) {
@@ -275,10 +273,7 @@ RunOutcome RunLargePipeline(const RunOptions& o, const std::vector<std::string>&
   }
   if (units > large::LargeUnitLimit) return fail(ExitFailure, large::TooManyUnitsMessage(units));
 
-  const uint64_t seed = o.seed ? *o.seed : [] {
-    std::random_device device;
-    return ((static_cast<uint64_t>(device()) << 32) ^ device()) & ExactSeedLimit;
-  }();
+  const uint64_t seed = o.seed ? *o.seed : api::DrawSeed();
   const std::string stem =
       fs::path(o.network).stem().string() + "-" + fs::path(o.model).stem().string();
   const std::string listFile = Join(o.outDir, stem + ".lst");
@@ -395,7 +390,7 @@ RunOutcome RunLargePipeline(const RunOptions& o, const std::vector<std::string>&
                      {"model", ModelJson(o.model, modelClusters)},
                      {"files", files},
                      {"series", series}};
-  if (seed > ExactSeedLimit) outcome.results["seed_text"] = std::to_string(seed);
+  if (seed > api::ExactSeedLimit) outcome.results["seed_text"] = std::to_string(seed);
   outcome.status = ExitOk;
   return outcome;
 }

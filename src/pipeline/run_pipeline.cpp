@@ -7,7 +7,6 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
-#include <random>
 #include <sstream>
 #include <streambuf>
 
@@ -16,6 +15,7 @@
 #include "environment/environment_file.h"
 #include "environment/format.h"
 #include "environment/replace_file.h"
+#include "karvelt/karvelt.h"
 #include "pipeline/large_run.h"
 #include "pipeline/merge_command.h"
 #include "pipeline/output_file.h"
@@ -38,7 +38,6 @@ const char* const ChoiceWords[][4] = {{"constant", "size"}, {"without", "average
 const char* const SaveWords[] = {"no", "ask", "opt", "all"};
 constexpr int DensityType = 9;
 constexpr const char* PartitionAnswer = "the partition file";
-constexpr uint64_t ExactSeedLimit = (uint64_t{1} << 53) - 1;
 
 // An input stream whose lines are asked for one at a time, when the session reads them, so that
 // each answer can depend on what the session has done so far.
@@ -97,7 +96,7 @@ class Pipeline {
 
   RunOutcome Run(const std::vector<std::string>& commandLine, std::ostream* progress) {
     RunOutcome outcome;
-    const uint64_t seed = o_.seed ? *o_.seed : DrawSeed();
+    const uint64_t seed = o_.seed ? *o_.seed : api::DrawSeed();
     // Runs of several models of one network share a folder.
     const std::string stem =
         fs::path(o_.network).stem().string() + "-" + fs::path(o_.model).stem().string();
@@ -205,17 +204,11 @@ class Pipeline {
     if (!o_.evaluate.empty()) outcome.results["evaluation"] = evaluation_;
     // A given seed beyond what a double holds exactly is also written as text, so no reader
     // loses it.
-    if (seed > ExactSeedLimit) outcome.results["seed_text"] = std::to_string(seed);
+    if (seed > api::ExactSeedLimit) outcome.results["seed_text"] = std::to_string(seed);
     return outcome;
   }
 
  private:
-  // Within 0 .. 2^53 - 1, which every JSON reader keeps exact (many read numbers as doubles).
-  static uint64_t DrawSeed() {
-    std::random_device device;
-    return ((static_cast<uint64_t>(device()) << 32) ^ device()) & ExactSeedLimit;
-  }
-
   // Everything that can be checked before the first repetition, before anything is created:
   // the inputs, the outputs against the inputs and each other, the folders written to. Then the
   // folder of the run's files is created. Not 0, with the message given, when the run cannot

@@ -194,7 +194,7 @@ def test_approaches_read_the_real_values_of_a_network_from_memory():
     net = karvelt.Network(m)
     assert net.real_matrix.tolist() == m and net.matrix.tolist() == [[0, 7, 0], [7, 0, 3],
                                                                       [7, 7, 0]]
-    model = karvelt.Model(["dnc", "com", "dnc", "dnc"])
+    model = karvelt.Model([["dnc", "com"], ["dnc", "dnc"]])
     for settings, error in [({"approach": "valued", "m": 2}, 1.5),  # 2 - 0.5; 3 reaches m
                             ({"approach": "valued", "m": 4}, 4.5),  # 3.5 + 1
                             ({"approach": "homogeneity"}, 3.125),  # 2 * 1.25 ** 2
@@ -217,8 +217,9 @@ def test_models_from_memory():
     assert m.clusters == 2
     assert m.blocks == [[["com"], ["-", "reg"]], [["-"], ["com"]]]
     assert m.penalties.tolist() == [[1, 2], [3, 4]] and m.constraints == [(1, 5, 1, 2)]
-    flat = karvelt.Model(["com", "-", "-", "com"])
-    assert flat.clusters == 2
+    # A flat list of codes is the set of every block, of as many clusters as the clustering has.
+    every = karvelt.Model(["com", "-", "-", "com"])
+    assert every.clusters is None and every.blocks == ["-", "com"] and every.penalties == 1
     assert karvelt.Model.regular(3).blocks[0][0] == ["-", "reg"]
     net = karvelt.Network([[0, 1], [1, 0]], names=["a", "b"])
     e = karvelt.evaluate(net, karvelt.Model.structural(2), [1, 1])
@@ -248,7 +249,7 @@ REFUSALS = [
     (lambda: karvelt.optimize(karvelt.Network(np.zeros((300, 300))), karvelt.Model.structural(2),
                               2, approach="homogeneity"), "up to 250 units, not 300"),
     (lambda: karvelt.Model(["com", "squiggle", "-", "-"]), '"squiggle" is no block type'),
-    (lambda: karvelt.Model(["com", "-", "-"]), "k x k lists or k * k items"),
+    (lambda: karvelt.Model(["com", ["-"], "-", "-"]), "these blocks mix codes and lists"),
     (lambda: karvelt.evaluate(karvelt.Network(np.zeros((3, 3))), karvelt.Model.structural(2),
                               [1, 2]), "gives 2 units, the network has 3"),
     (lambda: karvelt.evaluate(karvelt.Network(np.zeros((3, 3))), karvelt.Model.structural(2),
@@ -264,14 +265,15 @@ REFUSALS = [
     (lambda: karvelt.optimize(karvelt.Network(np.zeros((3, 3))), karvelt.Model.structural(2), 3),
      "from 1 to 2 clusters"),
     (lambda: karvelt.optimize(karvelt.Network(np.zeros((3, 3))), karvelt.Model.structural(2), 2,
-                              seed=-1), "The seed"),
+                              seed=-1), "seed is a whole number from 0 to 2**64 - 1, not -1"),
 ]
 
 
 @pytest.mark.parametrize("call,message", REFUSALS)
 def test_bad_input_raises_value_error_with_the_programs_message(call, message):
-    with pytest.raises(ValueError, match=None) as refused:
+    with pytest.raises(karvelt.InvalidInput) as refused:
         call()
+    assert isinstance(refused.value, ValueError) and isinstance(refused.value, karvelt.Error)
     assert message in str(refused.value)
 
 

@@ -30,6 +30,12 @@ uint64_t SeedOf(const std::string& text) {
   return seed;
 }
 
+// A number where a double holds the seed exactly (every drawn seed), else its decimal digits.
+SEXP SeedValue(uint64_t seed) {
+  if (seed <= api::ExactSeedLimit) return Rcpp::wrap(static_cast<double>(seed));
+  return Rcpp::wrap(std::to_string(seed));
+}
+
 }  // namespace
 
 }  // namespace karvelt::r
@@ -117,7 +123,7 @@ Rcpp::List kv_optimize(Rcpp::List network, Rcpp::List model, Rcpp::List settings
                                                    Rcpp::Named("inBestTen") = distinctInTen,
                                                    Rcpp::Named("clustering") = distinctClusterings),
       Rcpp::Named("equivalentOptima") = static_cast<double>(res.equivalentOptima),
-      Rcpp::Named("seed") = std::to_string(res.seed), Rcpp::Named("clusters") = res.clusters,
+      Rcpp::Named("seed") = r::SeedValue(res.seed), Rcpp::Named("clusters") = res.clusters,
       Rcpp::Named("repetitions") = res.repetitions, Rcpp::Named("stopped") = res.stopped,
       Rcpp::Named("interrupted") = interrupted, Rcpp::Named("cells") = cells,
       Rcpp::Named("json") = res.json);
