@@ -21,6 +21,10 @@ kv_read_network <- function(path) {
     .Call(`_karvelt_kv_read_network`, path)
 }
 
+kv_limits <- function() {
+    .Call(`_karvelt_kv_limits`)
+}
+
 kv_optimize <- function(network, model, settings, k, rep, seed, threads, starts, rules) {
     .Call(`_karvelt_kv_optimize`, network, model, settings, k, rep, seed, threads, starts, rules)
 }

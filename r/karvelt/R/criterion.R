@@ -1,16 +1,28 @@
+# A value as a message shows it: a number in full, anything else deparsed and cut short.
+.shown <- function(x) {
+  if (is.numeric(x) && length(x) == 1 && !is.na(x)) {
+    return(format(x, scientific = FALSE, digits = 15))
+  }
+  text <- paste(deparse(x, width.cutoff = 60L, nlines = 1L), collapse = "")
+  if (nchar(text) > 60) paste0(substr(text, 1, 57), "...") else text
+}
+
 .whole <- function(x, what) {
   if (!is.numeric(x) || length(x) != 1 || is.na(x) || x != round(x) || abs(x) > .Machine$integer.max) {
-    stop(what, " is a whole number.")
+    stop(what, " must be a whole number, not ", .shown(x), ".")
   }
   as.integer(x)
 }
+
+# The library's limits: units of a network, clusters of a model and of a clustering.
+.limits <- function() kv_limits()
 
 # Weights or priorities by type: a named vector or list, names the types' codes or names.
 .byType <- function(x, what) {
   if (is.null(x)) return(NULL)
   if (is.list(x)) x <- unlist(x)
   if (!is.numeric(x) || is.null(names(x)) || any(!nzchar(names(x))) || anyNA(x)) {
-    stop(what, " is a named vector such as c(com = 2): a number for each type named.")
+    stop(what, " must be a named vector such as c(com = 2): a number for each type named.")
   }
   storage.mode(x) <- "double"
   x
@@ -43,7 +55,9 @@
   }
   density <- function(d, what) {
     if (is.null(d)) return(NULL)
-    if (!is.numeric(d) || length(d) != 1 || is.na(d)) stop(what, " is a number.")
+    if (!is.numeric(d) || length(d) != 1 || is.na(d)) {
+      stop(what, " must be a number, not ", .shown(d), ".")
+    }
     as.double(d)
   }
   list(errorType = errorType, averages = averages,
@@ -73,8 +87,14 @@
     else stop("clu is one clustering of a one-mode network: a vector of cluster numbers.")
   }
   if (is.factor(clu)) clu <- as.integer(clu)
-  if (!is.numeric(clu) || anyNA(clu) || any(clu != round(clu))) {
+  if (!is.numeric(clu) || anyNA(clu) || any(clu != round(clu)) ||
+      any(clu < -.Machine$integer.max)) {
     stop("clu is a vector of whole cluster numbers 1..k, one for each unit.")
+  }
+  # Before a model of that many clusters is made for it.
+  most <- .limits()$clusters
+  if (length(clu) && max(clu) > most) {
+    stop("A clustering has from 1 to ", most, " clusters, not ", .shown(max(clu)), ".")
   }
   as.integer(clu)
 }

@@ -59,11 +59,17 @@ print.karveltModel <- function(x, ...) {
     return(blockModel)
   }
   if (is.null(blocks)) stop("Give the allowed block types (blocks) or a model.")
+  # The number of clusters is checked before k x k blocks are made or looked at.
+  clusters <- function(k) {
+    most <- .limits()$clusters
+    if (k < 1 || k > most) stop("A model has from 1 to ", most, " clusters, not ", .shown(k), ".")
+    k
+  }
   if (is.list(blocks) && length(dim(blocks)) == 2) {
     if (nrow(blocks) != ncol(blocks)) {
       stop("A pre-specified model is a k x k list, not ", nrow(blocks), " x ", ncol(blocks), ".")
     }
-    m <- nrow(blocks)
+    m <- clusters(nrow(blocks))
     sets <- vapply(seq_len(m * m), function(b) {
       .typeSet(unlist(blocks[[(b - 1) %/% m + 1, (b - 1) %% m + 1]]))
     }, 0)
@@ -71,7 +77,7 @@ print.karveltModel <- function(x, ...) {
   }
   if (is.character(blocks) && length(dim(blocks)) == 3) {
     if (dim(blocks)[2] != dim(blocks)[3]) stop("The array of block types is not k x k.")
-    m <- dim(blocks)[2]
+    m <- clusters(dim(blocks)[2])
     sets <- vapply(seq_len(m * m), function(b) {
       .typeSet(blocks[, (b - 1) %/% m + 1, (b - 1) %% m + 1])
     }, 0)
@@ -81,5 +87,6 @@ print.karveltModel <- function(x, ...) {
     stop("blocks is a vector of block types (such as c(\"nul\", \"com\")) or a k x k list of them.")
   }
   set <- .typeSet(blocks)
+  k <- clusters(k)
   list(k = k, allowed = rep(as.integer(set), k * k), penalties = NULL, constraints = NULL)
 }

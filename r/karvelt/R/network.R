@@ -13,6 +13,12 @@ readNetwork <- function(path) {
   })
 }
 
+# The number of units is checked before an n x n matrix of them is made or copied.
+.checkUnits <- function(n) {
+  most <- .limits()$units
+  if (n > most) stop("The network has ", .shown(n), " units; at most ", most, " are possible.")
+}
+
 # The network as list(values, names, file) for the glue: a numeric matrix, a blockmodeling
 # array of one relation, a data frame, or a network or igraph object.
 .networkOf <- function(M) {
@@ -20,6 +26,7 @@ readNetwork <- function(path) {
     if (!requireNamespace("network", quietly = TRUE)) {
       stop("A network object needs the package network.")
     }
+    .checkUnits(network::network.size(M))
     m <- network::as.matrix.network.adjacency(M)
     names <- network::network.vertex.names(M)
     return(list(values = .numeric(m), names = as.character(names), file = NULL))
@@ -28,11 +35,15 @@ readNetwork <- function(path) {
     if (!requireNamespace("igraph", quietly = TRUE)) {
       stop("An igraph object needs the package igraph.")
     }
+    .checkUnits(igraph::vcount(M))
     weight <- if ("weight" %in% igraph::edge_attr_names(M)) "weight" else NULL
     m <- as.matrix(igraph::as_adjacency_matrix(M, attr = weight, sparse = FALSE))
     names <- igraph::vertex_attr(M, "name")
     return(list(values = .numeric(m), names = if (is.null(names)) NULL else as.character(names),
                 file = NULL))
+  }
+  if ((is.data.frame(M) || is.array(M)) && length(dim(M)) >= 2 && nrow(M) == ncol(M)) {
+    .checkUnits(nrow(M))
   }
   if (is.data.frame(M)) M <- as.matrix(M)
   if (is.array(M) && length(dim(M)) == 3 && dim(M)[3] == 1) {

@@ -26,17 +26,44 @@
 # rule is off), which checks their ranges.
 .rulesOf <- function(untilFound, timeLimit, starts, exact, exactLimit) {
   number <- function(x, what) {
-    if (!is.numeric(x) || length(x) != 1 || is.na(x)) stop(what, " is a number.")
+    if (!is.numeric(x) || length(x) != 1 || is.na(x)) {
+      stop(what, " must be a number, not ", .shown(x), ".")
+    }
     as.double(x)
   }
   if (!is.character(starts) || length(starts) != 1 || is.na(starts)) {
-    stop("starts is the start rule \"mix\", \"profiles\" or \"uniform\"; starting ",
+    stop("starts must be the start rule \"mix\", \"profiles\" or \"uniform\"; starting ",
          "clusterings go in start.")
   }
-  if (!is.logical(exact) || length(exact) != 1 || is.na(exact)) stop("exact is TRUE or FALSE.")
+  if (!is.logical(exact) || length(exact) != 1 || is.na(exact)) {
+    stop("exact must be TRUE or FALSE, not ", .shown(exact), ".")
+  }
   list(untilFound = if (is.null(untilFound)) 0L else .whole(untilFound, "untilFound"),
        timeLimit = if (is.null(timeLimit)) 0 else number(timeLimit, "timeLimit"),
        startRule = starts, exact = exact, exactLimit = number(exactLimit, "exactLimit"))
+}
+
+# One number of clusters or several (one series each), each from 1 to the library's limit and
+# each once.
+.clusterCounts <- function(k) {
+  most <- .limits()$clusters
+  if (!is.numeric(k) || !length(k) || anyNA(k) || any(k != round(k)) || any(k < 1 | k > most) ||
+      anyDuplicated(k)) {
+    stop("k must be a number of clusters from 1 to ", most, ", or several, each once (such as ",
+         "2:4), not ", .shown(k), ".")
+  }
+  as.integer(k)
+}
+
+# Several series are checked against the network and the model before the first runs, as run
+# checks its --clusters. `modelClusters` is NULL where the model is made for each k.
+.checkSeries <- function(ks, units, modelClusters, random) {
+  for (k in ks) {
+    if (!is.null(modelClusters) && k > modelClusters) {
+      stop("k = ", k, ": the model has ", modelClusters, " clusters.")
+    }
+    if (random && k > units) stop("k = ", k, ": the network has ", units, " units.")
+  }
 }
 
 optRandom <- function(M, k, blocks, rep = 50, seed = NULL, nCores = 1, start = NULL,
@@ -57,20 +84,44 @@ optRandom <- function(M, k, blocks, rep = 50, seed = NULL, nCores = 1, start = N
     firsts <- .startsOf(start)
     if (missing(k)) {
       if (is.null(firsts)) stop("Give the number of clusters k (or starting clusterings).")
-      k <- max(firsts)
+      # A start without a cluster 1 or above is the library's to refuse.
+      k <- max(1L, firsts)
     }
-    k <- .whole(k, "k")
+    ks <- .clusterCounts(k)
+    if (length(ks) > 1 && !is.null(firsts)) {
+      stop("The starting clusterings are of one search: give one k with start, or none.")
+    }
     if (missing(blocks)) blocks <- NULL
-    blockModel <- .modelOf(blocks, k, model)
+    # A model from a file or a pre-specified one is the same for every k.
+    models <- lapply(ks, function(k) .modelOf(blocks, k, model))
+    if (length(ks) > 1) {
+      first <- models[[1]]
+      modelClusters <- if (!is.null(first$file)) kv_read_model(first$file)$k
+                       else if (!is.null(model) || !is.null(dim(blocks))) first$k
+      .checkSeries(ks, nrow(network$values), modelClusters, is.null(firsts))
+    }
     settings <- do.call(.settingsOf, more)
     rep <- .whole(rep, "rep")
     nCores <- .whole(nCores, "nCores")
     rules <- .rulesOf(untilFound, timeLimit, starts, exact, exactLimit)
-    x <- kv_optimize(network, blockModel, settings, k, rep, .seedOf(seed), nCores, firsts, rules)
-    x$IM <- .peerCodes(x$IM, settings$approaches)
+    seed <- .seedOf(seed)
   })
-  # An exact search files its optima as its repetitions.
-  .result(x, network, call, if (exact) x$repetitions else if (is.null(firsts)) rep else nrow(firsts))
+  results <- list()
+  for (i in seq_along(ks)) {
+    .inCall(call, {
+      x <- kv_optimize(network, models[[i]], settings, ks[i], rep, seed, nCores, firsts, rules)
+      x$IM <- .peerCodes(x$IM, settings$approaches)
+    })
+    # An exact search files its optima as its repetitions.
+    planned <- if (exact) x$repetitions else if (is.null(firsts)) rep else nrow(firsts)
+    results[[i]] <- .result(x, network, call, planned)
+    # As run's series: all from the one seed, given or drawn for the first.
+    if (is.null(seed)) seed <- .seedOf(results[[i]]$seed)
+    if (x$interrupted) break
+  }
+  if (length(ks) == 1) return(results[[1]])
+  names(results) <- ks[seq_along(results)]
+  results
 }
 
 .result <- function(x, network, call, planned) {

@@ -14,8 +14,8 @@ critFun(M, clu, blocks, errorType = "constant", minimalSize = 1, weights = NULL,
   \item{M}{the network: a numeric n x n matrix (under \code{approaches = "bin"} a value of at
     least \code{tieThreshold} is a tie; the other approaches read the values as they are), or a
     \code{network} or \code{igraph} object; up to 5000 units.}
-  \item{clu}{the cluster of each unit, 1 to k; a factor, blockmodeling's \code{clu()} of a result
-    or the result itself are also taken.}
+  \item{clu}{the cluster of each unit, 1 to k (k at most 50); a factor, blockmodeling's
+    \code{clu()} of a result or the result itself are also taken.}
   \item{blocks}{the allowed block types: a character vector for every block (codes
     \code{"nul"}, \code{"com"}, \code{"rdo"}, \code{"cdo"}, \code{"reg"}, \code{"rre"},
     \code{"cre"}, \code{"rfn"}, \code{"cfn"}, \code{"den"}, \code{"dnc"}, \code{"one"},

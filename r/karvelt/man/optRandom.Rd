@@ -5,6 +5,7 @@
 Runs the program's search: \code{rep} repetitions of local optimisation from random clusterings
 of \code{k} clusters (or one from each clustering of \code{start}), and keeps the best ten.
 With a seed, the result is that of \code{karvelt-console run --seed} on the same problem.
+Several numbers of clusters run one series each, as \code{run --clusters 2-4} does.
 }
 \usage{
 optRandom(M, k, blocks, rep = 50, seed = NULL, nCores = 1, start = NULL, model = NULL,
@@ -13,7 +14,9 @@ optRandom(M, k, blocks, rep = 50, seed = NULL, nCores = 1, start = NULL, model =
 }
 \arguments{
   \item{M, blocks, model}{the network and the block model, as for \code{\link{critFun}}.}
-  \item{k}{the number of clusters.}
+  \item{k}{the number of clusters, from 1 to 50; or several, each once (such as \code{2:4}):
+    one series for each, in turn, all from one seed (the one given, or the one drawn for the
+    first). Each is checked against the network and the model before the first series runs.}
   \item{rep}{the number of repetitions.}
   \item{seed}{the random generator's seed: a whole number, or its digits as text (up to
     2^64 - 1); none: one is drawn and returned.}
@@ -48,9 +51,13 @@ clusterings among them with how often each was found; \code{equivalentOptima}; \
 \code{"exact"}); \code{warnings}, the program's warnings (also given as R warnings);
 \code{certified}, \code{TRUE} for the optimum of an exact search, whose \code{best} then lists
 every optimal clustering (the first 1000 of \code{optimaCount}); \code{json}, the results
-document as \code{run --json} writes it. See \code{\link{plot.karvelt}} and \code{\link{karveltClu}}.}
+document as \code{run --json} writes it. See \code{\link{plot.karvelt}} and \code{\link{karveltClu}}.
+
+With several numbers of clusters, a list of such results named by them (\code{r[["3"]]}), each
+what that \code{k} alone gives with that seed.}
 \details{An interrupt (Ctrl-C) ends the search after the repetition in progress: the result holds
-the repetitions that ran, with a warning. A best clustering found only once may not be the
+the repetitions that ran, with a warning; of several series, the series that ran, the
+interrupted one the last. A best clustering found only once may not be the
 optimum: a warning says so; run more repetitions, or \code{untilFound}.
 
 Networks of more than 250 units (up to 5000) are searched by the library's engine for large
@@ -64,4 +71,5 @@ r
 summary(r)
 optRandom(M, 3, c("nul", "com"), rep = 1000, untilFound = 5, seed = 1)$endedBy
 optRandom(M, 3, c("nul", "com"), exact = TRUE)$certified
+sapply(optRandom(M, 2:4, c("nul", "com"), rep = 20, seed = 1), `[[`, "err")
 }

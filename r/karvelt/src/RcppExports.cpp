@@ -68,6 +68,16 @@ BEGIN_RCPP
     return rcpp_result_gen;
 END_RCPP
 }
+// kv_limits
+Rcpp::List kv_limits();
+RcppExport SEXP _karvelt_kv_limits() {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    rcpp_result_gen = Rcpp::wrap(kv_limits());
+    return rcpp_result_gen;
+END_RCPP
+}
 // kv_optimize
 Rcpp::List kv_optimize(Rcpp::List network, Rcpp::List model, Rcpp::List settings, int k, int rep, SEXP seed, int threads, SEXP starts, Rcpp::List rules);
 RcppExport SEXP _karvelt_kv_optimize(SEXP networkSEXP, SEXP modelSEXP, SEXP settingsSEXP, SEXP kSEXP, SEXP repSEXP, SEXP seedSEXP, SEXP threadsSEXP, SEXP startsSEXP, SEXP rulesSEXP) {
@@ -125,6 +135,7 @@ static const R_CallMethodDef CallEntries[] = {
     {"_karvelt_kv_type_codes", (DL_FUNC) &_karvelt_kv_type_codes, 0},
     {"_karvelt_kv_read_model", (DL_FUNC) &_karvelt_kv_read_model, 1},
     {"_karvelt_kv_read_network", (DL_FUNC) &_karvelt_kv_read_network, 1},
+    {"_karvelt_kv_limits", (DL_FUNC) &_karvelt_kv_limits, 0},
     {"_karvelt_kv_optimize", (DL_FUNC) &_karvelt_kv_optimize, 9},
     {"_karvelt_kv_write_picture", (DL_FUNC) &_karvelt_kv_write_picture, 2},
     {"_karvelt_kv_can_draw_pictures", (DL_FUNC) &_karvelt_kv_can_draw_pictures, 0},

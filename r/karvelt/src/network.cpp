@@ -49,3 +49,10 @@ Rcpp::List kv_read_network(std::string path) {
   return Rcpp::List::create(Rcpp::Named("values") = m, Rcpp::Named("names") = net.Names(),
                             Rcpp::Named("file") = net.File());
 }
+
+// The library's limits, so that sizes given in R are checked before anything of that size is made.
+// [[Rcpp::export]]
+Rcpp::List kv_limits() {
+  return Rcpp::List::create(Rcpp::Named("units") = karvelt::api::UnitLimit(),
+                            Rcpp::Named("clusters") = karvelt::api::ClusterLimit());
+}

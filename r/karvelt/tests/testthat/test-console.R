@@ -1,13 +1,22 @@
 # optRandom with a seed finds what the console's run finds with that seed.
 skip_if_not_installed("jsonlite")
 
+# Every series of the run, one for each number of --clusters.
 consoleRun <- function(folder, options) {
   old <- setwd(folder)
   on.exit(setwd(old))
   status <- system2(console(), c("run", "p.net", "p.mdl", "--json", "r.json", options),
                     stdout = FALSE, stderr = FALSE)
   expect_equal(status, 0)
-  jsonlite::fromJSON("r.json", simplifyVector = FALSE)$series[[1]]
+  jsonlite::fromJSON("r.json", simplifyVector = FALSE)$series
+}
+
+sameBestTen <- function(r, series, label) {
+  expect_equal(r$bestTen$error, vapply(series$best_ten, `[[`, 0, "error"), label = label)
+  expect_equal(r$bestTen$repetition, vapply(series$best_ten, `[[`, 0L, "repetition"),
+               label = label)
+  expect_equal(unclass(r$bestTen$clustering),
+               lapply(series$best_ten, function(e) unlist(e$clustering)), label = label)
 }
 
 cases <- list(
@@ -33,16 +42,12 @@ test_that("optRandom with a seed gives the best ten of the console's run --seed"
     writeNetworkFile(file.path(folder, "p.net"), M)
     writeText(file.path(folder, "p.mdl"), case$model)
     series <- consoleRun(folder, c(case$options, "--seed", "2024", "--clusters", case$k,
-                                   "--repetitions", "30"))
+                                   "--repetitions", "30"))[[1]]
     net <- readNetwork(file.path(folder, "p.net"))
     r <- do.call(optRandom, c(list(net, case$k, model = file.path(folder, "p.mdl"), rep = 30,
                                    seed = 2024, nCores = 2), case$settings))
     label <- case$name
-    expect_equal(r$bestTen$error, vapply(series$best_ten, `[[`, 0, "error"), label = label)
-    expect_equal(r$bestTen$repetition, vapply(series$best_ten, `[[`, 0L, "repetition"),
-                 label = label)
-    expect_equal(unclass(r$bestTen$clustering),
-                 lapply(series$best_ten, function(e) unlist(e$clustering)), label = label)
+    sameBestTen(r, series, label)
     expect_equal(r$err, series$best$error, label = label)
     expect_equal(karveltClu(r), unlist(series$best$clustering), label = label)
     expect_equal(r$equivalentOptima, series$equivalent_optima, label = label)
@@ -65,4 +70,27 @@ test_that("a result's evaluation is critFun's of its best clustering", {
   expect_equal(e$err, r$err)
   expect_identical(e$EM, r$EM)
   expect_identical(e$IM, r$IM)
+})
+
+test_that("several numbers of clusters are the series of run --clusters, one seed for all", {
+  folder <- withr::local_tempdir()
+  p <- planted(12, c(5, 6, 4, 3), diag(4), 0.1)
+  writeNetworkFile(file.path(folder, "p.net"), p$M)
+  writeText(file.path(folder, "p.mdl"), "s\r\n4\r\n 0 3 1 0 1\r\n")
+  series <- consoleRun(folder, c("--seed", "77", "--clusters", "4,2-3", "--repetitions", "20"))
+  net <- readNetwork(file.path(folder, "p.net"))
+  r <- optRandom(net, c(4, 2, 3), model = file.path(folder, "p.mdl"), rep = 20, seed = 77)
+  expect_identical(names(r), c("4", "2", "3"))
+  expect_error(optRandom(net, c(2, 5), model = file.path(folder, "p.mdl")),
+               "k = 5: the model has 4 clusters.", fixed = TRUE)
+  for (i in seq_along(r)) {
+    expect_s3_class(r[[i]], "karvelt")
+    expect_identical(r[[i]]$k, c(4L, 2L, 3L)[i])
+    sameBestTen(r[[i]], series[[i]], label = names(r)[i])
+  }
+  # A drawn seed is drawn once: each series is the one series of its k from that seed.
+  drawn <- optRandom(p$M, 2:3, c("nul", "com"), rep = 20)
+  expect_identical(drawn[["3"]]$seed, drawn[["2"]]$seed)
+  again <- optRandom(p$M, 3, c("nul", "com"), rep = 20, seed = drawn[["2"]]$seed)
+  expect_identical(drawn[["3"]]$bestTen, again$bestTen)
 })

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs the R package as docs/r.md tells a user: scripts/install-r into an empty library, with
+# no build to link (KARVELT_BUILD unset), so that the package's configure builds the library from
+# the sources; then loads it in a fresh R and evaluates a clustering with it.
+set -euo pipefail
+source=$1
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+lib=$tmp/library
+mkdir "$lib"
+unset KARVELT_BUILD KARVELT_SOURCE R_LIBS
+cd "$tmp"
+if ! "$source/scripts/install-r" "$lib" > install.log 2>&1; then
+  cat install.log
+  echo "FAIL: scripts/install-r $lib"
+  exit 1
+fi
+if ! grep -qF "configure: building the KARVELT library from $source in " install.log; then
+  cat install.log
+  echo "FAIL: configure did not build the library from $source"
+  exit 1
+fi
+# The structural model's error of two 2-unit clusters of the 4-cycle: four misfit cells.
+got=$(Rscript -e "library(karvelt, lib.loc = '$lib')" \
+  -e "M <- matrix(c(0, 1, 1, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 1, 1, 0), 4)" \
+  -e "cat(find.package('karvelt'), critFun(M, c(1, 1, 2, 2), c('nul', 'com'))\$err, '\n')" 2>&1)
+want="$lib/karvelt 4 "
+if [ "$got" != "$want" ]; then
+  echo "FAIL: library(karvelt) and critFun gave"
+  echo "$got"
+  echo "where \"$want\" was expected"
+  exit 1
+fi
+echo "PASS: installed into $lib and loaded"
