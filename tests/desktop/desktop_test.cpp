@@ -4,6 +4,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -179,6 +181,15 @@ int TitleNeeds(const QString& caption, const QWidget* box) {
   return QFontMetrics(font).horizontalAdvance(caption) + 100;
 }
 
+// The distinct advances of the characters a trace line is made of.
+std::set<int> Advances(const QFont& font) {
+  const QFontMetrics fm(font);
+  std::set<int> advances;
+  for (const QChar c : QStringLiteral("0123456789 -.=iWmovetranspseuncl"))
+    advances.insert(fm.horizontalAdvance(c));
+  return advances;
+}
+
 // The files a session leaves.
 QList<QByteArray> SessionFiles() {
   return {ReadFile("p.lst"), ReadFile("p.clu"), ReadFile("p.ana"), ReadFile("p.env"),
@@ -205,6 +216,8 @@ class DesktopTest : public QObject {
 
  private slots:
   void ControlsAndStartTexts();
+  void EqualAdvancesMeasuresTheFont_data();
+  void EqualAdvancesMeasuresTheFont();
   void LayoutClipsNothing();
   void LabelClicksDriveTheHandlers_data();
   void LabelClicksDriveTheHandlers();
@@ -319,13 +332,39 @@ void DesktopTest::ControlsAndStartTexts() {
     QCOMPARE(fm.horizontalAdvance("  1"), fm.horizontalAdvance("13"));
     QVERIFY(BlanksPadDigits(w->font()));
   }
-  QVERIFY(QFontInfo(analysis.Memo1->font()).fixedPitch());
+  // The log's characters all advance alike, whatever the font says of its pitch; a system
+  // monospace font that does so is the one taken.
+  QCOMPARE(Advances(analysis.Memo1->font()).size(), size_t{1});
+  QFont system = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  system.setPixelSize(13);
+  if (Advances(system).size() == 1)
+    QCOMPARE(QFontInfo(analysis.Memo1->font()).family(), QFontInfo(system).family());
   for (QWidget* w : {static_cast<QWidget*>(f.Label1), static_cast<QWidget*>(f.title1),
                      static_cast<QWidget*>(f.RadioGroup1), static_cast<QWidget*>(f.CheckBox1),
                      static_cast<QWidget*>(f.ListBox1), static_cast<QWidget*>(result.Memo1)}) {
-    QVERIFY2(!QFontInfo(w->font()).fixedPitch(), qPrintable(w->objectName()));
+    QVERIFY2(Advances(w->font()).size() > 1, qPrintable(w->objectName()));
     QCOMPARE(w->font().pixelSize(), 13);
   }
+}
+
+// Fonts whose pitch flag Qt reports wrongly or rightly are told apart by their advances. The
+// fonts come with scripts/install-deps (fonts-dejavu-core, fonts-noto-mono).
+void DesktopTest::EqualAdvancesMeasuresTheFont_data() {
+  QTest::addColumn<QString>("family");
+  QTest::addColumn<bool>("equal");
+  QTest::newRow("Noto Sans Mono") << "Noto Sans Mono" << true;
+  QTest::newRow("DejaVu Sans Mono") << "DejaVu Sans Mono" << true;
+  QTest::newRow("DejaVu Sans") << "DejaVu Sans" << false;
+}
+
+void DesktopTest::EqualAdvancesMeasuresTheFont() {
+  QFETCH(QString, family);
+  QFETCH(bool, equal);
+  QFont font(family);
+  font.setPixelSize(13);
+  QCOMPARE(QFontInfo(font).family(), family);
+  QCOMPARE(Advances(font).size() == 1, equal);
+  QCOMPARE(EqualAdvances(font), equal);
 }
 
 void DesktopTest::LayoutClipsNothing() {
