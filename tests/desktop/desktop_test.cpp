@@ -27,9 +27,11 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -219,6 +221,8 @@ class DesktopTest : public QObject {
   void EqualAdvancesMeasuresTheFont_data();
   void EqualAdvancesMeasuresTheFont();
   void LayoutClipsNothing();
+  void MainLayoutTakesTallerControls_data();
+  void MainLayoutTakesTallerControls();
   void LabelClicksDriveTheHandlers_data();
   void LabelClicksDriveTheHandlers();
   void ListDoubleClicksDriveTheHandlers();
@@ -367,11 +371,10 @@ void DesktopTest::EqualAdvancesMeasuresTheFont() {
   QCOMPARE(EqualAdvances(font), equal);
 }
 
-void DesktopTest::LayoutClipsNothing() {
-  Program p;
-  TForm1& f = p.form;
+// No control of the main window is cut, and none reaches into another, with the widest texts
+// its labels can take and the grid shown.
+void CheckMainLayout(TForm1& f) {
   f.ShowClusteringGrid(250);
-  // The widest texts the labels can take.
   f.SetLabelText(SettingLabel::MinimalSize, "Minimal dom/fun/reg size: 250");
   f.SetLabelText(SettingLabel::Debug, "Debug: 4");
   f.SetLabelText(SettingLabel::Clusters, "Number of clusters: 50");
@@ -402,6 +405,12 @@ void DesktopTest::LayoutClipsNothing() {
           fixed.horizontalAdvance("10    1.000  density =     0.750    0.500"));
   QVERIFY(f.ListBox2->viewport()->height() >=
           13 * f.ListBox2->visualItemRect(f.ListBox2->item(0)).height());
+}
+
+void DesktopTest::LayoutClipsNothing() {
+  Program p;
+  CheckMainLayout(p.form);
+  if (QTest::currentTestFailed()) return;
   // The Result window shows its twelve lines whole, even a long count with a long error.
   TForm3& result = p.program.Form3();
   const QString widest = QString::fromStdString(WideIntText(2147483646, 5) + RealText(1234567.891));
@@ -410,6 +419,45 @@ void DesktopTest::LayoutClipsNothing() {
   QVERIFY(result.Memo1->viewport()->height() >= 12 * resultFont.lineSpacing());
   QVERIFY(result.rect().contains(result.ScrollBar1->geometry()));
   QVERIFY(!result.Memo1->geometry().intersects(result.ScrollBar1->geometry()));
+}
+
+// A style whose check boxes and radio buttons are as tall as a finger.
+class TallIndicators : public QProxyStyle {
+ public:
+  using QProxyStyle::QProxyStyle;
+  int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                  const QWidget* widget) const override {
+    if (metric == PM_IndicatorHeight || metric == PM_ExclusiveIndicatorHeight) return 40;
+    return QProxyStyle::pixelMetric(metric, option, widget);
+  }
+};
+
+// Controls taller than the design's, from larger fonts than the program's or from a style: they
+// grow and the rows below them make room.
+void DesktopTest::MainLayoutTakesTallerControls_data() {
+  QTest::addColumn<int>("pixels");
+  QTest::addColumn<bool>("tall");  // with TallIndicators
+  QTest::newRow("22 pixels") << 22 << false;
+  QTest::newRow("tall radio buttons") << 13 << true;
+}
+
+void DesktopTest::MainLayoutTakesTallerControls() {
+  QFETCH(int, pixels);
+  QFETCH(bool, tall);
+  const QString style = QApplication::style()->name();
+  if (tall) QApplication::setStyle(new TallIndicators(style));
+  const auto restore = qScopeGuard([&] {
+    if (tall) QApplication::setStyle(style);
+  });
+  QFont font(QStringLiteral("DejaVu Sans"));
+  font.setPixelSize(pixels);
+  AnalysisState state;
+  MainCommands commands(state);
+  TForm1 form(commands, font, font);
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  if (tall) QVERIFY(form.RadioGroup4->height() >= 4 * 40);
+  CheckMainLayout(form);
 }
 
 void DesktopTest::LabelClicksDriveTheHandlers_data() {
@@ -680,18 +728,17 @@ void DesktopTest::FatalErrorShowsItsMessageAndEndsWithStatus1() {
 WindowSizes FramedSizes(int factor = 1) {
   const auto framed = [factor](int w, int h) { return QSize(w + 2, h + 22) * factor; };
   WindowSizes sizes;
-  sizes.main = framed(798, 726);
+  sizes.main = framed(722, 659);
   sizes.analysis = framed(389, 680);
   sizes.analysisMinimum = framed(260, 240);
   sizes.result = framed(190, 278);
   sizes.picture = framed(760, 820);
-  sizes.pictureMinimum = framed(420, 420);
+  sizes.pictureMinimum = framed(400, 400);
   sizes.scale = factor;
   return sizes;
 }
 
-// The windows the user works with stand apart, inside the screen; the Picture window covers
-// neither the main window nor the Result window.
+// The windows stand apart, inside the screen: the Picture window covers none of the others.
 void CheckPlacement(const QRect& available, const WindowPlacement& place,
                     const WindowSizes& sizes) {
   const std::pair<const char*, QRect> windows[] = {{"main", place.main},
@@ -703,6 +750,7 @@ void CheckPlacement(const QRect& available, const WindowPlacement& place,
   QVERIFY(!place.main.intersects(place.result));
   QVERIFY(!place.analysis.intersects(place.result));
   QVERIFY(!place.picture.intersects(place.main));
+  QVERIFY(!place.picture.intersects(place.analysis));
   QVERIFY(!place.picture.intersects(place.result));
   QCOMPARE(place.main.size(), sizes.main);
   QCOMPARE(place.result.size(), sizes.result);
@@ -718,34 +766,44 @@ void DesktopTest::PlacementFitsTheScreen_data() {
   QTest::addColumn<QRect>("available");
   QTest::addColumn<QPoint>("mainAt");
   QTest::addColumn<bool>("analysisWhole");
-  QTest::addColumn<bool>("pictureBeside");  // beside the others rather than over the log
+  QTest::addColumn<bool>("pictureAbove");  // above the Analysis window rather than beside it
   QTest::addColumn<QSize>("picture");
-  QTest::newRow("1280x800") << QRect(0, 0, 1280, 800) << QPoint(0, 0) << false << false
-                            << QSize(472, 492);
-  QTest::newRow("1366x768") << QRect(0, 0, 1366, 768) << QPoint(0, 0) << false << false
-                            << QSize(558, 460);
-  QTest::newRow("1920x1080") << QRect(0, 0, 1920, 1080) << QPoint(196, 60) << true << true
-                             << QSize(517, 842);
+  QTest::newRow("1280x800") << QRect(0, 0, 1280, 800) << QPoint(0, 0) << false << true
+                            << QSize(548, 422);
+  QTest::newRow("1366x768") << QRect(0, 0, 1366, 768) << QPoint(0, 0) << false << true
+                            << QSize(634, 422);
+  // A panel of 27 pixels at the top.
+  QTest::newRow("1366x768, panel") << QRect(0, 27, 1366, 741) << QPoint(0, 27) << false << true
+                                   << QSize(634, 422);
+  QTest::newRow("1280x1024") << QRect(0, 0, 1280, 1024) << QPoint(0, 0) << false << true
+                             << QSize(548, 422);
+  QTest::newRow("1920x1080") << QRect(0, 0, 1920, 1080) << QPoint(196, 60) << true << false
+                             << QSize(593, 842);
   // A panel at the top and a second screen to the left.
   QTest::newRow("1920x1080, panel")
-      << QRect(1280, 32, 1920, 1048) << QPoint(1476, 70) << true << true << QSize(517, 842);
+      << QRect(1280, 32, 1920, 1048) << QPoint(1476, 70) << true << false << QSize(593, 842);
 }
 
 void DesktopTest::PlacementFitsTheScreen() {
   QFETCH(QRect, available);
   QFETCH(QPoint, mainAt);
   QFETCH(bool, analysisWhole);
-  QFETCH(bool, pictureBeside);
+  QFETCH(bool, pictureAbove);
   QFETCH(QSize, picture);
   const WindowSizes sizes = FramedSizes();
   const WindowPlacement place = PlaceWindows(available, sizes);
   CheckPlacement(available, place, sizes);
   QCOMPARE(place.main.topLeft(), mainAt);
   QCOMPARE(place.analysis.size() == sizes.analysis, analysisWhole);
-  QCOMPARE(place.picture.left() > place.analysis.right(), pictureBeside);
+  QCOMPARE(place.picture.bottom() < place.analysis.top(), pictureAbove);
+  QCOMPARE(place.picture.left() > place.analysis.right(), !pictureAbove);
   QCOMPARE(place.picture.size(), picture);
-  // Where the Analysis window is cut short, the Result window fills the column below it.
-  if (!analysisWhole) QCOMPARE(place.result.bottom(), available.bottom());
+  // Where the Analysis window is cut short, it reaches down to the screen's bottom, and so does
+  // the Result window under it or beside it.
+  if (!analysisWhole) {
+    QCOMPARE(place.analysis.bottom(), available.bottom());
+    QVERIFY(place.result.bottom() <= available.bottom());
+  }
 }
 
 void DesktopTest::PlacementScalesWithTheDesign() {
@@ -761,15 +819,14 @@ void DesktopTest::PlacementScalesWithTheDesign() {
   QCOMPARE(twice.picture, doubled(once.picture));
 }
 
-// Run with a screen of a known size (the desktop_screen_* tests); on a screen too small for
-// the main window and the Analysis window side by side it has nothing to check.
+// Run with a screen of a known size (the desktop_screen_* tests). Every screen of 1280x768 and
+// up must take the windows apart; a smaller one has nothing to check.
 void DesktopTest::WindowsOpenInsideTheScreen() {
   Program p;
   const QRect available = p.form.screen()->availableGeometry();
   const WindowSizes sizes = p.program.Sizes(p.program.Frame());
-  if (available.width() < sizes.main.width() + sizes.analysisMinimum.width() + 8 ||
-      available.height() < sizes.main.height())
-    QSKIP("the screen is smaller than the main window and the Analysis window");
+  if (available.width() < 1280 || available.height() < 768)
+    QSKIP("the screen is smaller than 1280x768");
   p.form.Picture1->trigger();
   TForm4& picture = p.program.Form4();
   QVERIFY(QTest::qWaitForWindowExposed(&picture));
