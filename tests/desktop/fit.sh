@@ -44,27 +44,51 @@ window() {
 }
 
 # The outer rectangle "left top right bottom" (right and bottom exclusive) of a window: its
-# inside from xwininfo grown by the frame the window manager gives it.
+# inside from xwininfo grown by the frame the window manager gives it; nothing while the window
+# has no frame with a title bar (a window manager that framed nothing would let every window
+# pass).
 outer() {
   local x y w h extents l r t b
   read -r x y w h < <(xwininfo -id "$1" | awk '/Absolute upper-left X/ {x = $NF}
     /Absolute upper-left Y/ {y = $NF} /^  Width/ {w = $NF} /^  Height/ {h = $NF}
     END {print x, y, w, h}')
   extents=$(xprop -id "$1" _NET_FRAME_EXTENTS)
-  case $extents in *=*) ;; *) echo "no frame around window $1" >&2; exit 1 ;; esac
+  case $extents in *=*) ;; *) return 0 ;; esac
   read -r l r t b <<<"$(echo "${extents#*=}" | tr -d ,)"
-  # A window manager that frames nothing would let every window pass unframed.
-  [ "$t" -gt 0 ] || { echo "window $1 has no title bar" >&2; exit 1; }
+  [ "$t" -gt 0 ] || return 0
   echo $((x - l)) $((y - t)) $((x + w + r)) $((y + h + b))
 }
 
 width=${screen%x*}
 height=${screen#*x}
 failed=0
+# The windows' rectangles once they have stopped moving (the program places its windows again
+# once they are framed).
+rects=()
+settle() {
+  local ids=() before= now id n
+  for n in "$@"; do
+    id=$(window "$n") || exit 1
+    ids+=("$id")
+  done
+  for _ in $(seq 50); do
+    rects=()
+    for id in "${ids[@]}"; do rects+=("$(outer "$id")"); done
+    now=$(printf '%s;' "${rects[@]}")
+    [ "$now" = "$before" ] && [[ $now != *";;"* && $now != ";"* ]] && return
+    before=$now
+    sleep 0.3
+  done
+}
 check() {
-  local names=("$@") rects=() i j
-  for n in "${names[@]}"; do rects+=("$(outer "$(window "$n")")"); done
+  local names=("$@") i j
+  settle "${names[@]}"
   for i in "${!names[@]}"; do
+    if [ -z "${rects[$i]}" ]; then
+      echo "FAIL: ${names[$i]} has no frame with a title bar"
+      failed=1
+      continue
+    fi
     read -r l t r b <<<"${rects[$i]}"
     echo "  ${names[$i]}: frame $l,$t $((r - l))x$((b - t))"
     if [ "$l" -lt 0 ] || [ "$t" -lt 0 ] || [ "$r" -gt "$width" ] || [ "$b" -gt "$height" ]; then
@@ -72,6 +96,7 @@ check() {
       failed=1
     fi
     for ((j = i + 1; j < ${#names[@]}; j++)); do
+      [ -n "${rects[$j]}" ] || continue
       read -r l2 t2 r2 b2 <<<"${rects[$j]}"
       if [ "$l" -lt "$r2" ] && [ "$l2" -lt "$r" ] && [ "$t" -lt "$b2" ] && [ "$t2" -lt "$b" ]; then
         echo "FAIL: ${names[$i]} and ${names[$j]} overlap"
@@ -81,16 +106,10 @@ check() {
   done
 }
 
-main=$(window Karvelt)
-window Analysis >/dev/null
-window Result >/dev/null
-# The program places its windows again once they are framed.
-sleep 1
+main=$(window Karvelt) || exit 1
 echo "${screen}, at the start:"
 check Karvelt Analysis Result
 xdotool windowactivate --sync "$main" key alt+p
-window Picture >/dev/null
-sleep 1
 echo "${screen}, with the Picture window:"
 check Karvelt Analysis Result Picture
 exit $failed
