@@ -36,7 +36,8 @@ WindowPlacement PlaceWindows(const QRect& a, const WindowSizes& sizes) {
   const int x2 = x1 + main.width() + gap;
   const bool besideFits = x2 + least.width() + gap + picture.width() <= a.right() + 1 &&
                           y1 + least.height() + gap + result.height() <= a.bottom() + 1 &&
-                          picture.height() <= a.height() && main.height() <= a.height();
+                          y1 + picture.height() <= a.bottom() + 1 &&
+                          main.height() <= a.height();
 
   // Where that is too wide (1280 or 1366 pixels): the main window at the top left and, right of
   // it, the Picture window's room above the Analysis window with the Result window beside it.
