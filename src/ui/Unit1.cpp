@@ -257,7 +257,7 @@ void TForm1::BuildControls(const QFont& columnFont) {
   RadioGroup5 = RadioGroup(client, "RadioGroup5", QStringLiteral("Approach"),
                            {QStringLiteral("Binary"), QStringLiteral("Valued"),
                             QStringLiteral("Hom ss"), QStringLiteral("Hom ad")},
-                           RadioButtons5, Qt::Horizontal);
+                           RadioButtons5);
   connect(RadioButtons5, &QButtonGroup::idClicked, this,
           [this](int id) { Handle([this, id] { commands_.RadioGroup5Click(id); }); });
   connect(RadioButtons1, &QButtonGroup::idClicked, this,
@@ -300,20 +300,18 @@ void TForm1::Layout(const QFont& columnFont) {
   StringGrid1->setColumnWidth(0, columnWidth);
   const int gridWidth = 2 * StringGrid1->frameWidth() + headerWidth + columnWidth + scrollBar;
 
-  // The texts set the scale: each must fit its design width and height. Controls whose content
-  // is measured in characters (the lists, the grid) or stacked (the radio groups)
-  // then grow beyond the scaled design size where they need to.
-  const std::vector<std::pair<QWidget*, QSize>> texts = {
-      {title1, {585, 24}},     {Label1, {165, 16}},    {Label3, {124, 16}},
-      {Label4, {147, 16}},     {CheckBox1, {65, 17}},  {Priorities, {49, 16}},
-      {RadioGroup1, {105, 0}}, {RadioGroup2, {105, 0}}, {RadioGroup4, {105, 0}},
-      {RadioGroup5, {345, 0}}};
+  // The texts set the scale: each must fit its design width. Heights do not: a check box or a
+  // label a few pixels taller than its design would stretch the whole window down off a
+  // 1280x800 screen. Every control grows beyond its scaled design size where it needs to, and a
+  // row that would then reach into the next pushes the rows below it down.
+  const std::vector<std::pair<QWidget*, int>> texts = {
+      {title1, 585},      {Label1, 165},      {Label3, 124},      {Label4, 147},
+      {CheckBox1, 65},    {Priorities, 49},   {RadioGroup1, 100}, {RadioGroup2, 100},
+      {RadioGroup4, 100}, {RadioGroup5, 85}};
   double scale = 1.0;
   for (const auto& [widget, design] : texts) {
     const QSize need = widget->sizeHint().expandedTo(widget->minimumSizeHint());
-    scale = std::max(scale, static_cast<double>(need.width()) / design.width());
-    if (design.height() > 0)
-      scale = std::max(scale, static_cast<double>(need.height()) / design.height());
+    scale = std::max(scale, static_cast<double>(need.width()) / design);
   }
   scale_ = std::min(scale, 2.5);
 
@@ -342,9 +340,11 @@ void TForm1::Layout(const QFont& columnFont) {
   place(StringGrid1, 448, 88, 137, 425, {gridWidth, 0});
   StringGrid1->setColumnWidth(0, StringGrid1->width() - 2 * StringGrid1->frameWidth() -
                                      headerWidth - scrollBar);
+  // The Approach group joins the row of the other three, which close up to make room for it, so
+  // that the window is no taller than the design: the four span the width of the two lists.
   for (const auto& [group, left, top, width, height] :
-       {std::tuple{RadioGroup1, 32, 344, 105, 73}, std::tuple{RadioGroup2, 152, 344, 105, 81},
-        std::tuple{RadioGroup4, 272, 336, 105, 89}, std::tuple{RadioGroup5, 32, 544, 345, 41}}) {
+       {std::tuple{RadioGroup1, 24, 344, 100, 73}, std::tuple{RadioGroup2, 132, 344, 100, 81},
+        std::tuple{RadioGroup4, 240, 336, 100, 89}, std::tuple{RadioGroup5, 348, 336, 85, 89}}) {
     place(group, left, top, width, height, group->minimumSizeHint());
   }
   place(CheckBox1, 344, 472, 65, 17, CheckBox1->sizeHint());
@@ -354,15 +354,33 @@ void TForm1::Layout(const QFont& columnFont) {
     label->move(Scaled(at.x(), scale_), Scaled(at.y(), scale_));
     label->adjustSize();
   }
-  // The client area reaches the design's right and bottom margins beyond the last control.
-  int right = 0;
-  int bottom = 0;
-  for (QWidget* w : {static_cast<QWidget*>(title1), static_cast<QWidget*>(StringGrid1),
-                     static_cast<QWidget*>(Label4), static_cast<QWidget*>(ListBox2),
-                     static_cast<QWidget*>(RadioGroup5)}) {
-    right = std::max(right, w->geometry().right());
-    bottom = std::max(bottom, w->geometry().bottom());
+  // The rows of the left side from the top; the grid stands beside them.
+  const std::vector<std::vector<QWidget*>> rows = {
+      {title1},
+      {Priorities, ListBox1, ListBox2},
+      {RadioGroup1, RadioGroup2, RadioGroup4, RadioGroup5},
+      {Label1, Label2, CheckBox1},
+      {Label3, Label4}};
+  int shift = 0;
+  int above = 0;
+  for (const std::vector<QWidget*>& row : rows) {
+    int top = row.front()->y() + shift;
+    for (QWidget* w : row) top = std::min(top, w->y() + shift);
+    if (above > 0) shift += std::max(0, above + Scaled(8, scale_) - top);
+    above = 0;
+    for (QWidget* w : row) {
+      w->move(w->x(), w->y() + shift);
+      above = std::max(above, w->geometry().bottom() + 1);
+    }
   }
+  // The client area reaches the design's right and bottom margins beyond the last control.
+  int right = StringGrid1->geometry().right();
+  int bottom = StringGrid1->geometry().bottom();
+  for (const std::vector<QWidget*>& row : rows)
+    for (QWidget* w : row) {
+      right = std::max(right, w->geometry().right());
+      bottom = std::max(bottom, w->geometry().bottom());
+    }
   centralWidget()->setMinimumSize(std::max(Scaled(617, scale_), right + Scaled(24, scale_)),
                                   std::max(Scaled(545, scale_), bottom + Scaled(16, scale_)));
   adjustSize();

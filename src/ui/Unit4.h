@@ -53,10 +53,11 @@ class TForm4 : public QMainWindow {
  public:
   // The refresh while a Run goes on waits at least this long after the previous one.
   static constexpr int RefreshInterval = 300;
-  // The size the window opens at where the screen has room, and the least room beside the
-  // other windows it takes before it opens over the Analysis window instead.
+  // The size the window opens at where the screen has room, and the least room of its own it
+  // takes beside or above the other windows; a screen without that room gets it over the
+  // Analysis window.
   static constexpr QSize DesignSize{760, 820};
-  static constexpr QSize MinimumRoom{420, 420};
+  static constexpr QSize MinimumRoom{400, 400};
 
   explicit TForm4(const AnalysisState& state, QWidget* parent = nullptr);
 

@@ -41,11 +41,28 @@ QFont ProgramFont() {
   return font;
 }
 
+bool EqualAdvances(const QFont& font) {
+  const QFontMetrics fm(font);
+  const int advance = fm.horizontalAdvance(QLatin1Char('0'));
+  for (const QChar c : QStringLiteral("0123456789 iWlmM.:=-()"))
+    if (fm.horizontalAdvance(c) != advance) return false;
+  return advance > 0;
+}
+
 QFont ProgramFixedFont() {
+  // A font's fixed-pitch flag is not to be trusted (some monospaced fonts do not set it): the
+  // advances are measured.
   QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   font.setStyleHint(QFont::Monospace);
-  font.setFixedPitch(true);
   font.setPixelSize(13);
+  if (EqualAdvances(font)) return font;
+  for (const char* family :
+       {"DejaVu Sans Mono", "Noto Sans Mono", "Liberation Mono", "Courier New", "monospace"}) {
+    QFont candidate(QString::fromLatin1(family));
+    candidate.setStyleHint(QFont::Monospace);
+    candidate.setPixelSize(13);
+    if (EqualAdvances(candidate)) return candidate;
+  }
   return font;
 }
 

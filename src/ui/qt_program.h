@@ -26,7 +26,10 @@ class TForm4;
 QFont ProgramFont();
 // True when two blanks of the font are as wide as one digit and all digits are equally wide.
 bool BlanksPadDigits(const QFont& font);
-// The fixed-pitch font of the Analysis log.
+// True when the digits, the blank and letters narrow and wide all have one advance.
+bool EqualAdvances(const QFont& font);
+// The fixed-pitch font of the Analysis log: one whose advances are all equal where the system
+// has one.
 QFont ProgramFixedFont();
 
 class DesktopProgram {

@@ -24,11 +24,12 @@ struct WindowPlacement {
 };
 
 // The main window stands at the left, the Analysis window to its right and the Result window
-// under the Analysis window, none over another; the design's offsets (196, 60) shrink to the
-// room there is. The Picture window takes the room right of them when that is at least its
-// minimum, else the room right of the main window above the Result window (over the Analysis
-// log, whose window stays a click away), so it never covers the main window's or the Result
-// window's controls.
+// under the Analysis window, and the Picture window in the room right of them; the design's
+// offsets (196, 60) shrink to the room there is. Where the screen is too narrow for that (1280 or
+// 1366 pixels), the main window stands at the top left and the room right of it holds the
+// Picture window above the Analysis window, with the Result window beside that. No window then
+// covers another. Only on a screen too small for either does the Analysis window stand over the
+// main window and the Picture window over the Analysis log, above the Result window.
 WindowPlacement PlaceWindows(const QRect& available, const WindowSizes& sizes);
 
 }  // namespace karvelt

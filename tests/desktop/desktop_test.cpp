@@ -4,6 +4,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -25,9 +27,11 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -179,6 +183,15 @@ int TitleNeeds(const QString& caption, const QWidget* box) {
   return QFontMetrics(font).horizontalAdvance(caption) + 100;
 }
 
+// The distinct advances of the characters a trace line is made of.
+std::set<int> Advances(const QFont& font) {
+  const QFontMetrics fm(font);
+  std::set<int> advances;
+  for (const QChar c : QStringLiteral("0123456789 -.=iWmovetranspseuncl"))
+    advances.insert(fm.horizontalAdvance(c));
+  return advances;
+}
+
 // The files a session leaves.
 QList<QByteArray> SessionFiles() {
   return {ReadFile("p.lst"), ReadFile("p.clu"), ReadFile("p.ana"), ReadFile("p.env"),
@@ -205,7 +218,11 @@ class DesktopTest : public QObject {
 
  private slots:
   void ControlsAndStartTexts();
+  void EqualAdvancesMeasuresTheFont_data();
+  void EqualAdvancesMeasuresTheFont();
   void LayoutClipsNothing();
+  void MainLayoutTakesTallerControls_data();
+  void MainLayoutTakesTallerControls();
   void LabelClicksDriveTheHandlers_data();
   void LabelClicksDriveTheHandlers();
   void ListDoubleClicksDriveTheHandlers();
@@ -319,20 +336,45 @@ void DesktopTest::ControlsAndStartTexts() {
     QCOMPARE(fm.horizontalAdvance("  1"), fm.horizontalAdvance("13"));
     QVERIFY(BlanksPadDigits(w->font()));
   }
-  QVERIFY(QFontInfo(analysis.Memo1->font()).fixedPitch());
+  // The log's characters all advance alike, whatever the font says of its pitch; a system
+  // monospace font that does so is the one taken.
+  QCOMPARE(Advances(analysis.Memo1->font()).size(), size_t{1});
+  QFont system = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  system.setPixelSize(13);
+  if (Advances(system).size() == 1)
+    QCOMPARE(QFontInfo(analysis.Memo1->font()).family(), QFontInfo(system).family());
   for (QWidget* w : {static_cast<QWidget*>(f.Label1), static_cast<QWidget*>(f.title1),
                      static_cast<QWidget*>(f.RadioGroup1), static_cast<QWidget*>(f.CheckBox1),
                      static_cast<QWidget*>(f.ListBox1), static_cast<QWidget*>(result.Memo1)}) {
-    QVERIFY2(!QFontInfo(w->font()).fixedPitch(), qPrintable(w->objectName()));
+    QVERIFY2(Advances(w->font()).size() > 1, qPrintable(w->objectName()));
     QCOMPARE(w->font().pixelSize(), 13);
   }
 }
 
-void DesktopTest::LayoutClipsNothing() {
-  Program p;
-  TForm1& f = p.form;
+// Fonts whose pitch flag Qt reports wrongly or rightly are told apart by their advances. The
+// fonts come with scripts/install-deps (fonts-dejavu-core, fonts-noto-mono).
+void DesktopTest::EqualAdvancesMeasuresTheFont_data() {
+  QTest::addColumn<QString>("family");
+  QTest::addColumn<bool>("equal");
+  QTest::newRow("Noto Sans Mono") << "Noto Sans Mono" << true;
+  QTest::newRow("DejaVu Sans Mono") << "DejaVu Sans Mono" << true;
+  QTest::newRow("DejaVu Sans") << "DejaVu Sans" << false;
+}
+
+void DesktopTest::EqualAdvancesMeasuresTheFont() {
+  QFETCH(QString, family);
+  QFETCH(bool, equal);
+  QFont font(family);
+  font.setPixelSize(13);
+  QCOMPARE(QFontInfo(font).family(), family);
+  QCOMPARE(Advances(font).size() == 1, equal);
+  QCOMPARE(EqualAdvances(font), equal);
+}
+
+// No control of the main window is cut, and none reaches into another, with the widest texts
+// its labels can take and the grid shown.
+void CheckMainLayout(TForm1& f) {
   f.ShowClusteringGrid(250);
-  // The widest texts the labels can take.
   f.SetLabelText(SettingLabel::MinimalSize, "Minimal dom/fun/reg size: 250");
   f.SetLabelText(SettingLabel::Debug, "Debug: 4");
   f.SetLabelText(SettingLabel::Clusters, "Number of clusters: 50");
@@ -363,6 +405,12 @@ void DesktopTest::LayoutClipsNothing() {
           fixed.horizontalAdvance("10    1.000  density =     0.750    0.500"));
   QVERIFY(f.ListBox2->viewport()->height() >=
           13 * f.ListBox2->visualItemRect(f.ListBox2->item(0)).height());
+}
+
+void DesktopTest::LayoutClipsNothing() {
+  Program p;
+  CheckMainLayout(p.form);
+  if (QTest::currentTestFailed()) return;
   // The Result window shows its twelve lines whole, even a long count with a long error.
   TForm3& result = p.program.Form3();
   const QString widest = QString::fromStdString(WideIntText(2147483646, 5) + RealText(1234567.891));
@@ -371,6 +419,45 @@ void DesktopTest::LayoutClipsNothing() {
   QVERIFY(result.Memo1->viewport()->height() >= 12 * resultFont.lineSpacing());
   QVERIFY(result.rect().contains(result.ScrollBar1->geometry()));
   QVERIFY(!result.Memo1->geometry().intersects(result.ScrollBar1->geometry()));
+}
+
+// A style whose check boxes and radio buttons are as tall as a finger.
+class TallIndicators : public QProxyStyle {
+ public:
+  using QProxyStyle::QProxyStyle;
+  int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                  const QWidget* widget) const override {
+    if (metric == PM_IndicatorHeight || metric == PM_ExclusiveIndicatorHeight) return 40;
+    return QProxyStyle::pixelMetric(metric, option, widget);
+  }
+};
+
+// Controls taller than the design's, from larger fonts than the program's or from a style: they
+// grow and the rows below them make room.
+void DesktopTest::MainLayoutTakesTallerControls_data() {
+  QTest::addColumn<int>("pixels");
+  QTest::addColumn<bool>("tall");  // with TallIndicators
+  QTest::newRow("22 pixels") << 22 << false;
+  QTest::newRow("tall radio buttons") << 13 << true;
+}
+
+void DesktopTest::MainLayoutTakesTallerControls() {
+  QFETCH(int, pixels);
+  QFETCH(bool, tall);
+  const QString style = QApplication::style()->name();
+  if (tall) QApplication::setStyle(new TallIndicators(style));
+  const auto restore = qScopeGuard([&] {
+    if (tall) QApplication::setStyle(style);
+  });
+  QFont font(QStringLiteral("DejaVu Sans"));
+  font.setPixelSize(pixels);
+  AnalysisState state;
+  MainCommands commands(state);
+  TForm1 form(commands, font, font);
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  if (tall) QVERIFY(form.RadioGroup4->height() >= 4 * 40);
+  CheckMainLayout(form);
 }
 
 void DesktopTest::LabelClicksDriveTheHandlers_data() {
@@ -641,18 +728,17 @@ void DesktopTest::FatalErrorShowsItsMessageAndEndsWithStatus1() {
 WindowSizes FramedSizes(int factor = 1) {
   const auto framed = [factor](int w, int h) { return QSize(w + 2, h + 22) * factor; };
   WindowSizes sizes;
-  sizes.main = framed(798, 726);
+  sizes.main = framed(722, 659);
   sizes.analysis = framed(389, 680);
   sizes.analysisMinimum = framed(260, 240);
   sizes.result = framed(190, 278);
   sizes.picture = framed(760, 820);
-  sizes.pictureMinimum = framed(420, 420);
+  sizes.pictureMinimum = framed(400, 400);
   sizes.scale = factor;
   return sizes;
 }
 
-// The windows the user works with stand apart, inside the screen; the Picture window covers
-// neither the main window nor the Result window.
+// The windows stand apart, inside the screen: the Picture window covers none of the others.
 void CheckPlacement(const QRect& available, const WindowPlacement& place,
                     const WindowSizes& sizes) {
   const std::pair<const char*, QRect> windows[] = {{"main", place.main},
@@ -664,6 +750,7 @@ void CheckPlacement(const QRect& available, const WindowPlacement& place,
   QVERIFY(!place.main.intersects(place.result));
   QVERIFY(!place.analysis.intersects(place.result));
   QVERIFY(!place.picture.intersects(place.main));
+  QVERIFY(!place.picture.intersects(place.analysis));
   QVERIFY(!place.picture.intersects(place.result));
   QCOMPARE(place.main.size(), sizes.main);
   QCOMPARE(place.result.size(), sizes.result);
@@ -679,34 +766,44 @@ void DesktopTest::PlacementFitsTheScreen_data() {
   QTest::addColumn<QRect>("available");
   QTest::addColumn<QPoint>("mainAt");
   QTest::addColumn<bool>("analysisWhole");
-  QTest::addColumn<bool>("pictureBeside");  // beside the others rather than over the log
+  QTest::addColumn<bool>("pictureAbove");  // above the Analysis window rather than beside it
   QTest::addColumn<QSize>("picture");
-  QTest::newRow("1280x800") << QRect(0, 0, 1280, 800) << QPoint(0, 0) << false << false
-                            << QSize(472, 492);
-  QTest::newRow("1366x768") << QRect(0, 0, 1366, 768) << QPoint(0, 0) << false << false
-                            << QSize(558, 460);
-  QTest::newRow("1920x1080") << QRect(0, 0, 1920, 1080) << QPoint(196, 60) << true << true
-                             << QSize(517, 842);
+  QTest::newRow("1280x800") << QRect(0, 0, 1280, 800) << QPoint(0, 0) << false << true
+                            << QSize(548, 422);
+  QTest::newRow("1366x768") << QRect(0, 0, 1366, 768) << QPoint(0, 0) << false << true
+                            << QSize(634, 422);
+  // A panel of 27 pixels at the top.
+  QTest::newRow("1366x768, panel") << QRect(0, 27, 1366, 741) << QPoint(0, 27) << false << true
+                                   << QSize(634, 422);
+  QTest::newRow("1280x1024") << QRect(0, 0, 1280, 1024) << QPoint(0, 0) << false << true
+                             << QSize(548, 422);
+  QTest::newRow("1920x1080") << QRect(0, 0, 1920, 1080) << QPoint(196, 60) << true << false
+                             << QSize(593, 842);
   // A panel at the top and a second screen to the left.
   QTest::newRow("1920x1080, panel")
-      << QRect(1280, 32, 1920, 1048) << QPoint(1476, 70) << true << true << QSize(517, 842);
+      << QRect(1280, 32, 1920, 1048) << QPoint(1476, 70) << true << false << QSize(593, 842);
 }
 
 void DesktopTest::PlacementFitsTheScreen() {
   QFETCH(QRect, available);
   QFETCH(QPoint, mainAt);
   QFETCH(bool, analysisWhole);
-  QFETCH(bool, pictureBeside);
+  QFETCH(bool, pictureAbove);
   QFETCH(QSize, picture);
   const WindowSizes sizes = FramedSizes();
   const WindowPlacement place = PlaceWindows(available, sizes);
   CheckPlacement(available, place, sizes);
   QCOMPARE(place.main.topLeft(), mainAt);
   QCOMPARE(place.analysis.size() == sizes.analysis, analysisWhole);
-  QCOMPARE(place.picture.left() > place.analysis.right(), pictureBeside);
+  QCOMPARE(place.picture.bottom() < place.analysis.top(), pictureAbove);
+  QCOMPARE(place.picture.left() > place.analysis.right(), !pictureAbove);
   QCOMPARE(place.picture.size(), picture);
-  // Where the Analysis window is cut short, the Result window fills the column below it.
-  if (!analysisWhole) QCOMPARE(place.result.bottom(), available.bottom());
+  // Where the Analysis window is cut short, it reaches down to the screen's bottom, and so does
+  // the Result window under it or beside it.
+  if (!analysisWhole) {
+    QCOMPARE(place.analysis.bottom(), available.bottom());
+    QVERIFY(place.result.bottom() <= available.bottom());
+  }
 }
 
 void DesktopTest::PlacementScalesWithTheDesign() {
@@ -722,15 +819,14 @@ void DesktopTest::PlacementScalesWithTheDesign() {
   QCOMPARE(twice.picture, doubled(once.picture));
 }
 
-// Run with a screen of a known size (the desktop_screen_* tests); on a screen too small for
-// the main window and the Analysis window side by side it has nothing to check.
+// Run with a screen of a known size (the desktop_screen_* tests). Every screen of 1280x768 and
+// up must take the windows apart; a smaller one has nothing to check.
 void DesktopTest::WindowsOpenInsideTheScreen() {
   Program p;
   const QRect available = p.form.screen()->availableGeometry();
   const WindowSizes sizes = p.program.Sizes(p.program.Frame());
-  if (available.width() < sizes.main.width() + sizes.analysisMinimum.width() + 8 ||
-      available.height() < sizes.main.height())
-    QSKIP("the screen is smaller than the main window and the Analysis window");
+  if (available.width() < 1280 || available.height() < 768)
+    QSKIP("the screen is smaller than 1280x768");
   p.form.Picture1->trigger();
   TForm4& picture = p.program.Form4();
   QVERIFY(QTest::qWaitForWindowExposed(&picture));
