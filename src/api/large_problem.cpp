@@ -7,8 +7,8 @@
 #include "api/api_state.h"
 #include "large/large_engine.h"
 #include "picture/large_layout.h"
-#include "pipeline/results.h"
-#include "pipeline/rules_results.h"
+#include "results/results.h"
+#include "results/rules_results.h"
 
 namespace karvelt::api::detail {
 

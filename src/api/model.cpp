@@ -4,8 +4,8 @@
 #include "criterion/block_error.h"
 #include "environment/messages.h"
 #include "files/model_file.h"
-#include "pipeline/command_line.h"
-#include "pipeline/results.h"
+#include "results/block_type_names.h"
+#include "results/results.h"
 
 namespace karvelt::api {
 

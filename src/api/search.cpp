@@ -6,8 +6,8 @@
 #include "api/api_state.h"
 #include "environment/format.h"
 #include "environment/messages.h"
-#include "pipeline/results.h"
-#include "pipeline/rules_results.h"
+#include "results/results.h"
+#include "results/rules_results.h"
 #include "reports/top_ten_report.h"
 #include "search/run_driver.h"
 

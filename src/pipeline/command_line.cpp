@@ -8,19 +8,14 @@
 #include <stdexcept>
 
 #include "environment/messages.h"
+#include "results/block_type_names.h"
 #include "state/decl.h"
 
 namespace karvelt {
 
 namespace {
 
-const char* const TypeNames[] = {"null",         "complete",    "row-dominant", "col-dominant",
-                                 "regular",      "row-regular", "col-regular",  "row-function",
-                                 "col-function", "density",     "do-not-care",  "non-null",
-                                 "symmetric"};
-const char* const TypeCodes[] = {"-",   "com", "rdo", "cdo", "reg", "rre", "cre",
-                                 "rfn", "cfn", "den", "dnc", "one", "sym"};
-constexpr int DefinedTypes = 13;
+constexpr int DefinedTypes = NamedBlockTypes;
 
 const char* const ExitStatusText =
     "Exit status:\n"
@@ -414,28 +409,7 @@ struct Parser {
   }
 };
 
-std::string Lower(std::string text) {
-  for (char& ch : text) {
-    ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    if (ch == ' ' || ch == '_') ch = '-';
-  }
-  return text;
-}
-
 }  // namespace
-
-int BlockTypeNumber(const std::string& text) {
-  int number = -1;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), number);
-  if (ec == std::errc() && end == text.data() + text.size()) {
-    return number >= 0 && number < DefinedTypes ? number : -1;
-  }
-  const std::string t = Lower(text);
-  for (int i = 0; i < DefinedTypes; ++i) {
-    if (t == TypeNames[i] || t == TypeCodes[i]) return i;
-  }
-  return -1;
-}
 
 bool ParseClusterList(const std::string& text, std::vector<int32_t>& clusters) {
   clusters.clear();

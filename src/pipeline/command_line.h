@@ -73,9 +73,6 @@ struct CommandLine {
   std::vector<std::string> words;  // the command line as given
 };
 
-// The block type named by its number (0..12), its name ("row-dominant", "do-not-care") or its
-// code ("rdo"); -1 for none.
-int BlockTypeNumber(const std::string& text);
 // "3", "2-6" or a comma-separated list of both; false for anything else or numbers outside 1..50.
 bool ParseClusterList(const std::string& text, std::vector<int32_t>& clusters);
 

@@ -19,7 +19,7 @@
 #include "large/large_engine.h"
 #include "large/large_network_file.h"
 #include "pipeline/output_file.h"
-#include "pipeline/results.h"
+#include "results/results.h"
 #include "pipeline/run_checks.h"
 #include "reports/printers.h"
 #include "state/decl.h"

@@ -11,7 +11,7 @@
 
 #include "environment/replace_file.h"
 #include "pipeline/output_file.h"
-#include "pipeline/results.h"
+#include "results/results.h"
 #include "pipeline/run_pipeline.h"
 
 namespace karvelt {

@@ -19,8 +19,8 @@
 #include "pipeline/large_run.h"
 #include "pipeline/merge_command.h"
 #include "pipeline/output_file.h"
-#include "pipeline/results.h"
-#include "pipeline/rules_results.h"
+#include "results/results.h"
+#include "results/rules_results.h"
 #include "pipeline/run_checks.h"
 #include "state/decl.h"
 

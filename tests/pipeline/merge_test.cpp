@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "pipeline/merge_command.h"
-#include "pipeline/results.h"
+#include "results/results.h"
 #include "test_files.h"
 
 namespace karvelt {

@@ -13,7 +13,7 @@
 
 #include "console/console_script.h"
 #include "pipeline/command_line.h"
-#include "pipeline/results.h"
+#include "results/results.h"
 #include "pipeline/run_pipeline.h"
 #include "state/decl.h"
 #include "test_files.h"

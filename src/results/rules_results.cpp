@@ -1,4 +1,4 @@
-#include "pipeline/rules_results.h"
+#include "results/rules_results.h"
 
 #include "reports/series_notes.h"
 #include "state/decl.h"

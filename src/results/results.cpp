@@ -1,4 +1,4 @@
-#include "pipeline/results.h"
+#include "results/results.h"
 
 #include <openssl/evp.h>
 
