@@ -254,7 +254,7 @@ class Pipeline {
         CheckAnalysisRecords(o_.startAnalysis);
       }
       Plan(stem, seed);
-      std::vector<RunFile> files = {{"information file", InfoFileName, true},
+      std::vector<RunFile> files = {{"information file", Join(o_.outDir, InfoFileName), true},
                                     {"environment file", files_["environment"], true},
                                     {"list file", files_["list"], true},
                                     {"network file", o_.network, false},
@@ -315,7 +315,11 @@ class Pipeline {
   void Plan(const std::string& stem, uint64_t seed) {
     const std::string& given = o_.evaluate.empty() ? o_.startPartition : o_.evaluate;
     // A script of the plan run anywhere makes the run's folder and draws what the run drew.
-    if (o_.outDir != ".") Command("folder " + o_.outDir);
+    if (o_.outDir != ".") {
+      Command("folder " + o_.outDir);
+      // Every file of the run goes into its folder, the information file too.
+      Command("information-folder " + o_.outDir);
+    }
     Command("seed " + std::to_string(seed));
     Command("tie-threshold " + std::to_string(o_.tieThreshold));
     // The rules that only run sets; a script of the plan follows them too.
@@ -652,7 +656,10 @@ int ConsoleMain(int argc, const char* const* argv) {
       !WriteOutput(ResultsCsv(ValidUtf8Texts(outcome.results)), line.run.csv, std::cerr)) {
     return ExitFailure;
   }
-  if (line.run.json != "-" && line.run.csv != "-") std::cout << ResultsSummary(outcome.results);
+  // Standard output by any name holds the document alone.
+  const bool documentOut = (!line.run.json.empty() && IsStandardOutput(line.run.json)) ||
+                           (!line.run.csv.empty() && IsStandardOutput(line.run.csv));
+  if (!documentOut) std::cout << ResultsSummary(outcome.results);
   std::cout.flush();
   return StatusAfterSignals(outcome.status);
 }
