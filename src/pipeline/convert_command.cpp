@@ -95,7 +95,7 @@ int Convert(const ConvertOptions& o, std::ostream& out, std::ostream& err) {
     out.flush();
     return ExitOk;
   }
-  if (!WriteOutput(text, o.out, err)) return ExitFailure;
+  if (!WriteOutput(text, o.out, err, "output file")) return ExitFailure;
   if (IsStandardOutput(o.out)) return ExitOk;
   size_t ties = 0;
   for (double v : net.values) ties += v != 0;

@@ -16,6 +16,7 @@
 #include "environment/environment_file.h"
 #include "environment/format.h"
 #include "environment/replace_file.h"
+#include "environment/text_file.h"
 #include "pipeline/large_run.h"
 #include "pipeline/merge_command.h"
 #include "pipeline/output_file.h"
@@ -506,7 +507,8 @@ std::string JsonText(const json& doc) {
 }  // namespace
 
 // A file is replaced only by a whole new one, so a run that fails leaves the old file as it was.
-bool WriteOutput(const std::string& text, const std::string& path, std::ostream& err) {
+bool WriteOutput(const std::string& text, const std::string& path, std::ostream& err,
+                 const std::string& role) {
   // A signal waits until the file is whole.
   SignalHold writing;
   if (path == "-") {
@@ -516,15 +518,16 @@ bool WriteOutput(const std::string& text, const std::string& path, std::ostream&
   }
   try {
     ReplaceFile(path, text);
-  } catch (const std::exception& e) {
-    err << "karvelt-console: " << e.what() << "\n";
+  } catch (const OutputError& e) {
+    err << "karvelt-console: the " << role << " " << path << " cannot be written: " << e.Reason()
+        << "\n";
     return false;
   }
   return true;
 }
 
 bool WriteJson(const json& doc, const std::string& path, std::ostream& err) {
-  return WriteOutput(JsonText(doc), path, err);
+  return WriteOutput(JsonText(doc), path, err, "JSON file");
 }
 
 namespace {
@@ -645,7 +648,7 @@ int ConsoleMain(int argc, const char* const* argv) {
   if (!line.run.scriptOut.empty()) {
     std::string text;
     for (const std::string& l : outcome.script) text += l + "\n";
-    if (!WriteOutput(text, line.run.scriptOut, std::cerr)) {
+    if (!WriteOutput(text, line.run.scriptOut, std::cerr, "script file")) {
       outcome.status = outcome.status ? outcome.status : ExitFailure;
     }
   }
@@ -653,7 +656,8 @@ int ConsoleMain(int argc, const char* const* argv) {
     return ExitFailure;
   }
   if (!line.run.csv.empty() &&
-      !WriteOutput(ResultsCsv(ValidUtf8Texts(outcome.results)), line.run.csv, std::cerr)) {
+      !WriteOutput(ResultsCsv(ValidUtf8Texts(outcome.results)), line.run.csv, std::cerr,
+                   "CSV file")) {
     return ExitFailure;
   }
   // Standard output by any name holds the document alone.
