@@ -52,8 +52,7 @@ bool CloseAfter(int fd, bool ok) {
 int StandardStream(const struct stat& info) {
   for (const int fd : {STDOUT_FILENO, STDERR_FILENO}) {
     struct stat stream {};
-    if (::fstat(fd, &stream) == 0 && stream.st_dev == info.st_dev &&
-        stream.st_ino == info.st_ino) {
+    if (::fstat(fd, &stream) == 0 && stream.st_dev == info.st_dev && stream.st_ino == info.st_ino) {
       return fd;
     }
   }
@@ -91,7 +90,6 @@ std::string FolderOf(const std::string& path) {
   return path.substr(0, slash + 1);
 }
 
-
 // A new file beside `target`, named after it, that no one else has; its descriptor, or -1 with
 // errno set. Created with the usual permissions, so that the umask and the folder's default
 // permissions apply as to any new file.
@@ -99,10 +97,10 @@ int CreateTemporary(const std::string& target, std::string& name) {
   static std::atomic<uint64_t> counter{0};
   const char* const digits = "abcdefghijklmnopqrstuvwxyz0123456789";
   for (int attempt = 0; attempt < 100; ++attempt) {
-    uint64_t x = static_cast<uint64_t>(::getpid()) * 0x9E3779B97F4A7C15ULL ^
-                 static_cast<uint64_t>(
-                     std::chrono::steady_clock::now().time_since_epoch().count()) ^
-                 (++counter << 40);
+    uint64_t x =
+        static_cast<uint64_t>(::getpid()) * 0x9E3779B97F4A7C15ULL ^
+        static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+        (++counter << 40);
     std::string suffix(6, 'x');
     for (char& c : suffix) {
       c = digits[x % 36];

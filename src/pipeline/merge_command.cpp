@@ -130,7 +130,8 @@ std::string ReadDocumentText(const std::string& name) {
   if (::fstat(fd, &info) != 0) {
     throw std::runtime_error("cannot read " + name + ": " + SystemReason(errno));
   }
-  if (S_ISDIR(info.st_mode)) throw std::runtime_error("cannot read " + name + ": a folder, not a file");
+  if (S_ISDIR(info.st_mode))
+    throw std::runtime_error("cannot read " + name + ": a folder, not a file");
   if (S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) > MaxMergeInput) {
     throw std::runtime_error(TooLarge(name));
   }

@@ -655,9 +655,8 @@ int ConsoleMain(int argc, const char* const* argv) {
   if (!line.run.json.empty() && !WriteJson(outcome.results, line.run.json, std::cerr)) {
     return ExitFailure;
   }
-  if (!line.run.csv.empty() &&
-      !WriteOutput(ResultsCsv(ValidUtf8Texts(outcome.results)), line.run.csv, std::cerr,
-                   "CSV file")) {
+  if (!line.run.csv.empty() && !WriteOutput(ResultsCsv(ValidUtf8Texts(outcome.results)),
+                                            line.run.csv, std::cerr, "CSV file")) {
     return ExitFailure;
   }
   // Standard output by any name holds the document alone.

@@ -52,8 +52,8 @@ TEST(ReplaceFile, LinksAreFollowedAndStay) {
   struct Case {
     const char* name;
     std::function<void(const test::TempDir&)> prepare;
-    std::string written;  // the path given
-    std::string lands;    // the regular file that holds the bytes afterwards
+    std::string written;          // the path given
+    std::string lands;            // the regular file that holds the bytes afterwards
     std::set<std::string> links;  // the links, left as they were
   };
   const Case cases[] = {
@@ -63,10 +63,14 @@ TEST(ReplaceFile, LinksAreFollowedAndStay) {
          WriteBytes(d.File("res/target.json"), "old");
          fs::create_symlink("res/target.json", d.File("link.json"));
        },
-       "link.json", "res/target.json", {"link.json"}},
+       "link.json",
+       "res/target.json",
+       {"link.json"}},
       {"a link that leads nowhere yet",
        [](const test::TempDir& d) { fs::create_symlink("res/later.json", d.File("link.json")); },
-       "link.json", "res/later.json", {"link.json"}},
+       "link.json",
+       "res/later.json",
+       {"link.json"}},
       {"a chain of links, each relative to its own folder",
        [](const test::TempDir& d) {
          fs::create_directory(d.File("sub"));
@@ -74,13 +78,17 @@ TEST(ReplaceFile, LinksAreFollowedAndStay) {
          fs::create_symlink("../res/t.json", d.File("sub/second.json"));
          fs::create_symlink("sub/second.json", d.File("first.json"));
        },
-       "first.json", "res/t.json", {"first.json", "sub/second.json"}},
+       "first.json",
+       "res/t.json",
+       {"first.json", "sub/second.json"}},
       {"an absolute link",
        [](const test::TempDir& d) {
          WriteBytes(d.File("res/abs.json"), "old");
          fs::create_symlink(d.File("res/abs.json"), d.File("abs.json"));
        },
-       "abs.json", "res/abs.json", {"abs.json"}},
+       "abs.json",
+       "res/abs.json",
+       {"abs.json"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -193,8 +201,8 @@ TEST(ReplaceFile, WhatCannotBeWrittenIsAnErrorAndChangesNothing) {
        },
        "link", "Is a directory"},
       {"a link into a missing folder",
-       [](const test::TempDir& d) { fs::create_symlink("nodir/x.json", d.File("link")); },
-       "link", "No such file or directory"},
+       [](const test::TempDir& d) { fs::create_symlink("nodir/x.json", d.File("link")); }, "link",
+       "No such file or directory"},
       {"a loop of links",
        [](const test::TempDir& d) {
          fs::create_symlink("b", d.File("a"));

@@ -242,8 +242,8 @@ TEST_F(PictureLayoutTest, TypeLegendListsEveryCodeDrawn) {
 }
 
 // The caption names the network file without its folders (none for a network made in memory),
-// and the title only when it is the problem's own: not the network file's name (the title a Load gives), not the title a saved
-// clustering passes on to the next Load.
+// and the title only when it is the problem's own: not the network file's name (the title a Load
+// gives), not the title a saved clustering passes on to the next Load.
 TEST_F(PictureLayoutTest, CaptionNamesTheFileAndOnlyTheProblemsOwnTitle) {
   struct Case {
     const char* name;

@@ -267,9 +267,9 @@ TEST(PicturePainter, TheTieLegendSaysWhatTheShadeMeans) {
   }
   AnalysisState model;
   ResetModelParameters(model);
-  const PictureLayout density = LargeLayout(model, n, names, values, partition, 2,
-                                            {TypeComplete, TypeNull, TypeNull, TypeComplete},
-                                            {0, 0, 0, 0}, 0.0);
+  const PictureLayout density =
+      LargeLayout(model, n, names, values, partition, 2,
+                  {TypeComplete, TypeNull, TypeNull, TypeComplete}, {0, 0, 0, 0}, 0.0);
   ASSERT_TRUE(density.shares);
   const struct {
     const char* name;

@@ -36,8 +36,7 @@ test::ProgramRun Console(const std::string& args, const test::TempDir& dir,
 
 void PutProblem(const test::TempDir& dir) {
   for (const char* name : {"baker.net", "example.mdl"}) {
-    WriteBytes(dir.File(name),
-               ReadBytes(std::string(KARVELT_SOURCE_DIR) + "/examples/" + name));
+    WriteBytes(dir.File(name), ReadBytes(std::string(KARVELT_SOURCE_DIR) + "/examples/" + name));
   }
 }
 
@@ -135,8 +134,8 @@ std::string With(const std::string& args, const std::string& file) {
 }
 
 void PutMergeInput(const test::TempDir& dir, const test::TempDir& streams) {
-  ASSERT_EQ(Console("run baker.net example.mdl --seed 1 --repetitions 3 --out a --json a.json",
-                    dir, streams)
+  ASSERT_EQ(Console("run baker.net example.mdl --seed 1 --repetitions 3 --out a --json a.json", dir,
+                    streams)
                 .status,
             0);
 }
