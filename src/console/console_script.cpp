@@ -187,6 +187,14 @@ class Session {
         });
       } else if (c == "folder") {
         Folder(line);
+      } else if (c == "information-folder") {
+        // The rest of the line, so that a folder's name may hold blanks.
+        const std::string path = RestAfterWords(line, 1);
+        if (path.empty()) {
+          Bad("\"information-folder\" needs a folder name");
+        } else {
+          s_.InfoFolder = path;
+        }
       } else if (c == "seed") {
         uint64_t seed = 0;
         if (args == 1 && ParseNumber(w[1], seed)) {
@@ -340,7 +348,7 @@ class Session {
     // The picture must not replace a file of the loaded problem.
     try {
       ProblemFiles files("Nothing is written.");
-      files.Add("information file", InfoFileName, true);
+      files.Add("information file", InfoFilePath(s_), true);
       files.Add("environment file", s_.EnvFileName, true);
       files.Add("list file", s_.LstFileName, true);
       files.Add("network file", s_.NetFileName, false);

@@ -183,16 +183,21 @@ void SetEnvironmentDefaults(AnalysisState& s) {
   SetErrorTexts(s);
 }
 
+std::string InfoFilePath(const AnalysisState& s) {
+  if (s.InfoFolder.empty()) return InfoFileName;
+  return (std::filesystem::path(s.InfoFolder) / InfoFileName).string();
+}
+
 void ReadEnvironment(AnalysisState& s) {
   SetEnvironmentDefaults(s);
-  if (!s.InfoFile.OpenRead(InfoFileName, TextKind::Information)) {
+  if (!s.InfoFile.OpenRead(InfoFilePath(s), TextKind::Information)) {
     // First use in this folder: the user is asked once for the environment file. The
     // information file is written only once the environment file exists, so a first use that
     // fails leaves no empty information file behind (which would stop every later start).
     s.EnvFileName = CurrentDirectory() + "/TEST.ENV";
     s.Ui().ChooseFile(s.EnvFileName, EnvironmentFilter);
     if (!CreateIfMissing(s.EnvFileName)) FatalError(s, 1);
-    ReplaceFileAs("information file", InfoFileName, s.EnvFileName + "\r\n");
+    ReplaceFileAs("information file", InfoFilePath(s), s.EnvFileName + "\r\n");
   } else {
     if (s.InfoFile.Eof()) {
       s.InfoFile.CloseQuietly();
@@ -219,7 +224,7 @@ void WriteEnvironment(AnalysisState& s) {
   s.EnvDate = s.RunDate;
   s.EnvTime = s.RunTime;
   ReplaceFileAs("environment file", s.EnvFileName, EnvironmentText(s));
-  ReplaceFileAs("information file", InfoFileName, s.EnvFileName + "\r\n");
+  ReplaceFileAs("information file", InfoFilePath(s), s.EnvFileName + "\r\n");
 }
 
 void ChooseDataFile(AnalysisState& s, std::string& name, const std::string& filter) {

@@ -7,8 +7,9 @@
 
 namespace karvelt {
 
-// The information file, in the current directory.
+// The information file, in the current directory unless the state names its folder.
 inline constexpr const char* InfoFileName = "PELMA.INF";
+std::string InfoFilePath(const AnalysisState& s);
 
 void SetEnvironmentDefaults(AnalysisState& s);
 void ReadEnvironment(AnalysisState& s);

@@ -38,7 +38,7 @@ constexpr const char* NetworkFileFilter =
 
 void OpenProblemFiles(AnalysisState& s) {
   ProblemFiles files;
-  files.Add("information file", InfoFileName, true);
+  files.Add("information file", InfoFilePath(s), true);
   files.Add("environment file", s.EnvFileName, true);
   auto take = [&](const char* role, TextFile& file, OpenMode mode, std::string& name,
                   const char* filter, bool& createMissing, TextKind kind, bool writes) {

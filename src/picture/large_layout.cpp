@@ -61,6 +61,7 @@ PictureLayout LargeLayout(const AnalysisState& model, int n, const std::vector<s
     p.values = std::move(whole);
   } else {
     // The share of tied cells, in hundredths.
+    p.shares = true;
     p.values.resize(cells);
     for (int a = 0; a < m; ++a) {
       for (int b = 0; b < m; ++b) {
@@ -131,7 +132,9 @@ PictureLayout LargeLayout(const AnalysisState& model, int n, const std::vector<s
           {Trimmed(Cut(model.TypeCode[t], 3)), Trimmed(ValidUtf8(model.TypeName[t]))});
     }
   }
-  p.caption.push_back("Network: " + ValidUtf8(FileNameOnly(model.NetFileName)));
+  if (!FileNameOnly(model.NetFileName).empty()) {
+    p.caption.push_back("Network: " + ValidUtf8(FileNameOnly(model.NetFileName)));
+  }
   if (width > 1) {
     p.caption.push_back(IntText(n) + " units, " + IntText(width) +
                         " to a position: its shade is the share of ties in its cells");

@@ -157,7 +157,9 @@ PictureLayout LayoutOfState(const AnalysisState& s, bool clustered) {
     }
   }
 
-  p.caption.push_back("Network: " + ValidUtf8(FileNameOnly(s.NetFileName)));
+  if (!FileNameOnly(s.NetFileName).empty()) {
+    p.caption.push_back("Network: " + ValidUtf8(FileNameOnly(s.NetFileName)));
+  }
   if (OwnTitle(s)) p.caption.push_back("Title: " + ValidUtf8(s.MatrixTitle));
   p.start.push_back(0);
   if (!clustered) {

@@ -41,9 +41,12 @@ struct PictureLayout {
   int32_t smallest = 0;              // the smallest (0 when none is negative)
   std::vector<uint8_t> misfits;      // [p * n + q]: 1 where the cell misfits its block's type
   std::vector<PictureBlock> blocks;  // [(r - 1) * k + (s - 1)]
+  // The values are shares of ties in percent, of the cells a position of several units covers.
+  bool shares = false;
 
-  // Lines: the network file's name, the problem's own title (when it has one besides the file's
-  // name, and not one inherited from the problem before), clusters, error type, total error.
+  // Lines: the network file's name (none for a network made in memory), the problem's own title
+  // (when it has one besides the file's name, and not one inherited from the problem before),
+  // clusters, error type, total error.
   std::vector<std::string> caption;
   // Each type code the blocks show with its type's name ("com", "complete"), in type order.
   struct TypeEntry {

@@ -10,8 +10,10 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QSvgGenerator>
+
+#include "environment/replace_file.h"
+#include "environment/text_file.h"
 
 namespace karvelt {
 
@@ -216,9 +218,14 @@ void PicturePainter::PlaceTypeLegend(int width) {
 int PicturePainter::LabelPixels() const { return p_.showNames ? std::min(12, cell_ - 3) : 10; }
 
 QStringList PicturePainter::LegendTexts() const {
-  QStringList texts{p_.largest > 1
-                        ? QStringLiteral("tie (darker: larger value, up to %1)").arg(p_.largest)
-                        : QStringLiteral("tie")};
+  QStringList texts;
+  if (p_.shares && p_.largest > 0) {
+    texts << QStringLiteral("tie (darker: larger share of ties, up to %1%)").arg(p_.largest);
+  } else if (p_.largest > 1) {
+    texts << QStringLiteral("tie (darker: larger value, up to %1)").arg(p_.largest);
+  } else {
+    texts << QStringLiteral("tie");
+  }
   if (p_.smallest < 0) texts << QStringLiteral("negative value");
   if (p_.clusters > 0) {
     texts << QStringLiteral("misfit of a null or complete block")
@@ -582,9 +589,10 @@ bool SavePicture(const PictureLayout& layout, const std::string& path, QSize siz
         path + ").";
     return false;
   }
-  QSaveFile file(name);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-    error = "Cannot write the picture file " + path + ": " + file.errorString().toStdString();
+  try {
+    ReplaceFile(path, bytes.toStdString());
+  } catch (const OutputError& e) {
+    error = "Cannot write the picture file " + path + ": " + e.Reason();
     return false;
   }
   return true;

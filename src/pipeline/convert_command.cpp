@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "environment/messages.h"
+#include "environment/replace_file.h"
 #include "environment/ui_operations.h"
 #include "files/network_file.h"
 #include "formats/network_formats.h"
@@ -94,7 +95,8 @@ int Convert(const ConvertOptions& o, std::ostream& out, std::ostream& err) {
     out.flush();
     return ExitOk;
   }
-  if (!WriteOutput(text, o.out, err)) return ExitFailure;
+  if (!WriteOutput(text, o.out, err, "output file")) return ExitFailure;
+  if (IsStandardOutput(o.out)) return ExitOk;
   size_t ties = 0;
   for (double v : net.values) ties += v != 0;
   out << o.in << ": " << net.Units() << " units, " << ties << " nonzero values; written to "

@@ -346,7 +346,7 @@ RunOutcome RunLargePipeline(const RunOptions& o, const std::vector<std::string>&
       api::OptimizeResult r = problem.Optimize(oo);
       list.Reported(r);
       const std::string partition = files["partitions"][i].get<std::string>();
-      if (!WriteOutput(PartitionText(r.partition), partition, messages)) {
+      if (!WriteOutput(PartitionText(r.partition), partition, messages, "partition file")) {
         return fail(ExitFailure, "the partition file " + partition + " was not written");
       }
       json one = json::parse(r.json);

@@ -1,9 +1,11 @@
 #include "pipeline/merge_command.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <stdexcept>
@@ -104,17 +106,57 @@ bool Same(const Identity& a, const Identity& b) {
   return a.regular && b.regular && a.device == b.device && a.inode == b.inode;
 }
 
+std::string Bytes(uint64_t n) {
+  return n % (uint64_t{1} << 30) == 0 ? std::to_string(n >> 30) + " GiB"
+                                      : std::to_string(n) + " bytes";
+}
+
+std::string TooLarge(const std::string& name) {
+  return "the input " + name + " holds more than " + Bytes(MaxMergeInput) +
+         ": it is no run document";
+}
+
+// The whole of one input, at most MaxMergeInput bytes: a regular file by its size, before a
+// byte is read; a device or a pipe as it is read. A NUL byte, which no JSON text holds, is not
+// kept: what follows it is only counted, so an endless device costs no memory.
 std::string ReadDocumentText(const std::string& name) {
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw std::runtime_error("cannot open " + name + ": " + SystemReason(errno));
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
   struct stat info {};
-  if (::stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-    throw std::runtime_error("cannot read " + name + ": a folder, not a file");
+  if (::fstat(fd, &info) != 0) {
+    throw std::runtime_error("cannot read " + name + ": " + SystemReason(errno));
   }
-  std::ifstream in(name, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot open " + name + ": " + SystemReason(errno));
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) throw std::runtime_error("cannot read " + name);
-  return text.str();
+  if (S_ISDIR(info.st_mode))
+    throw std::runtime_error("cannot read " + name + ": a folder, not a file");
+  if (S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) > MaxMergeInput) {
+    throw std::runtime_error(TooLarge(name));
+  }
+  std::string text;
+  if (S_ISREG(info.st_mode)) text.reserve(static_cast<size_t>(info.st_size));
+  std::vector<char> chunk(size_t{1} << 20);
+  uint64_t total = 0;
+  bool kept = true;
+  for (;;) {
+    const ssize_t got = ::read(fd, chunk.data(), chunk.size());
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      throw std::runtime_error("cannot read " + name + ": " + SystemReason(errno));
+    }
+    if (got == 0) break;
+    total += static_cast<uint64_t>(got);
+    if (total > MaxMergeInput) throw std::runtime_error(TooLarge(name));
+    if (!kept) continue;
+    const char* begin = chunk.data();
+    const char* end = begin + got;
+    const char* nul = std::find(begin, end, '\0');
+    text.append(begin, nul == end ? end : nul + 1);
+    kept = nul == end;
+  }
+  return text;
 }
 
 }  // namespace
@@ -157,7 +199,7 @@ int Merge(const MergeOptions& o) {
     }
     const json merged = MergeRuns(runs, o.inputs);
     if (!WriteJson(merged, o.json, std::cerr)) return ExitFailure;
-    if (o.json != "-") std::cout << ResultsSummary(merged);
+    if (!IsStandardOutput(o.json)) std::cout << ResultsSummary(merged);
     return ExitOk;
   } catch (const json::exception& e) {
     // Every field is checked before use; this is a fault of the program, still said plainly.

@@ -1,6 +1,7 @@
 // karvelt-console merge: run documents of one problem read, checked and combined into one.
 #pragma once
 
+#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -10,6 +11,9 @@ namespace karvelt {
 
 // Deeper documents are refused: no run or merge writes more than a few levels.
 constexpr int MaxJsonDepth = 64;
+// The most bytes merge reads from one input; a run document of 5,000 units and 49 series holds
+// less than a tenth of it.
+constexpr uint64_t MaxMergeInput = uint64_t{1} << 30;
 
 // Parses a JSON document, refusing one nested deeper than MaxJsonDepth; throws
 // std::runtime_error naming `file` and where the document goes wrong.

@@ -210,7 +210,20 @@ void CheckOutputFile(const std::string& role, const std::string& path, const std
   if (path.empty() || path == "-") return;
   std::error_code ec;
   if (fs::is_directory(path, ec)) throw Refusal("the " + role + " " + path + " is a folder");
-  const fs::path folder = FolderOf(path);
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    // A device, a pipe or a terminal is written in place.
+    if (::access(path.c_str(), W_OK) == 0) return;
+    throw Refusal("the " + role + " " + path + " cannot be written: " + SystemReason(errno));
+  }
+  // A link is followed: the file at its end is replaced, through a file in that file's folder.
+  std::string target;
+  try {
+    target = LinkTarget(path);
+  } catch (const OutputError& e) {
+    throw Refusal("the " + role + " " + path + " cannot be written: " + e.Reason());
+  }
+  const fs::path folder = FolderOf(target);
   if (!fs::exists(folder, ec)) {
     // The folder of the run's files is created before anything is written.
     if (Canonical(folder) == Canonical(outDir)) return;
@@ -224,7 +237,7 @@ void CheckOutputFile(const std::string& role, const std::string& path, const std
   if (::access(folder.c_str(), W_OK | X_OK) == 0) return;
   const int err = errno;
   // A file whose folder takes no new file is rewritten in place when it can be.
-  if (fs::exists(path, ec) && ::access(path.c_str(), W_OK) == 0) return;
+  if (fs::exists(target, ec) && ::access(target.c_str(), W_OK) == 0) return;
   throw Refusal("the " + role + " " + path + " cannot be written: " + SystemReason(err));
 }
 

@@ -15,6 +15,7 @@
 #include "environment/environment_file.h"
 #include "environment/format.h"
 #include "environment/replace_file.h"
+#include "environment/text_file.h"
 #include "karvelt/karvelt.h"
 #include "pipeline/large_run.h"
 #include "pipeline/merge_command.h"
@@ -247,7 +248,7 @@ class Pipeline {
         CheckAnalysisRecords(o_.startAnalysis);
       }
       Plan(stem, seed);
-      std::vector<RunFile> files = {{"information file", InfoFileName, true},
+      std::vector<RunFile> files = {{"information file", Join(o_.outDir, InfoFileName), true},
                                     {"environment file", files_["environment"], true},
                                     {"list file", files_["list"], true},
                                     {"network file", o_.network, false},
@@ -308,7 +309,11 @@ class Pipeline {
   void Plan(const std::string& stem, uint64_t seed) {
     const std::string& given = o_.evaluate.empty() ? o_.startPartition : o_.evaluate;
     // A script of the plan run anywhere makes the run's folder and draws what the run drew.
-    if (o_.outDir != ".") Command("folder " + o_.outDir);
+    if (o_.outDir != ".") {
+      Command("folder " + o_.outDir);
+      // Every file of the run goes into its folder, the information file too.
+      Command("information-folder " + o_.outDir);
+    }
     Command("seed " + std::to_string(seed));
     Command("tie-threshold " + std::to_string(o_.tieThreshold));
     // The rules that only run sets; a script of the plan follows them too.
@@ -495,7 +500,8 @@ std::string JsonText(const json& doc) {
 }  // namespace
 
 // A file is replaced only by a whole new one, so a run that fails leaves the old file as it was.
-bool WriteOutput(const std::string& text, const std::string& path, std::ostream& err) {
+bool WriteOutput(const std::string& text, const std::string& path, std::ostream& err,
+                 const std::string& role) {
   // A signal waits until the file is whole.
   SignalHold writing;
   if (path == "-") {
@@ -505,15 +511,16 @@ bool WriteOutput(const std::string& text, const std::string& path, std::ostream&
   }
   try {
     ReplaceFile(path, text);
-  } catch (const std::exception& e) {
-    err << "karvelt-console: " << e.what() << "\n";
+  } catch (const OutputError& e) {
+    err << "karvelt-console: the " << role << " " << path << " cannot be written: " << e.Reason()
+        << "\n";
     return false;
   }
   return true;
 }
 
 bool WriteJson(const json& doc, const std::string& path, std::ostream& err) {
-  return WriteOutput(JsonText(doc), path, err);
+  return WriteOutput(JsonText(doc), path, err, "JSON file");
 }
 
 namespace {
@@ -634,18 +641,21 @@ int ConsoleMain(int argc, const char* const* argv) {
   if (!line.run.scriptOut.empty()) {
     std::string text;
     for (const std::string& l : outcome.script) text += l + "\n";
-    if (!WriteOutput(text, line.run.scriptOut, std::cerr)) {
+    if (!WriteOutput(text, line.run.scriptOut, std::cerr, "script file")) {
       outcome.status = outcome.status ? outcome.status : ExitFailure;
     }
   }
   if (!line.run.json.empty() && !WriteJson(outcome.results, line.run.json, std::cerr)) {
     return ExitFailure;
   }
-  if (!line.run.csv.empty() &&
-      !WriteOutput(ResultsCsv(ValidUtf8Texts(outcome.results)), line.run.csv, std::cerr)) {
+  if (!line.run.csv.empty() && !WriteOutput(ResultsCsv(ValidUtf8Texts(outcome.results)),
+                                            line.run.csv, std::cerr, "CSV file")) {
     return ExitFailure;
   }
-  if (line.run.json != "-" && line.run.csv != "-") std::cout << ResultsSummary(outcome.results);
+  // Standard output by any name holds the document alone.
+  const bool documentOut = (!line.run.json.empty() && IsStandardOutput(line.run.json)) ||
+                           (!line.run.csv.empty() && IsStandardOutput(line.run.csv));
+  if (!documentOut) std::cout << ResultsSummary(outcome.results);
   std::cout.flush();
   return StatusAfterSignals(outcome.status);
 }

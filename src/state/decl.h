@@ -275,6 +275,8 @@ struct AnalysisState {
   std::string LstFileName, NetFileName, MdlFileName, CluFileName, AnaFileName, EnvFileName;
   std::string RawFileName, NamFileName, VarFileName, DbgFileName;
   std::array<std::string, 10> DisFileName{};  // [1..9]
+  // The folder of the information file; empty for the current directory.
+  std::string InfoFolder;
   bool CreateMissing = false;
   char Ch = ' ';
 

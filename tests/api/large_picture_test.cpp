@@ -36,10 +36,10 @@ Network Planted(int n) {
   return net;
 }
 
-PictureLayout LayoutOf(const Network& net) {
+PictureLayout LayoutOf(const Network& net, const std::string& file = "folder/planted.net") {
   AnalysisState model;
   ResetModelParameters(model);
-  model.NetFileName = "folder/planted.net";
+  model.NetFileName = file;
   std::vector<std::string> names;
   for (int u = 1; u <= net.n; ++u) names.push_back("unit " + std::to_string(u));
   // Complete on the diagonal, null off it.
@@ -94,12 +94,19 @@ TEST(LargeLayout, ADensityImageAboveThem) {
       }
     }
   }
+  EXPECT_TRUE(p.shares);
   EXPECT_LE(p.largest, 100);
   EXPECT_GT(p.largest, 80);
   ASSERT_GE(p.caption.size(), 3u);
   EXPECT_EQ(p.caption[0], "Network: planted.net");
   EXPECT_EQ(p.caption[1],
             "2001 units, 6 to a position: its shade is the share of ties in its cells");
+  // A network made in memory has no file to name: the caption begins with the positions.
+  const PictureLayout memory = LayoutOf(net, "");
+  ASSERT_EQ(memory.caption.size(), p.caption.size() - 1);
+  EXPECT_EQ(memory.caption[0], p.caption[1]);
+  // Drawn cell by cell, the values are the ties' own.
+  EXPECT_FALSE(LayoutOf(Planted(300)).shares);
 }
 
 }  // namespace

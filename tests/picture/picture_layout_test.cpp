@@ -241,9 +241,9 @@ TEST_F(PictureLayoutTest, TypeLegendListsEveryCodeDrawn) {
   EXPECT_TRUE(LayoutOfBestClustering(s).typeLegend.empty());
 }
 
-// The caption names the network file without its folders, and the title only when it is the
-// problem's own: not the network file's name (the title a Load gives), not the title a saved
-// clustering passes on to the next Load.
+// The caption names the network file without its folders (none for a network made in memory),
+// and the title only when it is the problem's own: not the network file's name (the title a Load
+// gives), not the title a saved clustering passes on to the next Load.
 TEST_F(PictureLayoutTest, CaptionNamesTheFileAndOnlyTheProblemsOwnTitle) {
   struct Case {
     const char* name;
@@ -277,6 +277,8 @@ TEST_F(PictureLayoutTest, CaptionNamesTheFileAndOnlyTheProblemsOwnTitle) {
        "a/other.net",
        {"Network: tiny.net"}},
       {"no title", "tiny.net", "", "", {"Network: tiny.net"}},
+      // The library's network made in memory has no file: no line for it.
+      {"network made in memory", "", "", "", {}},
   };
   for (const Case& c : cases) {
     AnalysisState t = s.SearchCopy();

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QRegularExpression>
 
+#include "picture/large_layout.h"
 #include "picture/picture_layout.h"
 #include "picture_fixture.h"
 #include "test_files.h"
@@ -245,6 +246,48 @@ TEST(PicturePainter, TheLegendExplainsEveryCodeDrawn) {
   }
   EXPECT_TRUE(QString::fromUtf8(PictureSvg(TinyLayout()))
                   .contains(QStringLiteral("Block types: - null, com complete")));
+}
+
+// The first legend entry says what a cell's shade stands for: the tie's value, or in a density
+// image the share of ties in percent.
+TEST(PicturePainter, TheTieLegendSaysWhatTheShadeMeans) {
+  PictureLayout binary = TinyLayout();
+  binary.largest = 1;
+  // 1,000 units, three to a position: each cell a share of ties.
+  const int n = 1000;
+  std::vector<double> values(static_cast<size_t>(n) * n, 0.0);
+  std::vector<int> partition;
+  std::vector<std::string> names;
+  for (int i = 1; i <= n; ++i) {
+    partition.push_back(1 + i % 2);
+    names.push_back(Numbered(i));
+    for (int j = 1; j <= n; ++j) {
+      if (i % 2 == j % 2 && (i + j) % 3 != 0) values[static_cast<size_t>(i - 1) * n + j - 1] = 1;
+    }
+  }
+  AnalysisState model;
+  ResetModelParameters(model);
+  const PictureLayout density =
+      LargeLayout(model, n, names, values, partition, 2,
+                  {TypeComplete, TypeNull, TypeNull, TypeComplete}, {0, 0, 0, 0}, 0.0);
+  ASSERT_TRUE(density.shares);
+  const struct {
+    const char* name;
+    PictureLayout layout;
+    QString legend;
+  } cases[] = {
+      {"values up to 2", TinyLayout(), QStringLiteral("tie (darker: larger value, up to 2)")},
+      {"ties alone", binary, QStringLiteral("tie")},
+      {"shares of ties", density,
+       QStringLiteral("tie (darker: larger share of ties, up to %1%)").arg(density.largest)},
+  };
+  for (const auto& c : cases) {
+    const PicturePainter picture(c.layout);
+    ASSERT_FALSE(picture.LegendTexts().isEmpty()) << c.name;
+    EXPECT_EQ(picture.LegendTexts()[0], c.legend) << c.name;
+    EXPECT_TRUE(QString::fromUtf8(PictureSvg(c.layout)).contains(c.legend.toHtmlEscaped()))
+        << c.name;
+  }
 }
 
 // At any n a cell has at least 8 pixels and the names are drawn: the PNG of 250 units is at

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -241,6 +242,25 @@ TEST_F(MergeCommand, RefusedNamingTheFileAndTheFieldOrTheDifference) {
     EXPECT_EQ(ReadBytes(File("a.json")), a) << c.args;
     EXPECT_EQ(ReadBytes(File("b.json")), b) << c.args;
   }
+}
+
+// What merge reads of one input is bounded: a regular file by its size, before a byte is read;
+// a device as it is read, in little memory (the shell's limit on memory below the bound).
+TEST_F(MergeCommand, AnInputIsReadUpToABound) {
+  const std::string big = File("big.json");
+  WriteBytes(big, "{");
+  std::filesystem::resize_file(big, MaxMergeInput + 1);  // sparse: no room taken on the disk
+  struct Case {
+    std::string input, limit;
+  };
+  for (const Case& c : {Case{"big.json", ""}, Case{"/dev/zero", "ulimit -v 400000 &&"}}) {
+    const Ran r = test::RunProgram(KARVELT_CONSOLE, "merge a.json " + c.input, Dir(), "", c.limit);
+    EXPECT_EQ(r.status, 1) << c.input;
+    EXPECT_EQ(r.err, "karvelt-console: the input " + c.input +
+                         " holds more than 1 GiB: it is no run document\n");
+    EXPECT_EQ(r.out, "");
+  }
+  std::filesystem::remove(big);
 }
 
 TEST_F(MergeCommand, MergedSettingsAndFilesListEveryRun) {

@@ -287,7 +287,8 @@ TEST(PipelineCommandLine, HelpAndVersionGoToStandardOutput) {
 std::string EquivalentScript() {
   std::string series;
   // The run's folder, seed and tie threshold first, so that the script runs alike anywhere.
-  std::string script = "folder res\nseed 7\ntie-threshold 1\nfound-once-warning on\n";
+  std::string script =
+      "folder res\ninformation-folder res\nseed 7\ntie-threshold 1\nfound-once-warning on\n";
   for (int k : {2, 3}) {
     const std::string kk = std::to_string(k);
     script += "load\nres/p-p.env\nres/p-p.lst\np.net\np.mdl\nres/p-p-" + kk +
@@ -304,7 +305,7 @@ std::string EquivalentScript() {
 TEST(PipelineRun, WritesTheBytesOfTheEquivalentScript) {
   FixedClock clock;
   const std::vector<std::string> files = {"res/p-p.lst", "res/p-p-2.clu", "res/p-p-3.clu",
-                                          "res/p-p.ana", "res/p-p.env",   "PELMA.INF"};
+                                          "res/p-p.ana", "res/p-p.env",   "res/PELMA.INF"};
   std::vector<std::string> fromRun, fromScript;
   // One folder for both: the environment file names it in its default file names.
   test::TempDir dir(true);
@@ -315,9 +316,10 @@ TEST(PipelineRun, WritesTheBytesOfTheEquivalentScript) {
                "--save",       "all",        "--weight",   "density=2", "--dia-density",  "0.3",
                "--priority",   "complete=5", "--out",      "res",       "--seed",         "7"});
   ASSERT_EQ(outcome.status, 0);
+  // Every file of the run is in its folder, the information file too.
+  EXPECT_FALSE(std::filesystem::exists("PELMA.INF"));
   for (const std::string& f : files) fromRun.push_back(ReadBytes(f));
   std::filesystem::remove_all("res");
-  std::filesystem::remove("PELMA.INF");
   // The script makes the folder and fixes the seed itself.
   std::istringstream in(EquivalentScript());
   std::ostringstream out;

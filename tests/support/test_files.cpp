@@ -1,8 +1,13 @@
 #include "test_files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -44,6 +49,35 @@ std::string DataPath(const std::string& name) {
 }
 
 std::string ReadData(const std::string& name) { return ReadBytes(DataPath(name)); }
+
+std::string FullDevice(const TempDir& dir, std::string& why) {
+  struct stat full {};
+  if (::stat("/dev/full", &full) != 0 || !S_ISCHR(full.st_mode)) {
+    why = "this machine has no /dev/full";
+    return {};
+  }
+  if (::geteuid() != 0) {
+    if (::access("/dev", W_OK) == 0) {
+      why = "/dev takes new files from this user: /dev/full could be replaced";
+      return {};
+    }
+    return "/dev/full";
+  }
+  const std::string copy = dir.File("full");
+  if (::mknod(copy.c_str(), S_IFCHR | 0666, full.st_rdev) != 0) {
+    why = std::string("no device can be made for the test: ") + std::strerror(errno);
+    return {};
+  }
+  // A folder mounted without devices opens none.
+  const int fd = ::open(copy.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) {
+    why = "the device made for the test cannot be opened: " + std::string(std::strerror(errno));
+    ::unlink(copy.c_str());
+    return {};
+  }
+  ::close(fd);
+  return copy;
+}
 
 ProgramRun RunProgram(const std::string& program, const std::string& args, const std::string& dir,
                       const std::string& streams, const std::string& environment) {

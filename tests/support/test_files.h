@@ -37,6 +37,11 @@ struct ProgramRun {
 };
 ProgramRun RunProgram(const std::string& program, const std::string& args, const std::string& dir,
                       const std::string& streams = "", const std::string& environment = "");
+// A device that refuses every write for want of space, as /dev/full does, that a test may write
+// to without risk to the machine's own devices: a copy of it made in `dir` when the test runs
+// as root (who could replace /dev/full by mistake), else /dev/full itself, whose folder no
+// other user can write. Empty, with the reason in `why`, when neither is safe.
+std::string FullDevice(const TempDir& dir, std::string& why);
 // Joins lines with CR LF after each.
 std::string CrLf(std::initializer_list<std::string> lines);
 
