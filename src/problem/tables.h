@@ -29,6 +29,8 @@ struct TieLists {
   bool operator==(const TieLists&) const = default;
 };
 
+// The values, the ties and their lists: nine bytes a cell and four for each entry of the lists
+// (two for each tie between two units). The whole values are taken from the values when read.
 class Tables {
  public:
   // `values` holds n * n + 1 entries laid out as above; a value decides a tie at `tieThreshold`.
