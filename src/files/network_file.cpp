@@ -194,17 +194,6 @@ double ReadTieValue(TextFile& f) {
   return value + 0.0;
 }
 
-bool IsTie(double value, int32_t threshold) {
-  return threshold == 1 ? value > 0 : value >= threshold;
-}
-
-int32_t WholeValue(double value) {
-  const double whole = std::nearbyint(value);
-  if (!(whole >= INT32_MIN)) return INT32_MIN;
-  if (!(whole <= INT32_MAX)) return INT32_MAX;
-  return static_cast<int32_t>(whole);
-}
-
 void DeriveTieMatrices(AnalysisState& s) {
   const int n = s.UnitCount > 0 ? s.UnitCount : 0;
   for (int p = 1; p <= n * n; ++p) {

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "problem/tables.h"
+
 namespace karvelt {
 
 struct AnalysisState;
@@ -23,12 +25,9 @@ void ReadNetwork(AnalysisState& s);
 // A tie value: a whole number as ReadInt reads it, or a real with a fraction or an exponent
 // ("1.0", "0.5", "2e-3") within the 32-bit range; anything else throws ReadInt's InputError.
 double ReadTieValue(TextFile& f);
-// The default threshold 1 makes every positive value a tie, any other threshold T the values of
-// at least T; for whole values both are "at least T".
-bool IsTie(double value, int32_t threshold);
-// The whole value that the list file prints and block values weigh for a real value: the
-// nearest whole number, a half to the even one (a value read as a whole number is itself).
-int32_t WholeValue(double value);
+// The problem's rules of a tie and of the whole value of a real one.
+using problem::IsTie;
+using problem::WholeValue;
 // Sets NetworkMatrix and TieMatrix from ValueMatrix for the n * n cells.
 void DeriveTieMatrices(AnalysisState& s);
 // Sets unit i's name (cut to NameLength for the list file) and its whole name.
