@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <optional>
 
@@ -14,7 +15,7 @@ namespace karvelt::formats {
 namespace {
 
 struct DlToken {
-  std::string text;
+  std::string_view text;  // within the file's text
   bool quoted = false;
   bool end = false;  // no token: the end of the file, or of the line
   size_t line = 0;
@@ -109,13 +110,13 @@ class DlLexer {
                           ": a quoted label does not close on its line: end it with a double "
                           "quote.");
       }
-      t.text = std::string(text_.substr(start, at_ - start));
+      t.text = text_.substr(start, at_ - start);
       t.quoted = true;
       ++at_;
       return t;
     }
     if (c == '=' || (mode == Mode::Header && c == ':')) {
-      t.text = std::string(1, c);
+      t.text = text_.substr(at_, 1);
       ++at_;
       return t;
     }
@@ -124,7 +125,7 @@ class DlLexer {
            text_[at_] != '=' && text_[at_] != '"' && (mode != Mode::Header || text_[at_] != ':')) {
       ++at_;
     }
-    t.text = std::string(text_.substr(start, at_ - start));
+    t.text = text_.substr(start, at_ - start);
     return t;
   }
 
@@ -171,7 +172,8 @@ class DlReader {
   }
 
   static bool Is(const DlToken& t, const char* word) {
-    return !t.quoted && !t.end && Lower(t.text) == word;
+    return !t.quoted && !t.end && t.text.size() == std::strlen(word) &&
+           Lower(std::string(t.text)) == word;
   }
 
   void Expect(const char* what) {
@@ -188,8 +190,8 @@ class DlReader {
     long long v = 0;
     auto [end, ec] = std::from_chars(t.text.data(), t.text.data() + t.text.size(), v);
     if (t.end || ec != std::errc() || end != t.text.data() + t.text.size() || v < 0) {
-      Fail(t.line, Lower(key.text) + " = " + (t.end ? std::string("(nothing)") : Shown(t.text)) +
-                       " is no count");
+      Fail(t.line, Lower(std::string(key.text)) + " = " +
+                       (t.end ? std::string("(nothing)") : Shown(t.text)) + " is no count");
     }
     return v;
   }
@@ -206,14 +208,14 @@ class DlReader {
         lexer_.Restore(mark);
         break;
       }
-      labels.push_back(t.text);
+      labels.emplace_back(t.text);
     }
     return labels;
   }
 
   // Whether a word among labels begins the next keyword: "FORMAT =", "N=", "ROW LABELS".
   bool KeywordAhead(const DlToken& t) {
-    const std::string word = Lower(t.text);
+    const std::string word = Lower(std::string(t.text));
     const DlLexer::Mark mark = lexer_.Save();
     const DlToken next = lexer_.Next(Mode::Header);
     lexer_.Restore(mark);
@@ -272,7 +274,7 @@ class DlReader {
       } else if (Is(t, "format")) {
         Expect("=");
         const DlToken f = lexer_.Next(Mode::Header);
-        const std::string format = Lower(f.text);
+        const std::string format = Lower(std::string(f.text));
         if (format == "fullmatrix" || format == "fm") {
           h_.format = DlFormat::FullMatrix;
         } else if (format == "edgelist1" || format == "el1") {
@@ -280,8 +282,8 @@ class DlReader {
         } else if (format == "nodelist1" || format == "nl1") {
           h_.format = DlFormat::NodeList;
         } else {
-          Refuse(path_, "line " + std::to_string(f.line) +
-                            ": FORMAT = " + (f.end ? std::string("(nothing)") : f.text) +
+          Refuse(path_, "line " + std::to_string(f.line) + ": FORMAT = " +
+                            (f.end ? std::string("(nothing)") : std::string(f.text)) +
                             " is not read: write the network as FORMAT = FULLMATRIX, EDGELIST1 "
                             "or NODELIST1.");
         }
@@ -366,9 +368,13 @@ class DlReader {
     return names;
   }
 
-  double Value(const DlToken& t, const std::string& where) const {
+  // The value of a tie: of a cell of the matrix (from 0), or of a line of a list (row < 0).
+  double Value(const DlToken& t, int row = -1, int column = -1) const {
     double v = 0;
     if (!ParseReal(t.text, v) || !std::isfinite(v) || t.quoted) {
+      const std::string where =
+          row < 0 ? std::string("the value of the tie")
+                  : "row " + std::to_string(row + 1) + ", column " + std::to_string(column + 1);
       Refuse(path_, "line " + std::to_string(t.line) + ": " + Shown(t.text) + " (" + where +
                         ") is no finite number: give every tie a number, 0 for none.");
     }
@@ -406,8 +412,9 @@ class DlReader {
         names[static_cast<size_t>(j)] = t.text;
       }
     }
-    const bool values = UsesValues(true);
-    std::vector<double> cells(static_cast<size_t>(n) * static_cast<size_t>(n), 0.0);
+    UsesValues(true);
+    // Labels that begin the rows are names only when the matrix is read.
+    builder.SetUnits(names);
     const int perRow = h_.diagonal ? n : n - 1;
     for (int i = 0; i < n; ++i) {
       if (h_.rowsEmbedded) {
@@ -432,8 +439,8 @@ class DlReader {
                             (h_.diagonal ? "" : " (DIAGONAL = ABSENT: the diagonal left out)") +
                             ".");
         }
-        cells[static_cast<size_t>(i) * n + j] =
-            Value(t, "row " + std::to_string(i + 1) + ", column " + std::to_string(j + 1));
+        const double v = Value(t, i, j);
+        if (v != 0) builder.Add(i, j, v, false);
       }
     }
     const DlToken rest = lexer_.Next(Mode::Words);
@@ -443,13 +450,7 @@ class DlReader {
                         " values of the matrix: N=" + std::to_string(n) +
                         " rows of values end the file.");
     }
-    builder.SetUnits(std::move(names));
-    for (int i = 0; i < n; ++i) {
-      for (int j = 0; j < n; ++j) {
-        const double v = cells[static_cast<size_t>(i) * n + j];
-        if (v != 0) builder.Add(i, j, values ? v : 1, false);
-      }
-    }
+    if (h_.rowsEmbedded) builder.Rename(std::move(names));
     return builder.Take();
   }
 
@@ -465,7 +466,7 @@ class DlReader {
     int labelled = static_cast<int>(byLabel.size());
     auto unitOf = [&](const DlToken& t) {
       if (embedded) {
-        auto [at, fresh] = byLabel.emplace(t.text, labelled);
+        auto [at, fresh] = byLabel.emplace(std::string(t.text), labelled);
         if (fresh) {
           if (labelled >= n) {
             Refuse(path_, "line " + std::to_string(t.line) + ": " + Shown(t.text) +
@@ -513,7 +514,7 @@ class DlReader {
           const int to = unitOf(tokens[1]);
           double value = std::nan("");
           if (tokens.size() == 3) {
-            value = Value(tokens[2], "the value of the tie");
+            value = Value(tokens[2]);
             valued = true;
           }
           ties.push_back({from, to, value});

@@ -205,6 +205,11 @@ class GmlReader {
                             : Shown(t.text) + " stands where " + what + " should");
   }
 
+  [[noreturn]] void Twice(const Token& key, const char* what, size_t line) {
+    lexer_.Fail(key.line, "the " + std::string(what) + " of line " + std::to_string(line) +
+                              " has a second " + std::string(key.text));
+  }
+
   void SkipValue(const Token& value, int depth) {
     if (value.type == Token::Number || value.type == Token::String) return;
     if (value.type != Token::Open) Expected(value, "a value");
@@ -260,7 +265,10 @@ class GmlReader {
       if (key.type == Token::Close) break;
       if (key.type != Token::Key) Expected(key, "a key or ]");
       const Value v = Take(lexer_.Next(), 3);
-      if (key.text == "id") node.id = v;
+      if (key.text == "id") {
+        if (node.id.kind != Kind::None) Twice(key, "node", node.line);
+        node.id = v;
+      }
       if (v.kind == Kind::List) continue;
       if (key.text == "label") node.label = v;
       if (key.text == "name") node.name = v;
@@ -280,10 +288,10 @@ class GmlReader {
       if (key.type == Token::Close) break;
       if (key.type != Token::Key) Expected(key, "a key or ]");
       const Value v = Take(lexer_.Next(), 3);
-      if (key.text == "source") {
-        edge.source = v;
-      } else if (key.text == "target") {
-        edge.target = v;
+      if (key.text == "source" || key.text == "target") {
+        Value& end = key.text == "source" ? edge.source : edge.target;
+        if (end.kind != Kind::None) Twice(key, "edge", edge.line);
+        end = v;
       } else if (v.kind != Kind::List) {
         EdgeAttribute& a = Attribute(key.text);
         (v.kind == Kind::Number ? a.numbers : a.strings) = true;

@@ -76,6 +76,9 @@ bool ParseReal(std::string_view token, double& value) {
   if (token.empty() || std::isspace(static_cast<unsigned char>(token[0])) || c == nullptr) {
     return false;
   }
+  // Most numbers are decimal, which from_chars reads as strtod does, and faster.
+  auto [at, ec] = std::from_chars(token.data(), token.data() + token.size(), value);
+  if (ec == std::errc() && at == token.data() + token.size()) return true;
   const std::string text(token);
   char* end = nullptr;
   errno = 0;
@@ -159,19 +162,28 @@ void NetworkBuilder::CheckCount(const std::string& path, long long n, int limit)
   }
 }
 
-void NetworkBuilder::SetUnits(std::vector<std::string> names) {
-  const int n = static_cast<int>(std::min<size_t>(names.size(), INT32_MAX));
-  CheckCount(path_, static_cast<long long>(names.size()), limit_);
-  std::map<std::string, int> seen;
-  for (int i = 0; i < n; ++i) {
-    auto [at, fresh] = seen.emplace(names[static_cast<size_t>(i)], i);
+void NetworkBuilder::CheckNames(const std::vector<std::string>& names) const {
+  std::map<std::string, size_t> seen;
+  for (size_t i = 0; i < names.size(); ++i) {
+    auto [at, fresh] = seen.emplace(names[i], i);
     if (!fresh) {
       Refuse(path_, "nodes " + std::to_string(at->second + 1) + " and " + std::to_string(i + 1) +
                         " are both named \"" + at->first + "\": give each node a name of its own.");
     }
   }
+}
+
+void NetworkBuilder::SetUnits(std::vector<std::string> names) {
+  CheckCount(path_, static_cast<long long>(names.size()), limit_);
+  CheckNames(names);
+  const size_t n = names.size();
   net_.names = std::move(names);
-  net_.values.assign(static_cast<size_t>(n) * static_cast<size_t>(n), 0.0);
+  net_.values.assign(n * n, 0.0);
+}
+
+void NetworkBuilder::Rename(std::vector<std::string> names) {
+  CheckNames(names);
+  net_.names = std::move(names);
 }
 
 void NetworkBuilder::Add(int from, int to, double value, bool bothWays) {

@@ -45,6 +45,8 @@ class NetworkBuilder {
   // Refuses a count beyond the limit before anything of that size is made.
   static void CheckCount(const std::string& path, long long n, int limit);
   void SetUnits(std::vector<std::string> names);
+  // Names known only once the ties are read (labels that begin the rows of a matrix).
+  void Rename(std::vector<std::string> names);
   const std::string& Name(int unit) const { return net_.names[static_cast<size_t>(unit)]; }
   int Units() const { return net_.Units(); }
   void Add(int from, int to, double value, bool bothWays);
@@ -52,6 +54,7 @@ class NetworkBuilder {
 
  private:
   void AddOne(int from, int to, double value);
+  void CheckNames(const std::vector<std::string>& names) const;
 
   const std::string& path_;
   int limit_;
