@@ -97,10 +97,12 @@ std::vector<std::vector<std::string>> CsvParse(std::string_view text, const std:
                      " opens a quoted field that the file never closes: the file is cut short "
                      "or a closing quote is missing.");
   }
-  if (read != text.size() || cut) Refuse(path, "it cannot be read as CSV (" + reason + ").");
+  if (read != text.size() || cut) {
+    Refuse(path, "it cannot be read as CSV (" + reason + "): " + CsvForm + ".");
+  }
   if (rows.tooMany)
-    Refuse(path,
-           "the file has far more rows than a network of " + std::to_string(limit) + " units.");
+    Refuse(path, "the file has far more rows than a network of " + std::to_string(limit) +
+                     " units: keep a part of the network in a file of its own.");
   // Blank lines are no rows.
   std::erase_if(rows.rows, [](const std::vector<std::string>& r) {
     return r.empty() || (r.size() == 1 && r[0].empty());

@@ -198,7 +198,8 @@ void NetworkBuilder::AddOne(int from, int to, double value) {
   if (!std::isfinite(cell) || std::nearbyint(cell) > INT32_MAX ||
       std::nearbyint(cell) < INT32_MIN) {
     Refuse(path_, "the ties from \"" + Name(from) + "\" to \"" + Name(to) +
-                      "\" add up beyond the 32-bit range.");
+                      "\" add up beyond the 32-bit range: give values whose sums lie within "
+                      "-2147483648 to 2147483647.");
   }
 }
 
