@@ -178,10 +178,16 @@ class DlReader {
 
   void Expect(const char* what) {
     const DlToken t = lexer_.Next(Mode::Header);
-    if (t.text != what || t.quoted) {
+    if (t.quoted || Lower(std::string(t.text)) != what) {
       Fail(t.line, t.end ? std::string("the file ends where \"") + what + "\" should follow"
                          : Shown(t.text) + " stands where \"" + what + "\" should");
     }
+  }
+
+  // "FORMAT = EDGELIST1" and "FORMAT EDGELIST1" alike.
+  void SkipEquals() {
+    const DlLexer::Mark mark = lexer_.Save();
+    if (lexer_.Next(Mode::Header).text != "=") lexer_.Restore(mark);
   }
 
   long long Count(const DlToken& key) {
@@ -197,9 +203,8 @@ class DlReader {
   }
 
   // Labels up to the count of nodes, or up to the next keyword.
-  std::vector<std::string> Labels() {
+  std::vector<std::string> Labels(long long most) {
     std::vector<std::string> labels;
-    const long long most = h_.n ? *h_.n : h_.nr ? *h_.nr : -1;
     while (most < 0 || static_cast<long long>(labels.size()) < most) {
       const DlLexer::Mark mark = lexer_.Save();
       const DlToken t = lexer_.Next(Mode::Words);
@@ -243,7 +248,7 @@ class DlReader {
                                : Shown(next.text) + " stands where \":\" should follow LABELS");
     }
     const size_t line = next.line;
-    std::vector<std::string> labels = Labels();
+    std::vector<std::string> labels = Labels(h_.n ? *h_.n : h_.nr ? *h_.nr : -1);
     if (labels.empty()) Fail(line, "LABELS: gives no labels");
     if (rows) h_.rowLabels = labels;
     if (columns) h_.columnLabels = std::move(labels);
@@ -272,7 +277,7 @@ class DlReader {
       } else if (Is(t, "nm")) {
         h_.nm = Count(t);
       } else if (Is(t, "format")) {
-        Expect("=");
+        SkipEquals();
         const DlToken f = lexer_.Next(Mode::Header);
         const std::string format = Lower(std::string(f.text));
         if (format == "fullmatrix" || format == "fm") {
@@ -288,7 +293,7 @@ class DlReader {
                             "or NODELIST1.");
         }
       } else if (Is(t, "diagonal")) {
-        Expect("=");
+        SkipEquals();
         const DlToken d = lexer_.Next(Mode::Header);
         if (Is(d, "present")) {
           h_.diagonal = true;
@@ -300,6 +305,11 @@ class DlReader {
         }
       } else if (Is(t, "labels")) {
         ReadLabels(true, true);
+      } else if (Is(t, "matrix")) {
+        // The names of the relations: one network is read, its name is not kept.
+        Expect("labels");
+        Expect(":");
+        Labels(h_.nm ? *h_.nm : 1);
       } else if (Is(t, "row") || Is(t, "column") || Is(t, "col")) {
         const DlToken next = lexer_.Next(Mode::Header);
         if (!Is(next, "labels")) {

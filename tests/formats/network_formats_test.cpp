@@ -169,9 +169,10 @@ TEST(NetworkFormats, EachLayoutReadsToItsNamesAndValues) {
        "DL N=3 DIAGONAL = ABSENT\nDATA:\n1 2\n3 4\n5 6\n",
        {"1", "2", "3"},
        {0, 1, 2, 3, 0, 4, 5, 6, 0}},
-      {"UCINET DL with the diagonal said present",
+      {"UCINET DL with the diagonal said present, a matrix label, FORMAT without =",
        "a.dl",
-       "DL N=2\nDIAGONAL = PRESENT\nDATA:\n9 1\n0 0\n",
+       "DL N=2 NM=1\nDIAGONAL PRESENT\nFORMAT FULLMATRIX\nMATRIX LABELS:\nfriends\nDATA:\n9 1\n0 "
+       "0\n",
        {"1", "2"},
        {9, 1, 0, 0}},
       {"UCINET DL edge list, an edge without its value",
