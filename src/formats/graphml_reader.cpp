@@ -11,6 +11,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <unordered_map>
 
@@ -190,7 +191,8 @@ void GraphmlParser::Parse(std::string_view text) {
   sax.cdataBlock = OnText;
   sax.getEntity = OnEntity;
   sax.serror = OnError;
-  xmlInitParser();
+  static std::once_flag initialised;
+  std::call_once(initialised, xmlInitParser);
   const int head = static_cast<int>(std::min<size_t>(text.size(), 4));
   context_ = xmlCreatePushParserCtxt(&sax, this, text.data(), head, path_.c_str());
   if (context_ == nullptr) Refuse(path_, "the XML reader cannot start.");
