@@ -161,9 +161,30 @@ struct GmlNode {
 };
 
 struct GmlEdge {
-  Value source, target, weight;
-  size_t line = 0;
+  int64_t source, target;
+  double weight;  // NaN: none given
+  size_t line;
 };
+
+// The first edge whose weight is written as text, for the refusal where others are numbers.
+struct TextWeight {
+  size_t line = 0;
+  std::string text, source, target;
+};
+
+// A whole number that names a node: ids, sources and targets.
+bool WholeId(const Value& v, int64_t& id) {
+  if (v.kind != Kind::Number || !std::isfinite(v.number) || std::trunc(v.number) != v.number ||
+      std::fabs(v.number) > 9007199254740992.0) {
+    return false;
+  }
+  id = static_cast<int64_t>(v.number);
+  return true;
+}
+
+std::string ValueText(const Value& v) {
+  return v.kind == Kind::String ? Shown(v.text) : NumberText(v.number);
+}
 
 struct EdgeAttribute {
   std::string name;
@@ -281,22 +302,45 @@ class GmlReader {
   }
 
   void ReadEdge(size_t line) {
-    GmlEdge edge;
-    edge.line = line;
+    Value ends[2], weight;
     for (;;) {
       const Token key = lexer_.Next();
       if (key.type == Token::Close) break;
       if (key.type != Token::Key) Expected(key, "a key or ]");
       const Value v = Take(lexer_.Next(), 3);
       if (key.text == "source" || key.text == "target") {
-        Value& end = key.text == "source" ? edge.source : edge.target;
-        if (end.kind != Kind::None) Twice(key, "edge", edge.line);
+        Value& end = ends[key.text == "source" ? 0 : 1];
+        if (end.kind != Kind::None) Twice(key, "edge", line);
         end = v;
       } else if (v.kind != Kind::List) {
         EdgeAttribute& a = Attribute(key.text);
         (v.kind == Kind::Number ? a.numbers : a.strings) = true;
-        if (key.text == wanted_) edge.weight = v;
+        if (key.text == wanted_) weight = v;
       }
+    }
+    GmlEdge edge{0, 0, std::nan(""), line};
+    const char* roles[2] = {"source", "target"};
+    for (int e = 0; e < 2; ++e) {
+      if (ends[e].kind == Kind::None) lexer_.Fail(line, std::string("the edge has no ") + roles[e]);
+      if (!WholeId(ends[e], e == 0 ? edge.source : edge.target)) {
+        lexer_.Fail(ends[e].line,
+                    std::string("the edge's ") + roles[e] + " " +
+                        (ends[e].kind == Kind::List ? std::string("[ ... ]") : ValueText(ends[e])) +
+                        " is no whole number");
+      }
+    }
+    const std::string between =
+        "the edge from " + std::to_string(edge.source) + " to " + std::to_string(edge.target);
+    if (weight.kind == Kind::Number) {
+      if (!std::isfinite(weight.number)) {
+        Refuse(path_, "line " + std::to_string(weight.line) + ": " + between + " has the " +
+                          wanted_ + " " + ValueText(weight) +
+                          ", which is no finite number: give a number, or leave it out for 1.");
+      }
+      edge.weight = weight.number;
+    } else if (weight.kind == Kind::String && textWeight_.line == 0) {
+      textWeight_ = {weight.line, ValueText(weight), std::to_string(edge.source),
+                     std::to_string(edge.target)};
     }
     edges_.push_back(edge);
   }
@@ -315,23 +359,10 @@ class GmlReader {
   bool directed_ = false;
   std::vector<GmlNode> nodes_;
   std::vector<GmlEdge> edges_;
+  TextWeight textWeight_;
   std::vector<EdgeAttribute> attributes_;
   std::map<std::string, size_t> attributeIndex_;
 };
-
-// A whole number that names a node: ids, sources and targets.
-bool WholeId(const Value& v, int64_t& id) {
-  if (v.kind != Kind::Number || !std::isfinite(v.number) || std::trunc(v.number) != v.number ||
-      std::fabs(v.number) > 9007199254740992.0) {
-    return false;
-  }
-  id = static_cast<int64_t>(v.number);
-  return true;
-}
-
-std::string ValueText(const Value& v) {
-  return v.kind == Kind::String ? Shown(v.text) : NumberText(v.number);
-}
 
 ForeignNetwork GmlReader::Network(const std::string& weight) {
   // Nodes by id; a node without one cannot be named by an edge, but is a unit all the same.
@@ -404,41 +435,23 @@ ForeignNetwork GmlReader::Network(const std::string& weight) {
 
   NetworkBuilder builder(path_, limit_);
   builder.SetUnits(std::move(names));
+  if (key && textWeight_.line != 0) {
+    Refuse(path_, "line " + std::to_string(textWeight_.line) + ": the edge from " +
+                      textWeight_.source + " to " + textWeight_.target + " has the " + *key + " " +
+                      textWeight_.text +
+                      ", which is no finite number: give a number, or leave it out for 1.");
+  }
   for (const GmlEdge& edge : edges_) {
-    int64_t ends[2] = {0, 0};
-    const Value* values[2] = {&edge.source, &edge.target};
-    const char* roles[2] = {"source", "target"};
-    for (int e = 0; e < 2; ++e) {
-      if (values[e]->kind == Kind::None) {
-        lexer_.Fail(edge.line, std::string("the edge has no ") + roles[e]);
-      }
-      if (!WholeId(*values[e], ends[e])) {
-        lexer_.Fail(values[e]->line, std::string("the edge's ") + roles[e] + " " +
-                                         (values[e]->kind == Kind::List ? std::string("[ ... ]")
-                                                                        : ValueText(*values[e])) +
-                                         " is no whole number");
-      }
-    }
-    for (int e = 0; e < 2; ++e) {
-      if (unitOf.count(ends[e]) == 0) {
+    for (const int64_t end : {edge.source, edge.target}) {
+      if (unitOf.count(end) == 0) {
         Refuse(path_, "line " + std::to_string(edge.line) + ": the edge from " +
-                          std::to_string(ends[0]) + " to " + std::to_string(ends[1]) +
-                          " names the node " + std::to_string(ends[e]) + ", which no node [ id " +
-                          std::to_string(ends[e]) +
-                          " ] declares: declare every node an edge names.");
+                          std::to_string(edge.source) + " to " + std::to_string(edge.target) +
+                          " names the node " + std::to_string(end) + ", which no node [ id " +
+                          std::to_string(end) + " ] declares: declare every node an edge names.");
       }
     }
-    double value = 1;
-    if (key && edge.weight.kind != Kind::None) {
-      if (edge.weight.kind != Kind::Number || !std::isfinite(edge.weight.number)) {
-        Refuse(path_, "line " + std::to_string(edge.weight.line) + ": the edge from " +
-                          std::to_string(ends[0]) + " to " + std::to_string(ends[1]) + " has the " +
-                          *key + " " + ValueText(edge.weight) +
-                          ", which is no finite number: give a number, or leave it out for 1.");
-      }
-      value = edge.weight.number;
-    }
-    builder.Add(unitOf[ends[0]], unitOf[ends[1]], value, !directed_);
+    const double value = key && !std::isnan(edge.weight) ? edge.weight : 1;
+    builder.Add(unitOf[edge.source], unitOf[edge.target], value, !directed_);
   }
   return builder.Take();
 }
