@@ -1,6 +1,6 @@
-// Networks as other tools write them: GraphML, GML, UCINET DL and NCOL files through the igraph
-// library, CSV edge lists and adjacency matrices through libcsv. Each is read to what a network
-// file gives: units, whole names and the tie values.
+// Networks as other tools write them: GraphML (through libxml2), GML, UCINET DL, NCOL, and CSV
+// edge lists and adjacency matrices (through libcsv). Each is read to what a network file
+// gives: units, whole names and the tie values.
 #pragma once
 
 #include <string>
@@ -25,10 +25,12 @@ bool IsForeignNetworkFile(const std::string& path);
 
 // Reads `text`, the contents of the file `path` (whose extension tells the format and which the
 // messages name). The values of ties come from the edge attribute (or CSV column) `weight`;
-// empty: the one called "weight" when there is one, else 1 for every tie. A pair given more than
-// once has the sum of its values; an undirected edge is a tie both ways. Throws FileError for a
-// file that cannot be read, more than `limit` units, two units of one name, several edge
-// attributes of which none is chosen, or a weight that is not there.
+// empty: the one called "weight" when there is one, else 1 for every tie; an edge that leaves
+// it out has the value 1. A pair given more than once has the sum of its values; an undirected
+// edge is a tie both ways. Throws FileError, naming the file and what it should hold, for a file
+// that cannot be read, more than `limit` units, two units of one name or id, an edge to a node
+// the file does not declare, several edge attributes of which none is chosen, a weight that is
+// not there, or a weight that is no finite number (naming the edge).
 ForeignNetwork ReadForeignNetwork(std::string_view text, const std::string& path,
                                   const std::string& weight, int limit = MaxUnits);
 

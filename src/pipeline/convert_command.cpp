@@ -1,5 +1,6 @@
 #include "pipeline/convert_command.h"
 
+#include <cctype>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -7,10 +8,13 @@
 
 #include "environment/messages.h"
 #include "environment/replace_file.h"
+#include "environment/text_file.h"
 #include "environment/ui_operations.h"
 #include "files/network_file.h"
 #include "formats/network_formats.h"
 #include "formats/network_writers.h"
+#include "large/large_engine.h"
+#include "large/large_network_file.h"
 #include "pipeline/command_line.h"
 #include "pipeline/output_file.h"
 #include "pipeline/run_checks.h"
@@ -32,15 +36,34 @@ bool SameFile(const std::string& a, const std::string& b) {
   return std::filesystem::weakly_canonical(a, ec) == std::filesystem::weakly_canonical(b, ec);
 }
 
+std::string LowerExtension(const std::string& path) {
+  std::string e = std::filesystem::path(path).extension().string();
+  for (char& c : e) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return e;
+}
+
+// As run reads it: networks of other formats and network files beyond a session's units up to
+// the library's limit, the others as a Load reads them.
 ForeignNetwork ReadAny(const ConvertOptions& o) {
   CheckInputFile("network file", o.in);
-  // Refuses too many units, and a weight that is not there, with the messages of run.
-  if (IsRegularFile(o.in)) NetworkUnitCount(o.in, o.weight);
+  if (IsForeignNetworkFile(o.in)) {
+    TextFile f;
+    if (!f.OpenRead(o.in, TextKind::Text)) {
+      throw std::runtime_error("the network file " + o.in + " cannot be opened");
+    }
+    return ReadForeignNetwork(f.Ahead(), o.in, o.weight, large::LargeUnitLimit);
+  }
+  if (IsRegularFile(o.in) && large::HeaderUnits(o.in) > MaxUnits) {
+    large::NetworkText text = large::ReadLargeNetwork(o.in);
+    ForeignNetwork net;
+    net.names = std::move(text.names);
+    net.values = std::move(text.realValues);
+    return net;
+  }
   KeptMessages ui;
   auto s = std::make_unique<AnalysisState>();
   s->SetUi(&ui);
   s->NetFileName = o.in;
-  s->EdgeWeightName = o.weight;
   s->LstFileName = "/dev/null";
   if (!s->LstFile.OpenRewrite(s->LstFileName)) {
     throw std::runtime_error("/dev/null cannot be opened for writing");
@@ -49,14 +72,10 @@ ForeignNetwork ReadAny(const ConvertOptions& o) {
     throw std::runtime_error("the network file " + o.in + " cannot be opened");
   }
   try {
-    if (IsForeignNetworkFile(o.in)) {
-      LoadForeignNetwork(*s);
-    } else {
-      ReadNetworkHeader(*s);
-      ReadNames(*s);
-      AllocateNetwork(*s);
-      ReadNetwork(*s);
-    }
+    ReadNetworkHeader(*s);
+    ReadNames(*s);
+    AllocateNetwork(*s);
+    ReadNetwork(*s);
   } catch (const ProgramExit&) {
     std::string text = "the network file " + o.in + " cannot be read";
     for (const std::string& m : ui.messages) text += ": " + m;
@@ -75,8 +94,8 @@ int Convert(const ConvertOptions& o, std::ostream& out, std::ostream& err) {
     return ExitUsage;
   }
   if (o.out != "-" && IsForeignNetworkFile(o.out)) {
-    const std::string e = o.out.substr(o.out.rfind('.'));
-    if (e != ".graphml" && e != ".csv" && e != ".GRAPHML" && e != ".CSV") {
+    const std::string e = LowerExtension(o.out);
+    if (e != ".graphml" && e != ".csv") {
       err << "karvelt-console: convert writes a network file (.net), .graphml or .csv, not "
           << o.out << "\n";
       return ExitUsage;

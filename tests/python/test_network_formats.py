@@ -55,10 +55,9 @@ def dl_edges(names, values):
 
 
 def dl_full_matrix(names, values):
-    # igraph reads a DL full matrix of 0 and 1 only.
     text = "DL N=%d\r\nFORMAT = FULLMATRIX\r\nLABELS:\r\n%s\r\nDATA:\r\n" % (
         len(names), ",".join(names))
-    return text + "".join(" ".join("1" if v else "0" for v in row) + "\r\n" for row in values)
+    return text + "".join(" ".join(str(v) for v in row) + "\r\n" for row in values)
 
 
 def igraph_of(g, names):
@@ -98,7 +97,6 @@ def twin_of(tmp_path, names, values, stem):
 
 def fixtures():
     g, names, values = karate()
-    binary = [[1 if v else 0 for v in row] for row in values]
     h = igraph_of(g, names)
     return [
         # (what, file, writer, the matrix twin's values)
@@ -115,8 +113,8 @@ def fixtures():
         ("CSV adjacency matrix as R writes it", "k.csv",
          lambda p: write(p, csv_matrix(names, values)), values),
         ("UCINET DL edge list", "k.dl", lambda p: write(p, dl_edges(names, values)), values),
-        ("UCINET DL full matrix, CR LF", "k.dl",
-         lambda p: write(p, dl_full_matrix(names, values)), binary),
+        ("UCINET DL full matrix with values, CR LF", "k.dl",
+         lambda p: write(p, dl_full_matrix(names, values)), values),
     ]
 
 

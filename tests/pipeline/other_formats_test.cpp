@@ -1,0 +1,122 @@
+// `run` and `convert` of networks of other tools' formats: a DL full matrix with values runs as
+// its matrix twin, and convert takes the networks run takes and writes the formats it names,
+// whatever the case of their extension.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <sstream>
+
+#include "test_files.h"
+
+namespace karvelt {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadBytes;
+using test::WriteBytes;
+
+test::ProgramRun Console(const std::string& args, const test::TempDir& dir) {
+  test::TempDir streams;
+  return test::RunProgram(KARVELT_CONSOLE, args, dir.Path().string(), streams.Path().string(),
+                          "SOURCE_DATE_EPOCH=1700000000");
+}
+
+// The list and partition files of a valued run of `network` in `dir`, its file name in them
+// (padded to its place) replaced, for they are all that may differ between twins.
+std::map<std::string, std::string> RunFiles(const test::TempDir& dir, const std::string& network) {
+  WriteBytes(dir.File("m.mdl"), test::CrLf({"2", "1 1 com", "1 2 -", "2 1 -", "2 2 com"}));
+  const test::ProgramRun r =
+      Console("run " + network +
+                  " m.mdl --seed 11 --repetitions 20 --clusters 2-3 --approach valued --m 3 "
+                  "--out o",
+              dir);
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::map<std::string, std::string> files;
+  const std::regex name(std::regex_replace(network, std::regex("\\."), "\\.") + " *");
+  for (const auto& e : fs::directory_iterator(dir.Path() / "o")) {
+    const std::string file = e.path().filename().string();
+    if (e.path().extension() == ".lst" || e.path().extension() == ".clu") {
+      files[file] = std::regex_replace(ReadBytes(e.path().string()), name, "NETWORK ");
+    }
+  }
+  return files;
+}
+
+// The karate club's weighted network: Zachary's (1977) interaction counts 1 to 7 between the 34
+// members, as networkx 3.6 gives them in karate_club_graph(), written as UCINET writes a valued
+// matrix (DL N=34, FORMAT = FULLMATRIX, DATA: and the rows).
+TEST(OtherFormats, AValuedDlMatrixRunsAsItsMatrixTwin) {
+  const std::string dl = test::ReadData("karate_weighted.dl");
+  std::istringstream lines(dl);
+  std::string line;
+  std::string net = "*Vertices 34\r\n";
+  for (int i = 1; i <= 34; ++i) net += std::to_string(i) + " \"" + std::to_string(i) + "\"\r\n";
+  net += "*Matrix\r\n";
+  int rows = 0;
+  while (std::getline(lines, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line.find_first_not_of("0123456789 ") != std::string::npos) continue;
+    net += line + "\r\n";
+    ++rows;
+  }
+  ASSERT_EQ(rows, 34);
+  // Values beyond 1: a matrix read as 0 and 1 would not be the twin.
+  ASSERT_NE(dl.find(" 7 "), std::string::npos);
+  test::TempDir a, b;
+  WriteBytes(a.File("karate.dl"), dl);
+  WriteBytes(b.File("karate.net"), net);
+  const auto twin = RunFiles(b, "karate.net");
+  ASSERT_EQ(twin.size(), 3u);
+  EXPECT_EQ(RunFiles(a, "karate.dl"), twin);
+}
+
+TEST(OtherFormats, ConvertTakesTheNetworksRunTakes) {
+  test::TempDir dir;
+  std::string csv = "from,to,weight\n";
+  for (int i = 0; i < 2000; ++i) {
+    csv += "u" + std::to_string(i) + ",u" + std::to_string((i + 1) % 2000) + ",2\n";
+  }
+  WriteBytes(dir.File("ring.csv"), csv);
+  test::ProgramRun r = Console("convert ring.csv ring.net", dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "ring.csv: 2000 units, 2000 nonzero values; written to ring.net\n");
+  const std::string net = ReadBytes(dir.File("ring.net"));
+  EXPECT_EQ(net.rfind("*Vertices 2000\r\n1 \"u0\"\r\n", 0), 0u);
+  // The network file of 2,000 units reads back, as run reads it.
+  r = Console("convert ring.net -", dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, net);
+  // Beyond the library's limit, its message.
+  std::string huge = "from,to\n";
+  for (int i = 0; i < 5001; ++i) huge += "u" + std::to_string(i) + ",hub\n";
+  WriteBytes(dir.File("huge.csv"), huge);
+  r = Console("convert huge.csv huge.net", dir);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "karvelt-console: Network file huge.csv: the network has 5002 nodes; at most 5000 "
+            "can be analysed: keep a part of it in a file of its own.\n");
+}
+
+TEST(OtherFormats, ConvertNamesItsOutputFormatInAnyCase) {
+  test::TempDir dir;
+  WriteBytes(dir.File("in.dl"), "DL N=2\nLABELS:\na b\nDATA:\n0 2.5\n1 0\n");
+  const std::string expected = "*Vertices 2\r\n1 \"a\"\r\n2 \"b\"\r\n*Matrix\r\n0 2.5\r\n1 0\r\n";
+  for (const char* out : {"out.GraphML", "out.CSV", "out.Net"}) {
+    SCOPED_TRACE(out);
+    test::ProgramRun r = Console(std::string("convert in.dl ") + out, dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = Console(std::string("convert ") + out + " -", dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, expected);
+  }
+  const test::ProgramRun r = Console("convert in.dl out.Gml", dir);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err,
+            "karvelt-console: convert writes a network file (.net), .graphml or .csv, not "
+            "out.Gml\n");
+}
+
+}  // namespace
+}  // namespace karvelt
