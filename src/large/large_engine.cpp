@@ -8,6 +8,7 @@
 
 #include "criterion/criterion.h"
 #include "files/network_file.h"
+#include "search/worker_threads.h"
 
 namespace karvelt::large {
 
@@ -611,7 +612,7 @@ SeriesResult RunSeries(const LargeProblem& problem, const SeriesOptions& o,
     }
   }
   const int32_t planned = randomStarts ? o.repetitions : static_cast<int32_t>(o.starts.size());
-  const int threads = std::max(1, o.threads);
+  const int threads = WorkerCount(o.threads, planned);
   SeriesResult result;
   result.clusters = k;
   // The best ten: entries 1..10, entry 0 takes the candidate.
@@ -646,13 +647,12 @@ SeriesResult RunSeries(const LargeProblem& problem, const SeriesOptions& o,
         }
       }
     };
-    if (threads == 1 || batch == 1) {
+    std::vector<std::thread> pool;
+    if (threads == 1 || batch == 1 ||
+        StartWorkers(pool, std::min<int32_t>(threads, batch), [&](int) { work(); }) == 0) {
       work();
-    } else {
-      std::vector<std::thread> pool;
-      for (int t = 0; t < std::min<int32_t>(threads, batch); ++t) pool.emplace_back(work);
-      for (auto& t : pool) t.join();
     }
+    for (auto& t : pool) t.join();
     for (int32_t x = 0; x < batch; ++x, ++rep) {
       if (failures[x]) std::rethrow_exception(failures[x]);
       LargeEntry entry;
