@@ -117,6 +117,8 @@ class LargeCriterion {
   PairPlans plans_;      // the trials' choice of types, along the allowed ones only
   int n_, k_, K_;
   size_t stride_;
+  // Beyond the analysis state's units no finite error stands for a block without a type.
+  TypeSentinels sentinels_;
   bool trackPositive_ = false;
   std::vector<uint8_t> needMaxRow_, needMaxCol_;  // [block]
   bool anyMaxima_ = false;
