@@ -45,8 +45,7 @@ void EvaluateBlock(AnalysisState& s, int r, int c, const BlockStats& st, BlockCo
   }
 }
 
-int32_t ChooseType(const AnalysisState& s, const BlockErrors& errors, double& best,
-                   double noType) {
+int32_t ChooseType(const AnalysisState& s, const BlockErrors& errors, double& best, double noType) {
   best = noType;
   int32_t chosen = -1;
   const int last = std::min(s.LastTypeIndex, static_cast<int32_t>(TypeSymmetric));

@@ -139,8 +139,8 @@ void AllValues(AnalysisState& s, int k) {
 
 }  // namespace
 
-PairResult EvaluatePair(AnalysisState& s, int r, int c, const BlockStats& rs,
-                        const BlockStats& sr, const TypeSentinels& sentinels) {
+PairResult EvaluatePair(AnalysisState& s, int r, int c, const BlockStats& rs, const BlockStats& sr,
+                        const TypeSentinels& sentinels) {
   BlockCounts e1{}, e2{};
   BlockErrors E1{}, E2{};
   EvaluateBlock(s, r, c, rs, e1, E1, sentinels.notAllowed);

@@ -661,9 +661,9 @@ SeriesResult RunSeries(const LargeProblem& problem, const SeriesOptions& o,
       entry.error = found[x].error;
       entry.partition.assign(found[x].clustering.begin() + 1, found[x].clustering.end());
       if (top.size() < 10 || entry.error < top.back().error) {
-        auto place = std::upper_bound(
-            top.begin(), top.end(), entry.error,
-            [](double error, const LargeEntry& e) { return error < e.error; });
+        auto place =
+            std::upper_bound(top.begin(), top.end(), entry.error,
+                             [](double error, const LargeEntry& e) { return error < e.error; });
         top.insert(place, entry);
         if (top.size() > 10) top.pop_back();
       }

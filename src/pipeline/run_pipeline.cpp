@@ -617,8 +617,7 @@ std::string ResultsSummary(const json& results) {
   if (results.contains("evaluation") && !results.at("evaluation").is_null()) {
     const json& e = results.at("evaluation");
     out << "evaluation of " << e.at("partition").get<std::string>() << ": clusters "
-        << e.at("clusters").get<int>() << ", error " << error(e.at("error"))
-        << "\n";
+        << e.at("clusters").get<int>() << ", error " << error(e.at("error")) << "\n";
   }
   return out.str();
 }

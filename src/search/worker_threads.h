@@ -22,8 +22,8 @@ inline int WorkerCount(int64_t asked, int64_t repetitions) {
 }
 
 // Starts up to `count` threads, thread t running work(t), into `threads` (empty before). A thread
-// the system cannot give (no thread, or no memory for one) ends the starting there: the series goes on with the threads started,
-// which the caller joins. Returns their number, which may be 0.
+// the system cannot give (no thread, or no memory for one) ends the starting there: the series goes
+// on with the threads started, which the caller joins. Returns their number, which may be 0.
 template <typename Work>
 int StartWorkers(std::vector<std::thread>& threads, int count, const Work& work) {
   threads.reserve(static_cast<size_t>(std::max(count, 0)));

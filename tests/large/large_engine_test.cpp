@@ -327,7 +327,8 @@ TEST(ErrorsThatStandForNoType, AHugeBadlyFittingBlockCountsWhole) {
   std::vector<int32_t> values(static_cast<size_t>(n) * n, 0);
   for (int i = 0; i < n; ++i) {
     for (int j = 0; j < n; ++j) {
-      if (i != j && u(g) < (i % 2 == j % 2 ? 0.95 : 0.05)) values[static_cast<size_t>(i) * n + j] = 1;
+      if (i != j && u(g) < (i % 2 == j % 2 ? 0.95 : 0.05))
+        values[static_cast<size_t>(i) * n + j] = 1;
     }
   }
   LargeProblem p;

@@ -80,8 +80,6 @@ bool SamePartition(const std::vector<int>& a, const std::vector<int>& b) {
 
 TEST(LargeRun, RecoversThePlantedPartitionOfThreeThousandUnits) {
   test::TempDir dir;
-  // Blocks small enough that none of the planted ones reaches the error that no type takes
-  // (999998), which a collapse into one large cluster would otherwise win with.
   constexpr int n = 3000, k = 6;
   WriteBytes(dir.File("big.net"), PlantedNetwork(n, k, 0.5, 0.01, 11));
   WriteBytes(dir.File("planted.mdl"), DiagonalModel(k));
@@ -110,10 +108,11 @@ TEST(LargeRun, WeightsOfAThousandGiveAThousandTimesTheErrorsOfTheSameClusterings
   std::string partitions[2];
   for (int weighted = 0; weighted < 2; ++weighted) {
     const std::string out = weighted ? "w" : "u";
-    const test::ProgramRun ran = Console(
-        "run p.net p.mdl --clusters 3 --repetitions 6 --threads 2 --seed 1 --out " + out +
-            " --json " + out + "/p.json" + (weighted ? " --weight null=1000 --weight com=1000" : ""),
-        dir);
+    const test::ProgramRun ran =
+        Console("run p.net p.mdl --clusters 3 --repetitions 6 --threads 2 --seed 1 --out " + out +
+                    " --json " + out + "/p.json" +
+                    (weighted ? " --weight null=1000 --weight com=1000" : ""),
+                dir);
     ASSERT_EQ(ran.status, 0) << ran.err;
     series[weighted] = json::parse(ReadBytes(dir.File(out + "/p.json"))).at("series").at(0);
     partitions[weighted] = ReadBytes(dir.File(out + "/p-p-3.clu"));
