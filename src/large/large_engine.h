@@ -171,8 +171,9 @@ struct SeriesResult {
   LargeEvaluation best;  // of the first of the best ten
 };
 
-// Repetitions in order, searched on up to `threads` threads and filed in repetition order into
-// the best ten; the generator gives the same draws as on one thread.
+// Repetitions in order, searched on up to `threads` threads (capped as WorkerCount caps them, and
+// fewer where the system gives fewer) and filed in repetition order into the best ten; the
+// generator gives the same draws as on one thread.
 SeriesResult RunSeries(const LargeProblem& problem, const SeriesOptions& options,
                        RandomGenerator& random);
 
