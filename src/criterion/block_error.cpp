@@ -8,7 +8,7 @@
 namespace karvelt {
 
 void EvaluateBlock(AnalysisState& s, int r, int c, const BlockStats& st, BlockCounts& counts,
-                   BlockErrors& errors) {
+                   BlockErrors& errors, double notAllowed) {
   const bool diagonal = r == c;
   s.TypeSet = static_cast<uint16_t>(s.AllowedTypes[r][c] & 0x7FFF);
   for (int t = 0; t < TypeSlots; ++t) s.TypeAllowed[t] = (s.TypeSet >> t) & 1u;
@@ -30,7 +30,7 @@ void EvaluateBlock(AnalysisState& s, int r, int c, const BlockStats& st, BlockCo
   const int32_t minimal = s.MinimalSize;
 
   // Only the allowed types are worked out; every other one reads "not allowed".
-  for (int t = TypeNull; t <= TypeSymmetric; ++t) errors[t] = NotAllowed;
+  for (int t = TypeNull; t <= TypeSymmetric; ++t) errors[t] = notAllowed;
   for (unsigned set = s.TypeSet & DefinedTypes; set != 0; set &= set - 1) {
     const int t = std::countr_zero(set);
     if (!FitsMinimalSize(t, nr, ns, minimal)) continue;
@@ -45,8 +45,8 @@ void EvaluateBlock(AnalysisState& s, int r, int c, const BlockStats& st, BlockCo
   }
 }
 
-int32_t ChooseType(const AnalysisState& s, const BlockErrors& errors, double& best) {
-  best = NoTypeError;
+int32_t ChooseType(const AnalysisState& s, const BlockErrors& errors, double& best, double noType) {
+  best = noType;
   int32_t chosen = -1;
   const int last = std::min(s.LastTypeIndex, static_cast<int32_t>(TypeSymmetric));
   for (int p = 1; p <= last + 1; ++p) {

@@ -5,8 +5,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "criterion/block_error.h"
+#include "state/decl.h"
 
 namespace karvelt {
 
@@ -39,6 +41,20 @@ struct PairResult {
   int32_t type1 = -1, count1 = -1;  // block (r, s)
   int32_t type2 = -1, count2 = -1;  // block (s, r), unused when r = s
 };
+
+// The errors that stand for a type that cannot be taken (not allowed, or failing its minimal-size
+// test) and for a block orientation in which no type can be chosen (where the search for a type
+// starts). Up to MaxUnits units the files depend on 999999 and 999998; beyond, a block of
+// thousands of cells easily has a larger error, so there no finite number may stand for them.
+struct TypeSentinels {
+  double notAllowed = NotAllowed;
+  double noType = NoTypeError;
+};
+inline TypeSentinels SentinelsFor(int units) {
+  if (units <= MaxUnits) return {};
+  constexpr double none = std::numeric_limits<double>::infinity();
+  return {none, none};
+}
 
 // A sum of two errors: formed in extended precision, as every error is, and stored as a double.
 inline double AddErrors(double a, double b) {
@@ -145,18 +161,21 @@ inline double WeightedError(int32_t e, double weight, int32_t penalty, int32_t c
   return static_cast<double>(weighted);
 }
 
-// The counts and weighted errors of every type of block (r, s) from its statistics; writes the
-// two trace lines under TraceCriterion. Counts of types not evaluated keep what they held.
+// The counts and weighted errors of every type of block (r, s) from its statistics, `notAllowed`
+// for a type that cannot be taken; writes the two trace lines under TraceCriterion. Counts of
+// types not evaluated keep what they held.
 void EvaluateBlock(AnalysisState& s, int r, int c, const BlockStats& st, BlockCounts& counts,
-                   BlockErrors& errors);
+                   BlockErrors& errors, double notAllowed = NotAllowed);
 
-// The type of least error along TypeSequence (ties to the earlier slot); -1 and 999998.0 when
-// no type qualifies.
-int32_t ChooseType(const AnalysisState& s, const BlockErrors& errors, double& best);
+// The type of least error along TypeSequence (ties to the earlier slot), of an error below
+// `noType`; -1 and `noType` when no type qualifies.
+int32_t ChooseType(const AnalysisState& s, const BlockErrors& errors, double& best,
+                   double noType = NoTypeError);
 
 // Pair (r, s), r <= s, with the symmetric rule and the " error[ " trace lines; `rs` and `sr` are
 // the statistics of (r, s) and (s, r) (`sr` is not read when r = s). Writes no matrix.
-PairResult EvaluatePair(AnalysisState& s, int r, int c, const BlockStats& rs, const BlockStats& sr);
+PairResult EvaluatePair(AnalysisState& s, int r, int c, const BlockStats& rs, const BlockStats& sr,
+                        const TypeSentinels& sentinels = {});
 
 // The value of block (r, s) under chosen type t with the averaging rule's formulas.
 double BlockValueOf(const AnalysisState& s, int r, int c, int t, const ValueStats& v);

@@ -139,13 +139,13 @@ void AllValues(AnalysisState& s, int k) {
 
 }  // namespace
 
-PairResult EvaluatePair(AnalysisState& s, int r, int c, const BlockStats& rs,
-                        const BlockStats& sr) {
+PairResult EvaluatePair(AnalysisState& s, int r, int c, const BlockStats& rs, const BlockStats& sr,
+                        const TypeSentinels& sentinels) {
   BlockCounts e1{}, e2{};
   BlockErrors E1{}, E2{};
-  EvaluateBlock(s, r, c, rs, e1, E1);
+  EvaluateBlock(s, r, c, rs, e1, E1, sentinels.notAllowed);
   double best1 = 0.0;
-  int32_t t1 = ChooseType(s, E1, best1);
+  int32_t t1 = ChooseType(s, E1, best1, sentinels.noType);
   if (s.TraceCriterion) s.LstFile.WriteLn(ErrorLine(r, c, best1, t1));
   PairResult p;
   if (r == c) {
@@ -154,16 +154,16 @@ PairResult EvaluatePair(AnalysisState& s, int r, int c, const BlockStats& rs,
     p.count1 = t1 >= 0 ? e1[t1] : -1;
     return p;
   }
-  EvaluateBlock(s, c, r, sr, e2, E2);
+  EvaluateBlock(s, c, r, sr, e2, E2, sentinels.notAllowed);
   double best2 = 0.0;
-  int32_t t2 = ChooseType(s, E2, best2);
+  int32_t t2 = ChooseType(s, E2, best2, sentinels.noType);
   // "symmetric" in (r, s) takes both orientations when twice its error beats the pair's.
   if (2.0L * E1[TypeSymmetric] <
       static_cast<long double>(best1) + static_cast<long double>(best2)) {
     t1 = t2 = TypeSymmetric;
   }
-  const double final1 = t1 >= 0 ? E1[t1] : NoTypeError;
-  const double final2 = t2 >= 0 ? E2[t2] : NoTypeError;
+  const double final1 = t1 >= 0 ? E1[t1] : sentinels.noType;
+  const double final2 = t2 >= 0 ? E2[t2] : sentinels.noType;
   p.error = AddErrors(final1, final2);
   p.type1 = t1;
   p.count1 = t1 >= 0 ? e1[t1] : -1;

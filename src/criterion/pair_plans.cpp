@@ -55,8 +55,9 @@ double ExactFactor(double weight, int32_t penalty, bool sizeError) {
   return e < 0 ? 0 : e;
 }
 
-void PairPlans::Build(const AnalysisState& s, int k) {
+void PairPlans::Build(const AnalysisState& s, int k, const TypeSentinels& sentinels) {
   for (auto& q : quota_) q.clear();
+  sentinels_ = sentinels;
   K_ = k + 1;
   minimalSize_ = s.MinimalSize;
   errorType_ = s.ErrorType;

@@ -20,8 +20,8 @@ double ExtendedError(int32_t e, double weight, int32_t penalty, int32_t cells, b
 class PairPlans {
  public:
   // The plans of the blocks 1..k from the state's allowed types, penalties, weights, sequence,
-  // densities, error type and minimal size.
-  void Build(const AnalysisState& s, int k);
+  // densities, error type and minimal size, with the errors that stand for no type.
+  void Build(const AnalysisState& s, int k, const TypeSentinels& sentinels = {});
 
   // Whether block b allows "symmetric" (so its asymmetric cells must be counted).
   bool Symmetric(size_t b) const { return plans_[b].symmetric; }
@@ -61,6 +61,7 @@ class PairPlans {
   std::vector<Plan> plans_;
   int K_ = 1;
   int32_t minimalSize_ = 1, errorType_ = 1;
+  TypeSentinels sentinels_;
   std::array<double, TypeSlots> weight_{};
   // The density thresholds of the cell counts met, [diagonal][cells & mask] (its extended-
   // precision rounding costs more than the rest of a trial). Direct-mapped and grown to the
@@ -78,7 +79,7 @@ inline void PairPlans::Choose(int r, int c, const BlockStats& st, Choice& choice
   const bool diagonal = r == c;
   const int32_t minimal = minimalSize_;
   const unsigned fits = 1u | (st.nr >= minimal) << 1 | (st.ns >= minimal) << 2;
-  double best = NoTypeError;
+  double best = sentinels_.noType;
   int32_t type = -1, count = -1;
   for (int x = 0; x < plan.length; ++x) {
     const PlanStep& step = plan.steps[x];
@@ -111,7 +112,7 @@ inline void PairPlans::Choose(int r, int c, const BlockStats& st, Choice& choice
 
 inline double PairPlans::SymmetricError(int r, int c, const BlockStats& st) const {
   const Plan& plan = plans_[Block(r, c)];
-  if (!plan.symmetric) return NotAllowed;
+  if (!plan.symmetric) return sentinels_.notAllowed;
   if (plan.symmetricFactor == plan.symmetricFactor) {
     return static_cast<double>(st.A) * plan.symmetricFactor;
   }
@@ -136,9 +137,9 @@ inline void PairPlans::Pair(int r, int c, const BlockStats& rs, const BlockStats
   p.count2 = two.count;
   double final1 = one.best, final2 = two.best;
   // "symmetric" in (r, s) takes both orientations when twice its error beats the pair's; where
-  // it is not allowed its error is 999999.0, which never does.
+  // it is not allowed it never does.
   const bool symmetricAllowed = plans_[Block(r, c)].symmetric;
-  const double symmetric = symmetricAllowed ? SymmetricError(r, c, rs) : NotAllowed;
+  const double symmetric = symmetricAllowed ? SymmetricError(r, c, rs) : sentinels_.notAllowed;
   if (symmetricAllowed &&
       2.0L * symmetric < static_cast<long double>(one.best) + static_cast<long double>(two.best)) {
     p.type1 = p.type2 = TypeSymmetric;

@@ -8,6 +8,7 @@
 
 #include "criterion/criterion.h"
 #include "files/network_file.h"
+#include "search/worker_threads.h"
 
 namespace karvelt::large {
 
@@ -116,7 +117,8 @@ LargeCriterion::LargeCriterion(const LargeProblem& problem, int clusters)
       n_(problem.ties.n),
       k_(clusters),
       K_(clusters + 1),
-      stride_(static_cast<size_t>(problem.ties.n) + 1) {
+      stride_(static_cast<size_t>(problem.ties.n) + 1),
+      sentinels_(SentinelsFor(problem.ties.n)) {
   if (k_ < 1 || k_ > MaxClusters) throw std::invalid_argument("clusters outside 1..50");
   model_.TraceCriterion = false;
   model_.ComputeValues = false;
@@ -133,7 +135,7 @@ LargeCriterion::LargeCriterion(const LargeProblem& problem, int clusters)
       anyMaxima_ |= needMaxRow_[Block(r, c)] || needMaxCol_[Block(r, c)];
     }
   }
-  plans_.Build(model_, k_);
+  plans_.Build(model_, k_, sentinels_);
   pairs_.assign(blocks, 0.0);
   trial_.assign(blocks, 0.0);
 }
@@ -471,7 +473,7 @@ double LargeCriterion::DirectError() {
     for (int c = r; c <= k_; ++c) {
       const BlockStats rs = StatsOf(r, c, blocks, loops, rowTotal, colTotal);
       const BlockStats sr = r == c ? rs : StatsOf(c, r, blocks, loops, rowTotal, colTotal);
-      pairs[Block(r, c)] = EvaluatePair(model_, r, c, rs, sr).error;
+      pairs[Block(r, c)] = EvaluatePair(model_, r, c, rs, sr, sentinels_).error;
     }
   }
   return AddErrors(Sum(pairs.data()), Penalty());
@@ -489,7 +491,7 @@ LargeEvaluation LargeCriterion::Evaluate() {
     for (int c = r; c <= k; ++c) {
       const BlockStats rs = StatsOf(r, c, block_, loops_, rowTotal_, colTotal_);
       const BlockStats sr = r == c ? rs : StatsOf(c, r, block_, loops_, rowTotal_, colTotal_);
-      const PairResult p = EvaluatePair(model_, r, c, rs, sr);
+      const PairResult p = EvaluatePair(model_, r, c, rs, sr, sentinels_);
       e.types[at(r, c)] = p.type1;
       e.counts[at(r, c)] = p.count1;
       if (r != c) {
@@ -611,12 +613,12 @@ SeriesResult RunSeries(const LargeProblem& problem, const SeriesOptions& o,
     }
   }
   const int32_t planned = randomStarts ? o.repetitions : static_cast<int32_t>(o.starts.size());
-  const int threads = std::max(1, o.threads);
+  const int threads = WorkerCount(o.threads, planned);
   SeriesResult result;
   result.clusters = k;
-  // The best ten: entries 1..10, entry 0 takes the candidate.
-  std::vector<LargeEntry> top(11);
-  for (auto& e : top) e.error = EmptyError;
+  // The best ten in ascending order of error, a later one after its equals. No error marks an
+  // empty place: beyond the analysis state's units an error may be infinite.
+  std::vector<LargeEntry> top;
 
   int32_t rep = 1;
   while (rep <= planned) {
@@ -646,27 +648,24 @@ SeriesResult RunSeries(const LargeProblem& problem, const SeriesOptions& o,
         }
       }
     };
-    if (threads == 1 || batch == 1) {
+    std::vector<std::thread> pool;
+    if (threads == 1 || batch == 1 ||
+        StartWorkers(pool, std::min<int32_t>(threads, batch), [&](int) { work(); }) == 0) {
       work();
-    } else {
-      std::vector<std::thread> pool;
-      for (int t = 0; t < std::min<int32_t>(threads, batch); ++t) pool.emplace_back(work);
-      for (auto& t : pool) t.join();
     }
+    for (auto& t : pool) t.join();
     for (int32_t x = 0; x < batch; ++x, ++rep) {
       if (failures[x]) std::rethrow_exception(failures[x]);
       LargeEntry entry;
       entry.repetition = rep;
       entry.error = found[x].error;
       entry.partition.assign(found[x].clustering.begin() + 1, found[x].clustering.end());
-      if (entry.error < top[10].error) {
-        top[0] = entry;
-        int e = 10;
-        while (top[e - 1].error > entry.error) {
-          top[e] = top[e - 1];
-          --e;
-        }
-        top[e] = entry;
+      if (top.size() < 10 || entry.error < top.back().error) {
+        auto place =
+            std::upper_bound(top.begin(), top.end(), entry.error,
+                             [](double error, const LargeEntry& e) { return error < e.error; });
+        top.insert(place, entry);
+        if (top.size() > 10) top.pop_back();
       }
       result.repetitions = rep;
       if (o.filed) o.filed(entry);
@@ -680,9 +679,7 @@ SeriesResult RunSeries(const LargeProblem& problem, const SeriesOptions& o,
       }
     }
   }
-  for (int e = 1; e <= 10; ++e) {
-    if (top[e].error < EmptyLimit) result.bestTen.push_back(top[e]);
-  }
+  result.bestTen = std::move(top);
   if (!result.bestTen.empty()) {
     LargeCriterion eval(problem, k);
     std::vector<uint8_t> best(1, 0);

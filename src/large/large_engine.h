@@ -117,6 +117,8 @@ class LargeCriterion {
   PairPlans plans_;      // the trials' choice of types, along the allowed ones only
   int n_, k_, K_;
   size_t stride_;
+  // Beyond the analysis state's units no finite error stands for a block without a type.
+  TypeSentinels sentinels_;
   bool trackPositive_ = false;
   std::vector<uint8_t> needMaxRow_, needMaxCol_;  // [block]
   bool anyMaxima_ = false;
@@ -169,8 +171,9 @@ struct SeriesResult {
   LargeEvaluation best;  // of the first of the best ten
 };
 
-// Repetitions in order, searched on up to `threads` threads and filed in repetition order into
-// the best ten; the generator gives the same draws as on one thread.
+// Repetitions in order, searched on up to `threads` threads (capped as WorkerCount caps them, and
+// fewer where the system gives fewer) and filed in repetition order into the best ten; the
+// generator gives the same draws as on one thread.
 SeriesResult RunSeries(const LargeProblem& problem, const SeriesOptions& options,
                        RandomGenerator& random);
 

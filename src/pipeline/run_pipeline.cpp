@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <limits>
 #include <sstream>
 #include <streambuf>
 
@@ -596,6 +597,10 @@ std::string ResultsCsv(const json& results) {
 }
 
 std::string ResultsSummary(const json& results) {
+  // A document holds an infinite error (beyond 250 units, a block that no type fits) as null.
+  auto error = [](const json& e) {
+    return RealW(e.is_null() ? std::numeric_limits<double>::infinity() : e.get<double>(), 0, 3);
+  };
   std::ostringstream out;
   for (const json& series : results.at("series")) {
     out << "clusters " << series.at("clusters").get<int>() << ": "
@@ -605,15 +610,14 @@ std::string ResultsSummary(const json& results) {
       out << "no result\n";
       continue;
     }
-    out << "best error " << RealW(best.at("error").get<double>(), 0, 3) << ", found "
+    out << "best error " << error(best.at("error")) << ", found "
         << series.at("equivalent_optima").get<int64_t>() << " times, "
         << series.at("distinct").size() << " distinct clusterings among the best ten\n";
   }
   if (results.contains("evaluation") && !results.at("evaluation").is_null()) {
     const json& e = results.at("evaluation");
     out << "evaluation of " << e.at("partition").get<std::string>() << ": clusters "
-        << e.at("clusters").get<int>() << ", error " << RealW(e.at("error").get<double>(), 0, 3)
-        << "\n";
+        << e.at("clusters").get<int>() << ", error " << error(e.at("error")) << "\n";
   }
   return out.str();
 }

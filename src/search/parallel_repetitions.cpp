@@ -18,6 +18,7 @@
 #include "search/repetition_steps.h"
 #include "search/search_engine.h"
 #include "search/starting_clusterings.h"
+#include "search/worker_threads.h"
 #include "state/decl.h"
 
 namespace karvelt {
@@ -44,15 +45,15 @@ class WorkerPool {
   WorkerPool(const AnalysisState& s, int threads) {
     states_.reserve(threads);
     for (int t = 0; t < threads; ++t) states_.push_back(s.SearchCopy());
-    threads_.reserve(threads);
     try {
-      for (int t = 0; t < threads; ++t) threads_.emplace_back([this, t] { Work(states_[t]); });
+      StartWorkers(threads_, threads, [this](int t) { Work(states_[t]); });
     } catch (...) {
       Stop();  // the threads already started must not outlive the pool
       throw;
     }
   }
   ~WorkerPool() { Stop(); }
+  int Workers() const { return static_cast<int>(threads_.size()); }
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
 
@@ -184,15 +185,15 @@ bool CanRunInParallel(AnalysisState& s) {
          !s.Ui().TraceChecked();
 }
 
-void RunRandomRepetitions(AnalysisState& s, int threads) {
+bool RunRandomRepetitions(AnalysisState& s, int threads) {
   const int32_t first = s.Repetition;
   const int32_t last = std::max(first, s.Repetitions);
-  constexpr int64_t MostThreads = 256;  // each worker holds a copy of the state
-  threads = static_cast<int>(std::min({int64_t{threads}, int64_t{last} - first + 1, MostThreads}));
-  const int64_t ahead = 2 * int64_t{threads};  // drawn and searching beyond the one being filed
+  WorkerPool pool(s, WorkerCount(threads, int64_t{last} - first + 1));
+  if (pool.Workers() == 0) return false;
+  // Drawn and searching beyond the one being filed.
+  const int64_t ahead = 2 * int64_t{pool.Workers()};
 
   std::deque<Job> jobs;  // addresses stay put while jobs are added and removed at the ends
-  WorkerPool pool(s, threads);
   int32_t next = first;
   for (int32_t rep = first; rep <= last; ++rep) {
     while (next <= last && next - int64_t{rep} < ahead) {
@@ -220,7 +221,7 @@ void RunRandomRepetitions(AnalysisState& s, int threads) {
       NoteStoppedRun(s, rep);
       s.Repetition = rep + 1;
       s.ReportDue = !s.AnaInput;
-      return;
+      return true;
     }
     if (RuleEndsRun(s)) {
       // Decided at the filing, in repetition order, so the same repetition ends the series
@@ -228,13 +229,14 @@ void RunRandomRepetitions(AnalysisState& s, int threads) {
       s.Random = job.random;
       s.Repetition = rep + 1;
       s.ReportDue = !s.AnaInput;
-      return;
+      return true;
     }
     jobs.pop_front();
   }
   // As the one-thread loop leaves it after its limit test.
   s.Repetition = last + 1;
   s.ReportDue = !s.AnaInput;
+  return true;
 }
 
 }  // namespace karvelt

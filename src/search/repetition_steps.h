@@ -27,7 +27,8 @@ int WorkerThreads(const AnalysisState& s);
 // than one thread and one repetition are there.
 bool CanRunInParallel(AnalysisState& s);
 // Runs repetitions Repetition..Repetitions (at least one) of the random series, optimised on
-// worker threads and filed in repetition order; leaves Repetition one past the last.
-void RunRandomRepetitions(AnalysisState& s, int threads);
+// worker threads and filed in repetition order; leaves Repetition one past the last. Where the
+// system gives no thread at all it does nothing and returns false: the one-thread loop runs them.
+bool RunRandomRepetitions(AnalysisState& s, int threads);
 
 }  // namespace karvelt

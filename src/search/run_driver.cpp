@@ -299,10 +299,7 @@ void RunRepetitions(AnalysisState& s) {
           RunExactSeries(s);
           return;
         }
-        if (CanRunInParallel(s)) {
-          RunRandomRepetitions(s, WorkerThreads(s));
-          return;
-        }
+        if (CanRunInParallel(s) && RunRandomRepetitions(s, WorkerThreads(s))) return;
       }
     } else if (s.Repetition > s.Repetitions) {
       return;

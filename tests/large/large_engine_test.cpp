@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -233,6 +234,121 @@ INSTANTIATE_TEST_SUITE_P(Models, SameAsStateSearch,
                                            SmallCase{60, 4, Kind::Mixed, 1},
                                            SmallCase{45, 5, Kind::Everything, 2},
                                            SmallCase{120, 3, Kind::Structural, 2}));
+
+// Unit 1 alone in cluster 1, the others in cluster 2.
+std::vector<uint8_t> OneAlone(int n) {
+  std::vector<uint8_t> c(static_cast<size_t>(n) + 1, 2);
+  c[0] = 0;
+  c[1] = 1;
+  return c;
+}
+
+// The criterion of the blocks' own errors: count times weight times penalty, nothing cut.
+double WholeErrors(const LargeProblem& p, const LargeEvaluation& e) {
+  double sum = 0.0;
+  for (int r = 1; r <= e.clusters; ++r) {
+    for (int c = 1; c <= e.clusters; ++c) {
+      const size_t b = static_cast<size_t>(r - 1) * e.clusters + (c - 1);
+      sum += e.counts[b] * p.model.TypeWeight[e.types[b]] * p.model.BlockPenalty[r][c];
+    }
+  }
+  return sum;
+}
+
+// Blocks whose weighted errors pass 999998, and a block that no type can take (only row-regular
+// allowed, with a minimal size its single row fails). Up to 250 units 999998 stands for an
+// orientation without a type, as in the analysis state; beyond, nothing finite may, so every
+// block counts its whole error and one without a type makes the criterion infinite.
+struct SentinelCase {
+  int n;
+  bool typeless;
+};
+
+class ErrorsThatStandForNoType : public ::testing::TestWithParam<SentinelCase> {};
+
+TEST_P(ErrorsThatStandForNoType, UpTo250UnitsAndBeyond) {
+  const SentinelCase c = GetParam();
+  const std::vector<int32_t> values = RandomValues(c.n, c.n / 2.0, 3);
+  LargeProblem p;
+  p.ties = TieLists::FromValues(c.n, values.data(), 1);
+  ResetModelParameters(p.model);
+  p.model.ModelClusterCount = 2;
+  for (int r = 1; r <= 2; ++r) {
+    for (int q = 1; q <= 2; ++q) {
+      p.model.AllowedTypes[r][q] =
+          c.typeless ? 1u << TypeRowRegular : 1u << TypeNull | 1u << TypeComplete;
+      p.model.BlockPenalty[r][q] = 1;
+    }
+  }
+  p.model.TypeWeight[TypeNull] = p.model.TypeWeight[TypeComplete] = 1000;
+  p.model.MinimalSize = c.typeless ? 2 : 1;
+  LargeCriterion eval(p, 2);
+  const double error = eval.Reset(OneAlone(c.n));
+  EXPECT_EQ(error, eval.DirectError());
+  const LargeEvaluation e = eval.Evaluate();
+  EXPECT_EQ(e.error, error);
+  if (c.n <= MaxUnits) {
+    AnalysisState s;
+    FillState(s, p, values);
+    s.ClusterCount = s.CurrentClusterCount = 2;
+    const std::vector<uint8_t> one = OneAlone(c.n);
+    for (int u = 1; u <= c.n; ++u) {
+      s.Clustering[u] = one[u];
+      ++s.ClusterSize[one[u]];
+    }
+    EXPECT_EQ(error, Criterion(s).TotalError());
+    // Block (1, 1) takes no type, or block (2, 2)'s errors pass 999998.
+    EXPECT_EQ(e.types[c.typeless ? 0 : 3], -1);
+    return;
+  }
+  if (c.typeless) {
+    EXPECT_EQ(error, std::numeric_limits<double>::infinity());
+    EXPECT_EQ(e.types, (std::vector<int32_t>{-1, -1, TypeRowRegular, TypeRowRegular}));
+    EXPECT_EQ(e.counts[0], -1);
+    EXPECT_EQ(e.counts[1], -1);
+    return;
+  }
+  for (int32_t t : e.types) EXPECT_GE(t, 0);
+  EXPECT_GT(e.counts[3] * 1000.0, NoTypeError);
+  EXPECT_EQ(error, WholeErrors(p, e));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ErrorsThatStandForNoType,
+                         ::testing::Values(SentinelCase{250, false}, SentinelCase{250, true},
+                                           SentinelCase{251, false}, SentinelCase{251, true}));
+
+// A planted network of 1,500 units (two clusters, dense within, sparse between): one cluster of
+// all but one unit makes a block of 2.2 million cells whose least error, a million ties or
+// gaps, passes 999998 unweighted. It counts whole, so the search is not held there.
+TEST(ErrorsThatStandForNoType, AHugeBadlyFittingBlockCountsWhole) {
+  constexpr int n = 1500;
+  std::mt19937_64 g(9);
+  std::uniform_real_distribution<double> u(0, 1);
+  std::vector<int32_t> values(static_cast<size_t>(n) * n, 0);
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < n; ++j) {
+      if (i != j && u(g) < (i % 2 == j % 2 ? 0.95 : 0.05))
+        values[static_cast<size_t>(i) * n + j] = 1;
+    }
+  }
+  LargeProblem p;
+  p.ties = TieLists::FromValues(n, values.data(), 1);
+  SetModel(p.model, 2, Kind::Structural);
+  for (auto& row : p.model.BlockPenalty) row.fill(1);
+  LargeCriterion eval(p, 2);
+  const double collapsed = eval.Reset(OneAlone(n));
+  const LargeEvaluation e = eval.Evaluate();
+  ASSERT_GT(e.counts[3], NoTypeError);
+  EXPECT_EQ(collapsed, WholeErrors(p, e));
+  EXPECT_EQ(collapsed, eval.DirectError());
+
+  const DescentResult d = Descend(p, 2, OneAlone(n));
+  EXPECT_LT(d.error, collapsed);
+  eval.Reset(d.clustering);
+  EXPECT_EQ(d.error, WholeErrors(p, eval.Evaluate()));
+  EXPECT_GT(eval.Size(1), 1);
+  EXPECT_GT(eval.Size(2), 1);
+}
 
 TEST(TieLists, RunsAndCountsOfASmallNetwork) {
   // 1 -> 2, 2 -> 1 (mutual), 1 -> 3, loop at 3, value 5 from 3 to 2 (tie), -1 from 2 to 3.

@@ -2,6 +2,7 @@
 // run writes the partition file, the JSON, the CSV and the list file from its results.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -79,8 +80,6 @@ bool SamePartition(const std::vector<int>& a, const std::vector<int>& b) {
 
 TEST(LargeRun, RecoversThePlantedPartitionOfThreeThousandUnits) {
   test::TempDir dir;
-  // Blocks small enough that none of the planted ones reaches the error that no type takes
-  // (999998), which a collapse into one large cluster would otherwise win with.
   constexpr int n = 3000, k = 6;
   WriteBytes(dir.File("big.net"), PlantedNetwork(n, k, 0.5, 0.01, 11));
   WriteBytes(dir.File("planted.mdl"), DiagonalModel(k));
@@ -96,6 +95,70 @@ TEST(LargeRun, RecoversThePlantedPartitionOfThreeThousandUnits) {
   EXPECT_TRUE(SamePartition(found, planted));
   const json doc = json::parse(ReadBytes(dir.File("o/big.json")));
   EXPECT_EQ(doc.at("series").at(0).at("best").at("clustering").get<std::vector<int>>(), found);
+}
+
+// Weights of 1000 on null and complete scale every error by 1000, so every comparison of the
+// search goes as without them: the same best ten with 1000 times the errors. On 300 units the
+// weighted blocks pass 999998, which must not stand for "no type" there.
+TEST(LargeRun, WeightsOfAThousandGiveAThousandTimesTheErrorsOfTheSameClusterings) {
+  test::TempDir dir;
+  WriteBytes(dir.File("p.net"), PlantedNetwork(300, 3, 0.6, 0.05, 7));
+  WriteBytes(dir.File("p.mdl"), "null or complete\r\n3\r\n 0 3 1 0 1\r\n");
+  json series[2];
+  std::string partitions[2];
+  for (int weighted = 0; weighted < 2; ++weighted) {
+    const std::string out = weighted ? "w" : "u";
+    const test::ProgramRun ran =
+        Console("run p.net p.mdl --clusters 3 --repetitions 6 --threads 2 --seed 1 --out " + out +
+                    " --json " + out + "/p.json" +
+                    (weighted ? " --weight null=1000 --weight com=1000" : ""),
+                dir);
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    series[weighted] = json::parse(ReadBytes(dir.File(out + "/p.json"))).at("series").at(0);
+    partitions[weighted] = ReadBytes(dir.File(out + "/p-p-3.clu"));
+  }
+  EXPECT_EQ(partitions[1], partitions[0]);
+  const json &plain = series[0], &weighted = series[1];
+  ASSERT_EQ(weighted.at("best_ten").size(), plain.at("best_ten").size());
+  for (size_t e = 0; e < plain.at("best_ten").size(); ++e) {
+    EXPECT_EQ(weighted["best_ten"][e]["clustering"], plain["best_ten"][e]["clustering"]) << e;
+    EXPECT_EQ(weighted["best_ten"][e]["error"].get<double>(),
+              1000 * plain["best_ten"][e]["error"].get<double>())
+        << e;
+  }
+  EXPECT_EQ(weighted["best"]["block_types"], plain["best"]["block_types"]);
+  EXPECT_EQ(weighted["best"]["block_errors"], plain["best"]["block_errors"]);
+  EXPECT_GT(weighted["best"]["error"].get<double>(), 2 * 999998.0);
+}
+
+// Beyond 250 units a block that no type can take makes the criterion infinite: JSON writes it
+// as null, the list file and the summary as inf, and the block keeps type -1.
+TEST(LargeRun, AnInfiniteErrorInEveryOutput) {
+  test::TempDir dir;
+  WriteBytes(dir.File("p.net"), PlantedNetwork(300, 2, 0.4, 0.02, 3));
+  WriteBytes(dir.File("rre.mdl"), "row-regular only\r\n2\r\n 0 3 1 5\r\n");
+  // Of two clusters of 300 units one is smaller than 200, and its rows take no type.
+  const test::ProgramRun ran = Console(
+      "run p.net rre.mdl --clusters 2 --repetitions 3 --minimal-size 200 --seed 2 --out o "
+      "--json o/p.json",
+      dir);
+  ASSERT_EQ(ran.status, 0) << ran.err;
+  EXPECT_NE(ran.out.find("3 repetitions, best error inf,"), std::string::npos) << ran.out;
+  const json s = json::parse(ReadBytes(dir.File("o/p.json"))).at("series").at(0);
+  ASSERT_EQ(s.at("best_ten").size(), 3u);
+  for (const json& e : s.at("best_ten")) EXPECT_TRUE(e.at("error").is_null());
+  const json& best = s.at("best");
+  EXPECT_TRUE(best.at("error").is_null());
+  const std::vector<int> partition = PartitionFile(ReadBytes(dir.File("o/p-rre-2.clu")));
+  EXPECT_EQ(best.at("clustering").get<std::vector<int>>(), partition);
+  const int small = std::count(partition.begin(), partition.end(), 1) < 200 ? 0 : 1;
+  for (int c = 0; c < 2; ++c) {
+    EXPECT_TRUE(best["block_types"][small][c].is_null());
+    EXPECT_EQ(best["block_errors"][small][c], -1);
+  }
+  const std::string list = ReadBytes(dir.File("o/p-rre.lst"));
+  EXPECT_NE(list.find("  P =      inf\r\n"), std::string::npos);
+  EXPECT_NE(list.find("final error =         inf\r\n"), std::string::npos);
 }
 
 class LargeRunFiles : public ::testing::Test {

@@ -75,6 +75,17 @@ with tempfile.TemporaryDirectory() as work:
                     "--repetitions", "3", "--seed", "6", "--out", "res6", "--json", "ring.json"],
                    cwd=work, check=True, stdout=subprocess.DEVNULL)
     docs.append(os.path.join(work, "ring.json"))
+    # There, a block that no type can take gives an infinite error, which JSON writes as null.
+    with open(os.path.join(work, "rre.mdl"), "wb") as f:
+        f.write(b"row-regular only\r\n2\r\n 0 3 1 5\r\n")
+    subprocess.run([console, "run", "ring.net", "rre.mdl", "--clusters", "2", "--repetitions",
+                    "2", "--minimal-size", "200", "--seed", "6", "--out", "res7", "--json",
+                    "infinite.json"], cwd=work, check=True, stdout=subprocess.DEVNULL)
+    with open(os.path.join(work, "infinite.json")) as f:
+        if json.load(f)["series"][0]["best"]["error"] is not None:
+            print("infinite.json: the best error is not null")
+            sys.exit(1)
+    docs.append(os.path.join(work, "infinite.json"))
     subprocess.run([console, "merge", docs[0], docs[1], "--json", "merged.json"], cwd=work,
                    check=True, stdout=subprocess.DEVNULL)
     docs.append(os.path.join(work, "merged.json"))

@@ -51,3 +51,16 @@ test_that("beyond 250 units the rules are refused, and the unit limit is named",
     expect_identical(conditionCall(err)[[1]], case[[1]][[1]], label = label)
   }
 })
+
+test_that("beyond 250 units errors are whole, and a block without a type makes them Inf", {
+  # Each series may find its best once; the warning that says so is not what is tested here.
+  plain <- suppressWarnings(optRandom(big$M, 3, c("nul", "com"), rep = 3, seed = 2))
+  weighted <- suppressWarnings(optRandom(big$M, 3, c("nul", "com"), rep = 3, seed = 2,
+                                         weights = c(nul = 1000, com = 1000)))
+  expect_true(same(karveltClu(weighted), karveltClu(plain)))
+  expect_identical(weighted$err, 1000 * plain$err)
+  # Two clusters of 400 units: one is smaller than 201, and its rows take no type.
+  r <- optRandom(big$M, 2, "rre", rep = 2, seed = 2, minimalSize = 201)
+  expect_identical(r$err, Inf)
+  expect_identical(critFun(big$M, karveltClu(r), "rre", minimalSize = 201)$err, Inf)
+})
