@@ -3,9 +3,13 @@ include(GNUInstallDirs)
 
 if(TARGET karvelt-console)
   install(TARGETS karvelt-console RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${PROJECT_BINARY_DIR}/packaging/man/karvelt-console.1
+          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
 if(TARGET karvelt)
   install(TARGETS karvelt RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${PROJECT_BINARY_DIR}/packaging/man/karvelt.1
+          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${CMAKE_CURRENT_LIST_DIR}/karvelt.desktop
           DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   install(FILES ${CMAKE_CURRENT_LIST_DIR}/karvelt.svg
@@ -19,6 +23,21 @@ set(KARVELT_LICENSE "GPL-3.0-or-later"
 set(KARVELT_COPYRIGHT_YEARS "2026")
 # The date of the release that the Debian changelog records (RFC 5322, as dpkg wants it).
 set(KARVELT_RELEASE_DATE "Fri, 25 Dec 2026 00:00:00 +0000")
+
+# The manual pages carry the version and the date of the release (as 2026-12-25).
+set(karvelt_months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+string(REGEX MATCH "([0-9]+) ([A-Z][a-z][a-z]) ([0-9]+)" karvelt_date "${KARVELT_RELEASE_DATE}")
+set(karvelt_day ${CMAKE_MATCH_1})
+set(karvelt_year ${CMAKE_MATCH_3})
+list(FIND karvelt_months "${CMAKE_MATCH_2}" karvelt_month)
+math(EXPR karvelt_month "${karvelt_month} + 1")
+string(REGEX REPLACE "^([0-9])$" "0\\1" karvelt_month "${karvelt_month}")
+string(REGEX REPLACE "^([0-9])$" "0\\1" karvelt_day "${karvelt_day}")
+set(KARVELT_MAN_DATE "${karvelt_year}-${karvelt_month}-${karvelt_day}")
+foreach(page karvelt-console.1 karvelt.1)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/man/${page}.in
+                 ${PROJECT_BINARY_DIR}/packaging/man/${page} @ONLY)
+endforeach()
 
 # Debian's copyright format: the licenses Debian ships are referred to, not copied.
 string(REGEX MATCH "^(L?GPL-[23](\\.[01])?|Apache-2\\.0|MPL-2\\.0|CC0-1\\.0)" karvelt_common_license
@@ -65,6 +84,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION "science")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
+# Debian wants manual pages compressed; cmake --install leaves them as they are.
+set(CPACK_KARVELT_MANDIR ${CMAKE_INSTALL_MANDIR})
+list(APPEND CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/compress-manpages.cmake)
 set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
 # The libraries the programs link decide the dependencies where dpkg-shlibdeps can say them.
 find_program(KARVELT_DPKG_SHLIBDEPS dpkg-shlibdeps)

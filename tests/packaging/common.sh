@@ -1,5 +1,6 @@
-# Checks shared by the install and package tests, on an installed tree: ROOT/bin and
-# ROOT/share/doc/karvelt, ROOT being a prefix or the /usr of an unpacked package.
+# Checks shared by the install, package and manual-page tests, on an installed tree: ROOT/bin and
+# ROOT/share/doc/karvelt, ROOT being a prefix or the /usr of an unpacked package; and on one
+# manual page.
 
 # The cookbook and the guide are installed whole: every file of examples/ (the scripts still
 # executable) and every page and the schema of docs/, and each relative link of an installed
@@ -37,4 +38,22 @@ check_stripped() {
     ! readelf -S --wide "$program" | grep -E '\.(debug_|symtab)' ||
       fail "not stripped: $program ($(du -h "$program" | cut -f1))"
   done
+}
+
+# A manual page (compressed or not) renders without a warning, from man as lintian runs it and
+# from groff with every warning on, and its NAME line is one whatis reads: PROGRAM - summary.
+check_manpage() {
+  local page=$1 program=$2 warnings whatis
+  [ -s "$page" ] || fail "no manual page $page"
+  warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 \
+             man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 > /dev/null) ||
+    fail "man cannot render $page: $warnings"
+  [ -z "$warnings" ] || fail "man warns on $page: $warnings"
+  warnings=$(zcat -f "$page" | groff -man -ww -z 2>&1) || fail "groff fails on $page: $warnings"
+  [ -z "$warnings" ] || fail "groff warns on $page: $warnings"
+  whatis=$(lexgrog "$page") || fail "whatis cannot read the NAME line of $page: $whatis"
+  case $whatis in
+    *": \"$program - "?*) ;;
+    *) fail "the NAME line of $page does not name $program: $whatis" ;;
+  esac
 }

@@ -24,10 +24,13 @@ expected=(./usr/bin/karvelt-console ./usr/share/doc/karvelt/README.md
           ./usr/share/doc/karvelt/docs/network-lists.md ./usr/share/doc/karvelt/examples/baker.net
           ./usr/share/doc/karvelt/examples/example.mdl ./usr/share/doc/karvelt/examples/example.script
           ./usr/share/doc/karvelt/copyright ./usr/share/doc/karvelt/changelog.gz
-          ./usr/share/doc/karvelt/docs/karvelt-results.schema.json)
+          ./usr/share/doc/karvelt/docs/karvelt-results.schema.json
+          ./usr/share/man/man1/karvelt-console.1.gz)
+programs=(karvelt-console)
 if [ "$desktop" = 1 ]; then
   expected+=(./usr/bin/karvelt ./usr/share/applications/karvelt.desktop
-             ./usr/share/icons/hicolor/scalable/apps/karvelt.svg)
+             ./usr/share/icons/hicolor/scalable/apps/karvelt.svg ./usr/share/man/man1/karvelt.1.gz)
+  programs+=(karvelt)
 fi
 if [ "$python" != none ]; then
   for f in "$source"/python/karvelt/*.py; do expected+=("$pydir/$(basename "$f")"); done
@@ -56,6 +59,16 @@ fi
 dpkg-deb -x "$deb" "$tmp/root"
 check_docs "$source" "$tmp/root/usr"
 check_stripped "$tmp/root/usr"
+# Every manual page compressed as Debian wants it (gzip -9, no name, no time stamp), the build's
+# page, and rendered without a warning.
+! awk '{print $NF}' "$tmp/contents.txt" | grep '^\./usr/share/man/.*[^/]$' | grep -v '\.gz$' ||
+  fail "manual pages not compressed in the package"
+for program in "${programs[@]}"; do
+  page=$tmp/root/usr/share/man/man1/$program.1.gz
+  gzip -9 -n -c "$build/packaging/man/$program.1" | cmp - "$page" ||
+    fail "$program.1.gz is not the build's page compressed with gzip -9 -n"
+  check_manpage "$page" "$program"
+done
 mkdir "$tmp/run"
 cp -r "$tmp/root/usr/share/doc/karvelt/examples/." "$tmp/run/"
 (cd "$tmp/run" && "$tmp/root/usr/bin/karvelt-console" --seed 1 example.script > stdout.txt 2>&1) ||

@@ -17,10 +17,12 @@ expected=(bin/karvelt-console share/doc/karvelt/README.md share/doc/karvelt/docs
           share/doc/karvelt/examples/baker.net share/doc/karvelt/examples/example.mdl
           share/doc/karvelt/examples/example.script share/doc/karvelt/copyright
           share/doc/karvelt/changelog.gz share/doc/karvelt/docs/karvelt-results.schema.json
-          share/doc/karvelt/examples/studies/task.sh)
+          share/doc/karvelt/examples/studies/task.sh share/man/man1/karvelt-console.1)
+programs=(karvelt-console)
 if [ "$desktop" = 1 ]; then
   expected+=(bin/karvelt share/applications/karvelt.desktop
-             share/icons/hicolor/scalable/apps/karvelt.svg)
+             share/icons/hicolor/scalable/apps/karvelt.svg share/man/man1/karvelt.1)
+  programs+=(karvelt)
 fi
 for f in "${expected[@]}"; do
   [ -f "$tmp/usr/$f" ] || fail "not installed: $f"
@@ -31,6 +33,21 @@ for program in "$tmp"/usr/bin/*; do
 done
 check_docs "$source" "$tmp/usr"
 check_stripped "$tmp/usr"
+# The manual pages as the build made them, where man finds them for a program on the PATH (as
+# `man karvelt-console` after an install into /usr/local), and rendered without a warning.
+for program in "${programs[@]}"; do
+  page=$tmp/usr/share/man/man1/$program.1
+  cmp "$build/packaging/man/$program.1" "$page" ||
+    fail "the installed $program.1 is not the build's"
+  found=$(env -u MANPATH PATH="$tmp/usr/bin:/usr/bin:/bin" man -w "$program") ||
+    fail "man does not find the page of $program in the prefix"
+  [ "$found" = "$page" ] || fail "man $program finds $found, not $page"
+  check_manpage "$page" "$program"
+done
+for page in "$tmp"/usr/share/man/*/*; do
+  [ -x "$tmp/usr/bin/$(basename "$page" .1)" ] ||
+    fail "a manual page of no installed program: $page"
+done
 if [ "$desktop" = 1 ] && command -v desktop-file-validate > /dev/null; then
   desktop-file-validate "$tmp/usr/share/applications/karvelt.desktop" || fail "desktop entry"
 fi

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the Debian package with cpack and checks it with lintian: no errors. Warnings and
-# informational tags are printed, not failed on.
+# Builds the Debian package with cpack and checks it with lintian: no errors, and no tag of any
+# kind about the manual pages (a program without one, a page man warns on, a bad NAME line, a
+# page not compressed). Other warnings and informational tags are printed, not failed on.
 # Usage: lintian_test.sh BUILD_DIR
 set -euo pipefail
 build=$1
@@ -16,5 +17,7 @@ status=0
 lintian --fail-on error --display-info "${debs[0]}" > "$tmp/lintian.txt" 2>&1 || status=$?
 cat "$tmp/lintian.txt"
 ! grep -q '^E: ' "$tmp/lintian.txt" || fail "lintian reports errors"
+! grep -E '^[A-Z]: [^ ]+: [^ ]*(manual|manpage|whatis|groff)' "$tmp/lintian.txt" ||
+  fail "lintian reports the manual pages"
 [ $status -eq 0 ] || fail "lintian ended with status $status"
 echo "$(basename "${debs[0]}"): no lintian errors"
