@@ -46,7 +46,8 @@ if [ ! -f "$log" ]; then
 fi
 # Each finding ends the line of its check ("* checking ... NOTE"), or the line of its time.
 findings=$(grep -E ' (NOTE|WARNING|ERROR)$' "$log" | grep -v '^Status:' || true)
-# The package links the KARVELT library statically, hence its size.
+# The shared object holds the KARVELT library and the debugging information of R's -g flags
+# (some 6 MB; 1.8 MB with R CMD INSTALL --strip): CRAN's limit is 5 MB.
 allowed='^\* checking installed package size \.\.\. NOTE$'
 unexpected=$(printf '%s\n' "$findings" | grep -v -E "$allowed" | grep . || true)
 if [ -n "$unexpected" ] || ! grep -qE '^Status: (OK|[0-9]+ NOTEs?)$' "$log"; then
