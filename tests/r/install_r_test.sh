@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the R package as docs/r.md tells a user: scripts/install-r into an empty library, with
 # no build to link (KARVELT_BUILD unset), so that the package's configure builds the library from
-# the sources; then loads it in a fresh R and evaluates a clustering with it.
+# the sources; then loads it in a fresh R, evaluates a clustering with it and opens its vignette.
 set -euo pipefail
 source=$1
 tmp=$(mktemp -d)
@@ -31,4 +31,25 @@ if [ "$got" != "$want" ]; then
   echo "where \"$want\" was expected"
   exit 1
 fi
-echo "PASS: installed into $lib and loaded"
+# The vignette is installed and listed, and vignette("karvelt") opens it: R's help server
+# serves its HTML to the browser, here a function that reads the page.
+got=$(Rscript -e "library(karvelt, lib.loc = '$lib')" \
+  -e "listed <- vignette(package = 'karvelt', lib.loc = '$lib')\$results[, 'Item']" \
+  -e "options(browser = function(url) cat(grep('<title>', readLines(url, warn = FALSE), value = TRUE)))" \
+  -e "print(vignette('karvelt', package = 'karvelt', lib.loc = '$lib'))" \
+  -e "cat('', listed, file.exists(file.path('$lib', 'karvelt', 'doc', 'karvelt.html')), '\n')" 2>vignette.err)
+want="<title>Generalized blockmodeling with karvelt</title> karvelt TRUE "
+if [ "$got" != "$want" ]; then
+  echo "FAIL: vignette(\"karvelt\") gave"
+  echo "$got"
+  cat vignette.err
+  echo "where \"$want\" was expected"
+  exit 1
+fi
+# The news, which news() reads from NEWS.md.
+got=$(Rscript -e "cat(unique(news(package = 'karvelt', lib.loc = '$lib')\$Version), '\n')" 2>&1)
+if [ "$got" != "1.0 " ]; then
+  echo "FAIL: news(package = \"karvelt\") gave \"$got\""
+  exit 1
+fi
+echo "PASS: installed into $lib, loaded, its vignette opens and its news reads"

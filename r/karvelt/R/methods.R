@@ -64,11 +64,23 @@ print.summary.karvelt <- function(x, ...) {
   invisible(x)
 }
 
+# Qt's drawing makes a runtime folder in the temporary folder (and leaves it there) where
+# XDG_RUNTIME_DIR is unset; a picture is drawn with one inside R's session folder, which R
+# removes.
+.withRuntimeFolder <- function(expr) {
+  if (nzchar(Sys.getenv("XDG_RUNTIME_DIR"))) return(expr)
+  folder <- file.path(tempdir(), "karvelt-runtime")
+  dir.create(folder, showWarnings = FALSE, mode = "0700")
+  Sys.setenv(XDG_RUNTIME_DIR = folder)
+  on.exit(Sys.unsetenv("XDG_RUNTIME_DIR"))
+  expr
+}
+
 # The clustered matrix with its block borders and misfit cells, or with `file` the program's
 # own picture of it (PNG, SVG or PDF).
 plot.karvelt <- function(x, file = NULL, main = NULL, ...) {
   if (!is.null(file)) {
-    .inCall(sys.call(), kv_write_picture(x$result, path.expand(file)))
+    .inCall(sys.call(), .withRuntimeFolder(kv_write_picture(x$result, path.expand(file))))
     return(invisible(file))
   }
   M <- x$M

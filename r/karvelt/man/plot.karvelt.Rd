@@ -18,3 +18,15 @@ writes the program's own picture of the series instead (PNG, SVG or PDF by the e
 }
 \details{The misfit cells come from the program's picture, which a build without Qt 6 Gui and
 Svg does not draw; such a build plots the clustered matrix without them.}
+\value{\code{x} invisibly, or with \code{file} the file's name.}
+\examples{
+baker <- readNetwork(system.file("extdata", "baker.net", package = "karvelt"))
+diag(baker) <- 0
+r <- optRandom(baker, 3, c("nul", "com"), rep = 20, seed = 1, approaches = "val",
+               preSpecM = 2)
+plot(r)
+f <- tempfile(fileext = ".svg")
+plot(r, file = f)
+file.exists(f)
+unlink(f)
+}

@@ -24,3 +24,18 @@ readModel(path)
 of type codes), \code{penalties}, \code{constraints} (a data frame of kind, weight, first and
 second), \code{warnings} (what the reader took in an unexpected way), \code{file} and
 \code{digest}.}
+\examples{
+# The files that ship with the package: citations among journals, and the console's example
+# model (null and complete blocks in up to four clusters).
+baker <- readNetwork(system.file("extdata", "baker.net", package = "karvelt"))
+baker[1:4, 1:4]
+model <- readModel(system.file("extdata", "example.mdl", package = "karvelt"))
+model
+optRandom(baker, 3, model = model, rep = 20, seed = 1)$err
+# A small network file of a matrix.
+f <- tempfile(fileext = ".net")
+writeLines(c("*Vertices 3", '1 "Ann"', '2 "Bob"', '3 "Cleo"', "*Matrix",
+             "0 1 0", "1 0 2", "0 0 0"), f)
+readNetwork(f)
+unlink(f)
+}

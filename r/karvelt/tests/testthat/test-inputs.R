@@ -72,3 +72,20 @@ test_that("the result prints, sums up, plots and draws the program's picture", {
     expect_identical(sum(r$cells$misfits), as.integer(r$err))
   }
 })
+
+test_that("drawing a picture leaves nothing in the temporary folder", {
+  skip_if_not(karvelt:::kv_can_draw_pictures())
+  # In a fresh R, as Qt looks for its runtime folder once a process; R removes its own
+  # session folder at the end.
+  tmp <- withr::local_tempdir()
+  code <- paste0("library(karvelt); M <- matrix(c(0, 1, 1, 0), 2); ",
+                 "r <- optRandom(M, 1, c('nul', 'com'), rep = 1, seed = 1); ",
+                 "plot(r, file = tempfile(fileext = '.png')); cat(file.exists(Sys.getenv('XDG_RUNTIME_DIR')))")
+  # R_TESTS, which R CMD check sets, names a file the tests' own R reads at its start.
+  out <- system2("env", c("-u", "XDG_RUNTIME_DIR", "-u", "R_TESTS", paste0("TMPDIR=", tmp),
+                          paste0("R_LIBS=", paste(.libPaths(), collapse = ":")),
+                          file.path(R.home("bin"), "Rscript"), "-e", shQuote(code)),
+                 stdout = TRUE, stderr = TRUE)
+  expect_identical(tail(out, 1), "FALSE", info = paste(out, collapse = "\n"))
+  expect_identical(list.files(tmp, all.files = TRUE, no.. = TRUE), character())
+})
