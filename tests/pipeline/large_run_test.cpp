@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "network_text.h"
 #include "test_files.h"
 
 namespace karvelt {
@@ -19,31 +19,13 @@ namespace {
 
 using nlohmann::json;
 using test::ReadBytes;
+using test::PlantedNetwork;
 using test::WriteBytes;
 
 test::ProgramRun Console(const std::string& args, const test::TempDir& dir) {
   return test::RunProgram(KARVELT_CONSOLE, args, dir.Path().string());
 }
 
-// Planted clusters (u - 1) % k + 1: ties inside a cluster with probability `inside`, between
-// clusters with `between`; as arcs, with names in quotes.
-std::string PlantedNetwork(int n, int k, double inside, double between, uint64_t seed) {
-  std::mt19937_64 g(seed);
-  std::uniform_real_distribution<double> u(0, 1);
-  std::string text = "*Vertices " + std::to_string(n) + "\r\n";
-  for (int i = 1; i <= n; ++i) text += std::to_string(i) + " \"u" + std::to_string(i) + "\"\r\n";
-  text += "*Arcs\r\n";
-  for (int i = 1; i <= n; ++i) {
-    for (int j = 1; j <= n; ++j) {
-      if (i == j) continue;
-      const bool same = (i - 1) % k == (j - 1) % k;
-      if (u(g) < (same ? inside : between)) {
-        text += std::to_string(i) + " " + std::to_string(j) + " 1\r\n";
-      }
-    }
-  }
-  return text;
-}
 
 // Complete blocks on the diagonal, null ones off it.
 std::string DiagonalModel(int k) {

@@ -6,9 +6,9 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 
+#include "network_text.h"
 #include "test_files.h"
 
 namespace karvelt {
@@ -16,6 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::ReadBytes;
+using test::PlantedNetwork;
 using test::WriteBytes;
 
 // The user the limit is put on: the limit of threads does not bind root, so root runs the
@@ -51,21 +52,6 @@ std::string UnderThreadLimit(int more) {
   return words;
 }
 
-std::string PlantedNetwork(int n, uint64_t seed) {
-  std::mt19937_64 g(seed);
-  std::uniform_real_distribution<double> u(0, 1);
-  std::string text = "*Vertices " + std::to_string(n) + "\r\n";
-  for (int i = 1; i <= n; ++i) text += std::to_string(i) + " \"u" + std::to_string(i) + "\"\r\n";
-  text += "*Arcs\r\n";
-  for (int i = 1; i <= n; ++i) {
-    for (int j = 1; j <= n; ++j) {
-      if (i != j && u(g) < (i % 2 == j % 2 ? 0.4 : 0.05)) {
-        text += std::to_string(i) + " " + std::to_string(j) + " 1\r\n";
-      }
-    }
-  }
-  return text;
-}
 
 TEST(ThreadLimit, ASeriesGoesOnWithTheThreadsItGets) {
   test::TempDir dir;
@@ -74,7 +60,7 @@ TEST(ThreadLimit, ASeriesGoesOnWithTheThreadsItGets) {
   WriteBytes(dir.File("nc.mdl"), "structural\r\n3\r\n 0 3 1 0 1\r\n");
   for (const int units : {30, 260}) {
     const std::string net = "p" + std::to_string(units) + ".net";
-    WriteBytes(dir.File(net), PlantedNetwork(units, units));
+    WriteBytes(dir.File(net), PlantedNetwork(units, 2, 0.4, 0.05, units));
     const std::string run = "run " + net + " nc.mdl --clusters 2 --repetitions 20 --seed 4 ";
     const test::ProgramRun alone =
         test::RunProgram(KARVELT_CONSOLE, run + "--threads 1 --out one", dir.Path().string());
