@@ -188,12 +188,14 @@ bool CanRunInParallel(AnalysisState& s) {
 bool RunRandomRepetitions(AnalysisState& s, int threads) {
   const int32_t first = s.Repetition;
   const int32_t last = std::max(first, s.Repetitions);
+  // Declared before the pool, so that the workers are joined before the jobs they may still be
+  // searching are freed; addresses stay put while jobs are added and removed at the ends.
+  std::deque<Job> jobs;
   WorkerPool pool(s, WorkerCount(threads, int64_t{last} - first + 1));
   if (pool.Workers() == 0) return false;
   // Drawn and searching beyond the one being filed.
   const int64_t ahead = 2 * int64_t{pool.Workers()};
 
-  std::deque<Job> jobs;  // addresses stay put while jobs are added and removed at the ends
   int32_t next = first;
   for (int32_t rep = first; rep <= last; ++rep) {
     while (next <= last && next - int64_t{rep} < ahead) {

@@ -253,7 +253,9 @@ TEST_F(MergeCommand, AnInputIsReadUpToABound) {
   struct Case {
     std::string input, limit;
   };
-  for (const Case& c : {Case{"big.json", ""}, Case{"/dev/zero", "ulimit -v 400000 &&"}}) {
+  // The memory is bounded where the address space may be (not under the sanitizer's shadow).
+  const std::string memory = test::UnderAddressSanitizer ? "" : "ulimit -v 400000 &&";
+  for (const Case& c : {Case{"big.json", ""}, Case{"/dev/zero", memory}}) {
     const Ran r = test::RunProgram(KARVELT_CONSOLE, "merge a.json " + c.input, Dir(), "", c.limit);
     EXPECT_EQ(r.status, 1) << c.input;
     EXPECT_EQ(r.err, "karvelt-console: the input " + c.input +

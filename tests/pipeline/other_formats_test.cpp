@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <sstream>
 
 #include "test_files.h"
@@ -34,11 +33,22 @@ std::map<std::string, std::string> RunFiles(const test::TempDir& dir, const std:
               dir);
   EXPECT_EQ(r.status, 0) << r.err;
   std::map<std::string, std::string> files;
-  const std::regex name(std::regex_replace(network, std::regex("\\."), "\\.") + " *");
+  // The network's name and the blanks after it, which pad it to its field, as one word.
+  const auto named = [&network](const std::string& text) {
+    std::string out;
+    for (size_t at = 0;;) {
+      const size_t found = text.find(network, at);
+      if (found == std::string::npos) return out + text.substr(at);
+      size_t end = found + network.size();
+      while (end < text.size() && text[end] == ' ') ++end;
+      out += text.substr(at, found - at) + "NETWORK ";
+      at = end;
+    }
+  };
   for (const auto& e : fs::directory_iterator(dir.Path() / "o")) {
     const std::string file = e.path().filename().string();
     if (e.path().extension() == ".lst" || e.path().extension() == ".clu") {
-      files[file] = std::regex_replace(ReadBytes(e.path().string()), name, "NETWORK ");
+      files[file] = named(ReadBytes(e.path().string()));
     }
   }
   return files;

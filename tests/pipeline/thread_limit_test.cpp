@@ -49,6 +49,8 @@ std::string UnderThreadLimit(int more) {
     words = "setpriv --reuid=" + std::to_string(user) + " --regid=" + std::to_string(user) +
             " --clear-groups " + words;
   }
+  // The leak check's own thread would count against the limit.
+  if (test::UnderAddressSanitizer) words = "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" " + words;
   return words;
 }
 

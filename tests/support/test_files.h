@@ -23,6 +23,14 @@ class TempDir {
   bool entered_;
 };
 
+// Built with AddressSanitizer, whose shadow memory needs more address space than a shell's
+// `ulimit -v` of a test allows, and whose leak check needs a thread of its own.
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool UnderAddressSanitizer = true;
+#else
+constexpr bool UnderAddressSanitizer = false;
+#endif
+
 std::string ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const std::string& bytes);
 // A fixture under tests/data.
