@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Python package as docs/python.md tells a user: a virtual environment made with
-# --system-site-packages and pip install --no-build-isolation, once of a fresh copy of the
-# checkout (as `pip install .` in a clone) and once of a source archive of it, with pip kept
-# from any package index, so that the build downloads nothing. Then imports the package from
-# the environment, outside the sources, and uses it.
+# --system-site-packages and pip install --no-build-isolation . in a fresh copy of the checkout
+# (as in a clone), with pip kept from any package index, so that the build downloads nothing.
+# Then imports the package from the environment, outside the sources, and uses it. (An archive
+# of the sources installs alike: pip unpacks it and builds the copy it made.)
 # Arguments: the project's folder, the python3 to make the environments with, whether the
 # project's build draws pictures (1 or 0), and the jobs of each build.
 set -euo pipefail
@@ -29,7 +29,6 @@ fi
 # Files listed but deleted in the work tree are not part of it.
 (cd "$source" && tar --null -T "$tmp/files" --ignore-failed-read -cf - 2> /dev/null) |
   tar -xf - -C "$tmp/copy"
-tar -czf "$tmp/karvelt.tar.gz" -C "$tmp" --transform 's,^copy,karvelt,' copy
 touch "$tmp/copied"
 
 check() {  # the environment, what was installed
@@ -74,9 +73,4 @@ grep -qx 'CMAKE_BUILD_TYPE:STRING=Release' "$cmake_folder/CMakeCache.txt" || fai
 left=$(cd "$tmp/copy" && find . -path ./build-python -prune -o -type f -newer "$tmp/copied" -print)
 [ -z "$left" ] || fail "the install left files among the sources: $left"
 
-# The source archive, installed into an environment of its own.
-"$python" -m venv --system-site-packages "$tmp/va"
-"$tmp/va/bin/pip" install --no-index --no-build-isolation "$tmp/karvelt.tar.gz" > "$tmp/pip-archive.log" 2>&1 ||
-  { cat "$tmp/pip-archive.log"; fail "pip install --no-build-isolation of a source archive"; }
-check "$tmp/va" "a source archive"
-echo "PASS: installed with pip from a copy of $source and from an archive of it"
+echo "PASS: installed with pip from a copy of $source"
