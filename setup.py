@@ -17,6 +17,14 @@ from setuptools.command.build_ext import build_ext
 
 ROOT = pathlib.Path(__file__).resolve().parent
 
+try:
+    import wheel  # noqa: F401  setuptools builds the wheel with it
+except ImportError:
+    sys.exit("karvelt: %s has no package 'wheel', which pip install --no-build-isolation takes "
+             "from the environment's Python: make the environment with Debian's python3 "
+             "(/usr/bin/python3 -m venv --system-site-packages v, with python3-wheel and "
+             "python3-numpy installed), or install wheel into it." % sys.executable)
+
 
 def version():
     text = (ROOT / "CMakeLists.txt").read_text(encoding="utf-8")
@@ -57,5 +65,6 @@ setup(
     ext_modules=[Extension("karvelt._karvelt", sources=[])],
     cmdclass={"build_ext": CMakeBuild},
     # Beside the project's own build/ folder, never in it.
-    options={"build": {"build_base": "build-python"}, "egg_info": {"egg_base": "build-python"}},
+    options={"build": {"build_base": "build-python"},
+             "egg_info": {"egg_base": "build-python"}},
 )
