@@ -51,7 +51,8 @@ class CMakeBuild(build_ext):
         subprocess.run(configure, check=True)
         subprocess.run([cmake, "--build", str(folder), "--target", "karvelt_python",
                         "-j", str(jobs)], check=True)
-        built = folder / "python" / "karvelt" / ("_karvelt" + sysconfig.get_config_var("EXT_SUFFIX"))
+        suffix = sysconfig.get_config_var("EXT_SUFFIX")
+        built = folder / "python" / "karvelt" / ("_karvelt" + suffix)
         if not built.exists():
             sys.exit("karvelt: CMake built no %s: are pybind11-dev and python3-dev installed?"
                      % built)

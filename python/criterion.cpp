@@ -99,7 +99,8 @@ api::Settings MakeSettings(const py::object& errorType, const py::object& values
 }  // namespace
 
 void BindCriterion(py::module_& m) {
-  py::class_<api::Evaluation>(m, "Evaluation", R"doc(A clustering's criterion, as the list file prints it.
+  py::class_<api::Evaluation>(m, "Evaluation",
+                              R"doc(A clustering's criterion, as the list file prints it.
 
 karvelt.evaluate returns one; Result.evaluation is the one of a search's best clustering. Its
 fields: .error, .clusters, .block_types, .block_errors, .block_real_errors, .block_values,
@@ -111,8 +112,9 @@ Example:
     >>> e.error, e.block_types
     (4.0, [['-', '-'], ['-', '-']])
 )doc")
-      .def_readonly("error", &api::Evaluation::error,
-                    R"doc(The criterion: the blocks' errors, weighted and with their penalties, and the
+      .def_readonly(
+          "error", &api::Evaluation::error,
+          R"doc(The criterion: the blocks' errors, weighted and with their penalties, and the
 constraints' penalty (a float; a whole number under the binary approach).
 
 Example:
@@ -126,8 +128,9 @@ Example:
     >>> karvelt.evaluate(np.ones((3, 3)), ["complete"], [1, 2, 2]).clusters
     2
 )doc")
-      .def_readonly("constraint_penalty", &api::Evaluation::constraintPenalty,
-                    R"doc(The part of .error that the model's constraints add (0 without constraints).
+      .def_readonly(
+          "constraint_penalty", &api::Evaluation::constraintPenalty,
+          R"doc(The part of .error that the model's constraints add (0 without constraints).
 
 Example:
     >>> karvelt.evaluate(np.ones((2, 2)), ["complete"], [1, 2]).constraint_penalty
@@ -205,7 +208,8 @@ Example:
         return "<karvelt.Evaluation error=" + Real(e.error) + ">";
       });
 
-  py::class_<api::Problem>(m, "Problem", R"doc(A network, a model and the criterion's settings: what karvelt.evaluate and
+  py::class_<api::Problem>(
+      m, "Problem", R"doc(A network, a model and the criterion's settings: what karvelt.evaluate and
 karvelt.optimize make of their arguments, for a caller that evaluates or searches one problem
 many times.
 

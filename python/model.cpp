@@ -127,7 +127,8 @@ int Clusters(const py::handle& k) { return WholeNumber(k, "k"); }
 }  // namespace
 
 void BindModel(py::module_& m) {
-  py::class_<api::Model>(m, "Model", R"doc(A block model: the types allowed in each block and the blocks' penalties.
+  py::class_<api::Model>(
+      m, "Model", R"doc(A block model: the types allowed in each block and the blocks' penalties.
 
 Model(blocks, penalties=None, constraints=None)
 

@@ -159,7 +159,8 @@ Example:
   const py::tuple bases = py::make_tuple(error, py::handle(PyExc_ValueError));
   // Held for the life of the process, as the module holds it.
   static py::handle invalid = PyErr_NewExceptionWithDoc(
-      "karvelt.InvalidInput", R"doc(Input the program refuses, with a message that names the parameter: a wrong
+      "karvelt.InvalidInput",
+      R"doc(Input the program refuses, with a message that names the parameter: a wrong
 shape, a value out of range, a code that is no type. Both a karvelt.Error and a ValueError.
 
 Example:

@@ -175,7 +175,8 @@ api::Network Read(const py::object& path, const py::object& weight) {
 }  // namespace
 
 void BindNetwork(py::module_& m) {
-  py::class_<api::Network>(m, "Network", R"doc(A network: an n x n matrix of tie values and the units' names.
+  py::class_<api::Network>(m, "Network",
+                           R"doc(A network: an n x n matrix of tie values and the units' names.
 
 Network(matrix, names=None)
 

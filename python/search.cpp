@@ -114,12 +114,13 @@ py::tuple Optimize(api::Problem& p, const py::object& clusters, const py::object
 }  // namespace
 
 // The network and model of the examples below.
-#define KARVELT_RING_EXAMPLE                                                              \
+#define KARVELT_RING_EXAMPLE                                                               \
   "    >>> r = karvelt.optimize(np.roll(np.eye(6), 1, axis=1), [\"null\", \"complete\"], " \
   "2, seed=1)\n"
 
 void BindSearch(py::module_& m) {
-  py::class_<api::FoundClustering>(m, "Found", R"doc(A clustering among the best ten of a search (Result.best_ten).
+  py::class_<api::FoundClustering>(
+      m, "Found", R"doc(A clustering among the best ten of a search (Result.best_ten).
 
 Its fields: .error, .partition, .repetition.
 
@@ -152,7 +153,9 @@ Example:
         return "<karvelt.Found error=" + Real(f.error) +
                " repetition=" + std::to_string(f.repetition) + ">";
       });
-  py::class_<api::DistinctClustering>(m, "Distinct", R"doc(A distinct clustering among the best ten of a search (Result.distinct): the same
+  py::class_<api::DistinctClustering>(
+      m, "Distinct",
+      R"doc(A distinct clustering among the best ten of a search (Result.distinct): the same
 partition found again, or under other cluster numbers, is one entry, its clusters renumbered
 in the order their first units appear.
 
@@ -191,10 +194,12 @@ Example:
     2
 )doc")
       .def("__repr__", [](const api::DistinctClustering& d) {
-        return "<karvelt.Distinct error=" + Real(d.error) +
-               " found=" + std::to_string(d.found) + ">";
+        return "<karvelt.Distinct error=" + Real(d.error) + " found=" + std::to_string(d.found) +
+               ">";
       });
-  py::class_<api::OptimizeResult>(m, "Result", R"doc(The result of a search (karvelt.optimize): the best clustering found, the best
+  py::class_<api::OptimizeResult>(
+      m, "Result",
+      R"doc(The result of a search (karvelt.optimize): the best clustering found, the best
 ten, and the document run --json writes.
 
 Its fields: .error, .partition, .evaluation, .best_ten, .distinct, .equivalent_optima, .seed,
@@ -226,8 +231,9 @@ Example:
 )doc" KARVELT_RING_EXAMPLE R"doc(    >>> r.clusters
     2
 )doc")
-      .def_readonly("repetitions", &api::OptimizeResult::repetitions,
-                    R"doc(The repetitions run (fewer than asked where until_found, time_limit or a stop
+      .def_readonly(
+          "repetitions", &api::OptimizeResult::repetitions,
+          R"doc(The repetitions run (fewer than asked where until_found, time_limit or a stop
 ended the series).
 
 Example:
@@ -241,8 +247,9 @@ Example:
 )doc" KARVELT_RING_EXAMPLE R"doc(    >>> r.stopped
     False
 )doc")
-      .def_readonly("equivalent_optima", &api::OptimizeResult::equivalentOptima,
-                    R"doc(How many repetitions of the series ended with an error equal to the best (within
+      .def_readonly(
+          "equivalent_optima", &api::OptimizeResult::equivalentOptima,
+          R"doc(How many repetitions of the series ended with an error equal to the best (within
 the program's zero, a difference below 0.000001).
 
 Example:
@@ -273,8 +280,9 @@ Example:
 )doc" KARVELT_RING_EXAMPLE R"doc(    >>> r.evaluation.block_errors.tolist()
     [[...], [...]]
 )doc")
-      .def_readonly("ended_by", &api::OptimizeResult::endedBy,
-                    R"doc(What ended the series: "repetitions", "until-found", "time-limit", "stop", or
+      .def_readonly(
+          "ended_by", &api::OptimizeResult::endedBy,
+          R"doc(What ended the series: "repetitions", "until-found", "time-limit", "stop", or
 "exact" for an exact search.
 
 Example:

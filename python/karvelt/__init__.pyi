@@ -180,7 +180,9 @@ class Problem:
         m: float | None = None,
         homogeneity: _Homogeneity | None = None,
     ) -> None: ...
-    def evaluate(self, partition: Sequence[int] | npt.ArrayLike, clusters: int | None = None) -> Evaluation: ...
+    def evaluate(
+        self, partition: Sequence[int] | npt.ArrayLike, clusters: int | None = None
+    ) -> Evaluation: ...
     def optimize(
         self,
         clusters: int | Iterable[int],

@@ -62,13 +62,15 @@ EOF
 
 # The fresh copy, installed from inside it as `pip install .`.
 "$python" -m venv --system-site-packages "$tmp/v"
-(cd "$tmp/copy" && "$tmp/v/bin/pip" install --no-index --no-build-isolation . > "$tmp/pip.log" 2>&1) ||
+(cd "$tmp/copy" && "$tmp/v/bin/pip" install --no-index --no-build-isolation . \
+  > "$tmp/pip.log" 2>&1) ||
   { cat "$tmp/pip.log"; fail "pip install --no-build-isolation . in a copy of $source"; }
 check "$tmp/v" "a copy of the checkout"
 # Only the module was built, beside the sources, and nothing was left among them.
 cmake_folder=$(echo "$tmp"/copy/build-python/temp.*/cmake)
 [ -f "$cmake_folder/CMakeCache.txt" ] || fail "no CMake build in build-python/"
-grep -qx 'CMAKE_BUILD_TYPE:STRING=Release' "$cmake_folder/CMakeCache.txt" || fail "not a Release build"
+grep -qx 'CMAKE_BUILD_TYPE:STRING=Release' "$cmake_folder/CMakeCache.txt" ||
+  fail "not a Release build"
 [ ! -e "$cmake_folder/karvelt-console" ] || fail "the build made more than the module"
 left=$(cd "$tmp/copy" && find . -path ./build-python -prune -o -type f -newer "$tmp/copied" -print)
 [ -z "$left" ] || fail "the install left files among the sources: $left"

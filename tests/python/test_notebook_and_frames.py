@@ -47,6 +47,18 @@ def test_a_notebook_shows_the_picture_that_picture_writes(tmp_path):
     assert svgs[0] != svgs[1] and "baker.net" in svgs[1]
 
 
+@drawing
+def test_ipython_displays_a_result_as_its_picture(tmp_path):
+    formatters = pytest.importorskip("IPython.core.formatters")
+    r = karvelt.optimize(two_groups(), karvelt.Model.structural(2), 2, seed=3, repetitions=20)
+    data, _ = formatters.DisplayFormatter().format(r)
+    r.picture(tmp_path / "x.svg")
+    r.picture(tmp_path / "x.png")
+    assert data["image/svg+xml"].encode("utf-8") == (tmp_path / "x.svg").read_bytes()
+    assert data["image/png"] == (tmp_path / "x.png").read_bytes()
+    assert data["text/plain"] == "<karvelt.Result clusters=2 error=%r>" % r.error
+
+
 LABELS = ["u%d" % i for i in range(8)]
 
 
