@@ -43,6 +43,9 @@ class CMakeBuild(build_ext):
         configure = [cmake, "-S", str(ROOT), "-B", str(folder), "-DCMAKE_BUILD_TYPE=Release",
                      "-DKARVELT_TESTS=OFF", "-DKARVELT_BENCH=OFF", "-DKARVELT_DESKTOP=OFF",
                      "-DKARVELT_R=OFF", "-DKARVELT_PYTHON=ON",
+                     # pybind11's link-time optimisation of the bindings alone gains nothing
+                     # and has the linker warn that it runs serially.
+                     "-DCMAKE_INTERPROCEDURAL_OPTIMIZATION=OFF",
                      "-DPython_EXECUTABLE=" + sys.executable]
         # The generator of a folder is fixed at its first configure.
         if shutil.which("ninja") and not (folder / "CMakeCache.txt").exists():
@@ -63,6 +66,11 @@ class CMakeBuild(build_ext):
 
 setup(
     version=version(),
+    # Here rather than in pyproject.toml, where setuptools 66 (Debian 12's) calls them beta.
+    package_dir={"": "python"},
+    packages=["karvelt"],
+    package_data={"karvelt": ["py.typed", "*.pyi"]},
+    zip_safe=False,
     ext_modules=[Extension("karvelt._karvelt", sources=[])],
     cmdclass={"build_ext": CMakeBuild},
     # Beside the project's own build/ folder, never in it.
