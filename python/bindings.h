@@ -19,6 +19,8 @@ void BindSearch(py::module_& m);
 
 // A text of the program as a Python str; bytes that are no UTF-8 become U+FFFD.
 py::str Text(const std::string& text);
+// A real number as Python shows it (4.0, 2.5), for the objects' reprs.
+std::string Real(double value);
 // A short repr of a Python value, for messages.
 std::string Shown(const py::handle& value);
 

@@ -100,55 +100,132 @@ api::Settings MakeSettings(const py::object& errorType, const py::object& values
 
 void BindCriterion(py::module_& m) {
   py::class_<api::Evaluation>(m, "Evaluation",
-                              "A clustering's criterion, as the list file prints it")
-      .def_readonly("error", &api::Evaluation::error)
-      .def_readonly("clusters", &api::Evaluation::clusters)
-      .def_readonly("constraint_penalty", &api::Evaluation::constraintPenalty)
-      .def_property_readonly("block_types",
-                             [](const api::Evaluation& e) {
-                               py::list rows;
-                               for (int r = 0; r < e.clusters; ++r) {
-                                 py::list row;
-                                 for (int c = 0; c < e.clusters; ++c) {
-                                   const int t =
-                                       e.blockTypes[static_cast<size_t>(r * e.clusters + c)];
-                                   row.append(t < 0 ? py::object(py::none())
-                                                    : py::object(py::str(api::BlockTypeCode(t))));
-                                 }
-                                 rows.append(row);
-                               }
-                               return rows;
-                             })
-      .def_property_readonly("block_errors",
-                             [](const api::Evaluation& e) {
-                               const py::ssize_t k = e.clusters;
-                               py::array_t<int32_t> a({k, k});
-                               std::copy(e.blockErrors.begin(), e.blockErrors.end(),
-                                         a.mutable_data());
-                               return a;
-                             })
-      .def_property_readonly("block_real_errors",
-                             [](const api::Evaluation& e) {
-                               const py::ssize_t k = e.clusters;
-                               py::array_t<double> a({k, k});
-                               std::copy(e.blockRealErrors.begin(), e.blockRealErrors.end(),
-                                         a.mutable_data());
-                               return a;
-                             })
-      .def_property_readonly("block_values",
-                             [](const api::Evaluation& e) -> py::object {
-                               if (!e.hasValues) return py::none();
-                               const py::ssize_t k = e.clusters;
-                               py::array_t<double> a({k, k});
-                               std::copy(e.blockValues.begin(), e.blockValues.end(),
-                                         a.mutable_data());
-                               return a;
-                             })
+                              R"doc(A clustering's criterion, as the list file prints it.
+
+karvelt.evaluate returns one; Result.evaluation is the one of a search's best clustering. Its
+fields: .error, .clusters, .block_types, .block_errors, .block_real_errors, .block_values,
+.constraint_penalty.
+
+Example:
+    >>> ring = np.roll(np.eye(4), 1, axis=1)
+    >>> e = karvelt.evaluate(ring, karvelt.Model.structural(2), [1, 1, 2, 2])
+    >>> e.error, e.block_types
+    (4.0, [['-', '-'], ['-', '-']])
+)doc")
+      .def_readonly(
+          "error", &api::Evaluation::error,
+          R"doc(The criterion: the blocks' errors, weighted and with their penalties, and the
+constraints' penalty (a float; a whole number under the binary approach).
+
+Example:
+    >>> karvelt.evaluate(np.ones((2, 2)), ["complete"], [1, 1]).error
+    0.0
+)doc")
+      .def_readonly("clusters", &api::Evaluation::clusters,
+                    R"doc(The number of clusters k of the clustering evaluated.
+
+Example:
+    >>> karvelt.evaluate(np.ones((3, 3)), ["complete"], [1, 2, 2]).clusters
+    2
+)doc")
+      .def_readonly(
+          "constraint_penalty", &api::Evaluation::constraintPenalty,
+          R"doc(The part of .error that the model's constraints add (0 without constraints).
+
+Example:
+    >>> karvelt.evaluate(np.ones((2, 2)), ["complete"], [1, 2]).constraint_penalty
+    0.0
+)doc")
+      .def_property_readonly(
+          "block_types",
+          [](const api::Evaluation& e) {
+            py::list rows;
+            for (int r = 0; r < e.clusters; ++r) {
+              py::list row;
+              for (int c = 0; c < e.clusters; ++c) {
+                const int t = e.blockTypes[static_cast<size_t>(r * e.clusters + c)];
+                row.append(t < 0 ? py::object(py::none())
+                                 : py::object(py::str(api::BlockTypeCode(t))));
+              }
+              rows.append(row);
+            }
+            return rows;
+          },
+          R"doc(The type chosen for each block, k x k lists of codes ("-", "com", ...); None
+where no type could be chosen.
+
+Example:
+    >>> karvelt.evaluate(np.ones((2, 2)), ["null", "complete"], [1, 2]).block_types
+    [['-', 'com'], ['com', '-']]
+)doc")
+      .def_property_readonly(
+          "block_errors",
+          [](const api::Evaluation& e) {
+            const py::ssize_t k = e.clusters;
+            py::array_t<int32_t> a({k, k});
+            std::copy(e.blockErrors.begin(), e.blockErrors.end(), a.mutable_data());
+            return a;
+          },
+          R"doc(The error of each block, a k x k numpy array of int32 (under the valued and
+homogeneity approaches the real errors rounded).
+
+Example:
+    >>> karvelt.evaluate(np.ones((2, 2)), ["null"], [1, 2]).block_errors.tolist()
+    [[0, 1], [1, 0]]
+)doc")
+      .def_property_readonly(
+          "block_real_errors",
+          [](const api::Evaluation& e) {
+            const py::ssize_t k = e.clusters;
+            py::array_t<double> a({k, k});
+            std::copy(e.blockRealErrors.begin(), e.blockRealErrors.end(), a.mutable_data());
+            return a;
+          },
+          R"doc(The error of each block as run --json gives it, a k x k numpy array of float64.
+
+Example:
+    >>> karvelt.evaluate(np.ones((2, 2)), ["null"], [1, 2]).block_real_errors.tolist()
+    [[0.0, 1.0], [1.0, 0.0]]
+)doc")
+      .def_property_readonly(
+          "block_values",
+          [](const api::Evaluation& e) -> py::object {
+            if (!e.hasValues) return py::none();
+            const py::ssize_t k = e.clusters;
+            py::array_t<double> a({k, k});
+            std::copy(e.blockValues.begin(), e.blockValues.end(), a.mutable_data());
+            return a;
+          },
+          R"doc(The value of each block, a k x k numpy array of float64, with values="averages";
+else None.
+
+Example:
+    >>> e = karvelt.evaluate(np.ones((2, 2)), ["complete"], [1, 2], values="averages")
+    >>> e.block_values.tolist()
+    [[1.0, 1.0], [1.0, 1.0]]
+)doc")
       .def("__repr__", [](const api::Evaluation& e) {
-        return "<karvelt.Evaluation error=" + std::to_string(e.error) + ">";
+        return "<karvelt.Evaluation error=" + Real(e.error) + ">";
       });
 
-  py::class_<api::Problem>(m, "Problem", "A network, a model and the criterion's settings")
+  py::class_<api::Problem>(
+      m, "Problem", R"doc(A network, a model and the criterion's settings: what karvelt.evaluate and
+karvelt.optimize make of their arguments, for a caller that evaluates or searches one problem
+many times.
+
+Problem(network, model, *, error_type="constant", values="without", minimal_size=1,
+        weights=None, priorities=None, dia_density=None, out_density=None, tie_threshold=1,
+        approach="binary", m=None, homogeneity=None)
+
+network    a karvelt.Network.
+model      a karvelt.Model.
+The keywords are the criterion's settings, as help(karvelt.evaluate) gives them.
+
+Example:
+    >>> p = karvelt.Problem(karvelt.Network(np.ones((2, 2))), karvelt.Model(["complete"]))
+    >>> p.evaluate([1, 1]).error
+    0.0
+)doc")
       .def(
           py::init(
               [](const api::Network& network, const api::Model& model, const py::object& errorType,
@@ -166,7 +243,31 @@ void BindCriterion(py::module_& m) {
           py::arg("weights") = py::none(), py::arg("priorities") = py::none(),
           py::arg("dia_density") = py::none(), py::arg("out_density") = py::none(),
           py::arg("tie_threshold") = 1, py::arg("approach") = "binary", py::arg("m") = py::none(),
-          py::arg("homogeneity") = py::none())
+          py::arg("homogeneity") = py::none(),
+          R"doc(Joins a network, a model and the criterion's settings.
+
+network               a karvelt.Network.
+model                 a karvelt.Model.
+error_type="constant" "constant" or "size".
+values="without"      "without" or "averages".
+minimal_size=1        the least size of a cluster whose block may take a type that needs it.
+weights=None          a dict of block type to weight.
+priorities=None       a dict of block type to priority.
+dia_density=None      the density a diagonal density block must reach.
+out_density=None      the same for the blocks off the diagonal.
+tie_threshold=1       a tie value of at least this is a tie.
+approach="binary"     "binary", "valued" or "homogeneity".
+m=None                approach="valued" only: the value at which a tie counts fully.
+homogeneity=None      approach="homogeneity" only: "ss" or "ad".
+
+help(karvelt.evaluate) tells each setting in full.
+
+Example:
+    >>> p = karvelt.Problem(karvelt.Network(np.ones((2, 2))), karvelt.Model(["null"]),
+    ...                     error_type="size")
+    >>> p.evaluate([1, 1]).error
+    0.75
+)doc")
       .def(
           "evaluate",
           [](const api::Problem& p, const py::object& partition, const py::object& clusters) {
@@ -178,8 +279,28 @@ void BindCriterion(py::module_& m) {
             py::gil_scoped_release release;
             return p.Evaluate(part, k);
           },
-          py::arg("partition"), py::arg("clusters") = py::none())
-      .def_property_readonly("messages", &api::Problem::Messages);
+          py::arg("partition"), py::arg("clusters") = py::none(),
+          R"doc(The criterion of a clustering, as karvelt.evaluate gives it.
+
+partition      each unit's cluster, 1..k, in the order of the network's units.
+clusters=None  k; None takes the largest number of the partition.
+
+Returns an Evaluation.
+
+Example:
+    >>> p = karvelt.Problem(karvelt.Network(np.ones((2, 2))), karvelt.Model(["complete"]))
+    >>> p.evaluate([1, 2], clusters=3).clusters
+    3
+)doc")
+      .def_property_readonly("messages", &api::Problem::Messages,
+                             R"doc(The messages the program showed during the last call (refusals,
+warnings), a list of str.
+
+Example:
+    >>> p = karvelt.Problem(karvelt.Network(np.ones((2, 2))), karvelt.Model(["complete"]))
+    >>> p.messages
+    []
+)doc");
 }
 
 }  // namespace karvelt::python

@@ -128,17 +128,41 @@ int Clusters(const py::handle& k) { return WholeNumber(k, "k"); }
 
 void BindModel(py::module_& m) {
   py::class_<api::Model>(
-      m, "Model",
-      "A block model: the types allowed in each block and the blocks' penalties.\n\n"
-      "Model(blocks, penalties=None, constraints=None): blocks is one list of type codes, the\n"
-      "set allowed in every block of as many clusters as the search has (as [\"null\",\n"
-      "\"complete\"]), or k x k nested lists, one entry a block, each a code or a list of codes.\n"
-      "A code is as the list file prints it (\"-\", \"com\", \"reg\", ...), a name (\"null\",\n"
-      "\"complete\", ...) or a number 0..12. penalties: one whole number for every block (none:\n"
-      "1), or k x k nested lists with k x k blocks. constraints: (kind, weight, first, second)\n"
-      "as in a model file.")
+      m, "Model", R"doc(A block model: the types allowed in each block and the blocks' penalties.
+
+Model(blocks, penalties=None, constraints=None)
+
+blocks            either one list of type codes, the set of types allowed in every block of as
+                  many clusters as the search or the clustering has (["null", "complete"]), or
+                  k x k nested lists, one entry a block, each a code or a list of codes
+                  ([["com", ["null", "reg"]], ["null", "com"]]). A code is as the list file
+                  prints it ("-", "com", "reg", ...), a name ("null", "complete", "regular",
+                  ...) or a number 0..12.
+penalties=None    one whole number for every block (None: 1), or, with nested blocks, k x k
+                  nested lists of them.
+constraints=None  a list of (kind, weight, first, second), as in a model file.
+
+Model.read(path) reads a model file; Model.structural(k) and Model.regular(k) make the two
+common ones. Bad input raises karvelt.InvalidInput.
+
+Example:
+    >>> karvelt.Model(["null", "complete"]).blocks
+    ['-', 'com']
+    >>> karvelt.Model([["com", ["null", "reg"]], ["null", "com"]]).clusters
+    2
+)doc")
       .def(py::init(&FromBlocks), py::arg("blocks"), py::arg("penalties") = py::none(),
-           py::arg("constraints") = py::none())
+           py::arg("constraints") = py::none(),
+           R"doc(Makes a model of its blocks.
+
+blocks            one list of type codes for every block, or k x k nested lists of them.
+penalties=None    one whole number for every block (None: 1), or k x k nested lists.
+constraints=None  a list of (kind, weight, first, second), as in a model file.
+
+Example:
+    >>> karvelt.Model([["com", "-"], ["-", "com"]], penalties=[[2, 1], [1, 2]]).penalties.tolist()
+    [[2, 1], [1, 2]]
+)doc")
       .def_static(
           "read",
           [](const py::object& path) {
@@ -146,20 +170,54 @@ void BindModel(py::module_& m) {
             py::gil_scoped_release release;
             return api::Model::Read(file);
           },
-          py::arg("path"), "Reads a model file as Load does")
+          py::arg("path"), R"doc(Reads a model file as the program's Load reads it.
+
+path    the model file, a str or a pathlib.Path.
+
+Returns a Model, whose .warnings tell what the reader took in an unexpected way; a file that
+cannot be read raises karvelt.Error.
+
+Example:
+    >>> karvelt.Model.read("examples/example.mdl").clusters
+    4
+)doc")
       .def_static(
           "structural", [](const py::object& k) { return api::Model::Structural(Clusters(k)); },
-          py::arg("k"), "k clusters, every block null or complete")
+          py::arg("k"), R"doc(The structural model: k clusters, every block null or complete.
+
+k    the number of clusters, 1 to karvelt.CLUSTER_LIMIT.
+
+Returns a Model of k x k blocks.
+
+Example:
+    >>> karvelt.Model.structural(2).blocks
+    [[['-', 'com'], ['-', 'com']], [['-', 'com'], ['-', 'com']]]
+)doc")
       .def_static(
           "regular", [](const py::object& k) { return api::Model::Regular(Clusters(k)); },
-          py::arg("k"), "k clusters, every block null or regular")
+          py::arg("k"), R"doc(The regular model: k clusters, every block null or regular.
+
+k    the number of clusters, 1 to karvelt.CLUSTER_LIMIT.
+
+Returns a Model of k x k blocks.
+
+Example:
+    >>> karvelt.Model.regular(3).clusters
+    3
+)doc")
       .def_property_readonly(
           "clusters",
           [](const api::Model& model) -> py::object {
             if (model.ForEveryBlock()) return py::none();
             return py::int_(model.Clusters());
           },
-          "The number of clusters; None for one set of types for every block")
+          R"doc(The number of clusters k; None for one set of types for every block, which takes
+the number of clusters of the search or of the clustering.
+
+Example:
+    >>> karvelt.Model(["null", "complete"]).clusters is None
+    True
+)doc")
       .def_property_readonly(
           "blocks",
           [](const api::Model& model) -> py::list {
@@ -172,7 +230,13 @@ void BindModel(py::module_& m) {
             }
             return rows;
           },
-          "The codes allowed in each block (k x k lists), or in every block (one list)")
+          R"doc(The codes of the types allowed: k x k lists of lists of codes, one a block, or one
+list of codes for every block.
+
+Example:
+    >>> karvelt.Model([["complete", "null"], ["regular", "null"]]).blocks
+    [[['com'], ['-']], [['reg'], ['-']]]
+)doc")
       .def_property_readonly(
           "penalties",
           [](const api::Model& model) -> py::object {
@@ -184,21 +248,42 @@ void BindModel(py::module_& m) {
             }
             return a;
           },
-          "The penalties of the blocks (k x k), or the one of every block")
-      .def_property_readonly("constraints",
-                             [](const api::Model& model) {
-                               py::list out;
-                               for (const api::Constraint& c : model.Constraints()) {
-                                 out.append(py::make_tuple(c.kind, c.weight, c.first, c.second));
-                               }
-                               return out;
-                             })
-      .def_property_readonly("warnings",
-                             [](const api::Model& model) {
-                               py::list out;
-                               for (const std::string& w : model.Warnings()) out.append(Text(w));
-                               return out;
-                             })
+          R"doc(The blocks' penalties: a k x k numpy array of int32, or the one whole number of
+every block.
+
+Example:
+    >>> karvelt.Model(["null", "complete"], penalties=3).penalties
+    3
+)doc")
+      .def_property_readonly(
+          "constraints",
+          [](const api::Model& model) {
+            py::list out;
+            for (const api::Constraint& c : model.Constraints()) {
+              out.append(py::make_tuple(c.kind, c.weight, c.first, c.second));
+            }
+            return out;
+          },
+          R"doc(The constraints, a list of (kind, weight, first, second) tuples as in a model file.
+
+Example:
+    >>> karvelt.Model(["null", "complete"], constraints=[(1, 5, 1, 2)]).constraints
+    [(1, 5, 1, 2)]
+)doc")
+      .def_property_readonly(
+          "warnings",
+          [](const api::Model& model) {
+            py::list out;
+            for (const std::string& w : model.Warnings()) out.append(Text(w));
+            return out;
+          },
+          R"doc(What the reader of a model file took in an unexpected way, a list of str (empty
+for a model made in memory).
+
+Example:
+    >>> karvelt.Model.structural(2).warnings
+    []
+)doc")
       .def("__repr__", [](const api::Model& model) {
         if (model.ForEveryBlock()) {
           return std::string("<karvelt.Model of one set of types for every block>");

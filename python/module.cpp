@@ -22,6 +22,8 @@ py::str Text(const std::string& text) {
   return py::reinterpret_steal<py::str>(s);
 }
 
+std::string Real(double value) { return py::str(py::repr(py::float_(value))); }
+
 std::string Shown(const py::handle& value) {
   std::string text = py::str(py::repr(value));
   if (text.size() > 60) text = text.substr(0, 57) + "...";
@@ -142,14 +144,33 @@ PYBIND11_MODULE(_karvelt, m) {
   m.attr("CLUSTER_LIMIT") = karvelt::api::ClusterLimit();
   m.attr("CAN_DRAW_PICTURES") = karvelt::api::CanDrawPictures();
   static py::exception<karvelt::api::Error> error(m, "Error", PyExc_RuntimeError);
-  error.doc() =
-      "A failure of the program (a file that cannot be read, a search refused), with "
-      "its message.";
+  error.doc() = R"doc(A failure of the program, with its message: a file that cannot be read, a
+search refused, a picture this build cannot draw. A RuntimeError; bad input raises its kind
+karvelt.InvalidInput.
+
+Example:
+    >>> try:
+    ...     karvelt.Network.read("no such file.net")
+    ... except karvelt.Error as e:
+    ...     print(type(e).__name__)
+    Error
+)doc";
   // Bad input is both the program's error and a ValueError.
   const py::tuple bases = py::make_tuple(error, py::handle(PyExc_ValueError));
   // Held for the life of the process, as the module holds it.
   static py::handle invalid = PyErr_NewExceptionWithDoc(
-      "karvelt.InvalidInput", "Input the program refuses, with its message.", bases.ptr(), nullptr);
+      "karvelt.InvalidInput",
+      R"doc(Input the program refuses, with a message that names the parameter: a wrong
+shape, a value out of range, a code that is no type. Both a karvelt.Error and a ValueError.
+
+Example:
+    >>> try:
+    ...     karvelt.optimize(np.ones((3, 3)), ["complete"], seed=1.5)
+    ... except karvelt.InvalidInput as e:
+    ...     print(e)
+    seed is a whole number from 0 to 2**64 - 1, not 1.5.
+)doc",
+      bases.ptr(), nullptr);
   if (!invalid) throw py::error_already_set();
   m.attr("InvalidInput") = invalid;
   py::register_exception_translator([](std::exception_ptr p) {

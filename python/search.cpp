@@ -113,72 +113,303 @@ py::tuple Optimize(api::Problem& p, const py::object& clusters, const py::object
 
 }  // namespace
 
+// The network and model of the examples below.
+#define KARVELT_RING_EXAMPLE                                                               \
+  "    >>> r = karvelt.optimize(np.roll(np.eye(6), 1, axis=1), [\"null\", \"complete\"], " \
+  "2, seed=1)\n"
+
 void BindSearch(py::module_& m) {
-  py::class_<api::FoundClustering>(m, "Found", "A clustering among the best ten")
-      .def_readonly("error", &api::FoundClustering::error)
-      .def_readonly("repetition", &api::FoundClustering::repetition)
-      .def_property_readonly("partition",
-                             [](const api::FoundClustering& f) { return Partition(f.partition); })
+  py::class_<api::FoundClustering>(
+      m, "Found", R"doc(A clustering among the best ten of a search (Result.best_ten).
+
+Its fields: .error, .partition, .repetition.
+
+Example:
+)doc" KARVELT_RING_EXAMPLE R"doc(    >>> r.best_ten[0]
+    <karvelt.Found error=6.0 repetition=1>
+)doc")
+      .def_readonly("error", &api::FoundClustering::error, R"doc(The clustering's error.
+
+Example:
+)doc" KARVELT_RING_EXAMPLE R"doc(    >>> r.best_ten[0].error
+    6.0
+)doc")
+      .def_readonly("repetition", &api::FoundClustering::repetition,
+                    R"doc(The repetition that found it, from 1.
+
+Example:
+)doc" KARVELT_RING_EXAMPLE R"doc(    >>> r.best_ten[0].repetition
+    1
+)doc")
+      .def_property_readonly(
+          "partition", [](const api::FoundClustering& f) { return Partition(f.partition); },
+          R"doc(Each unit's cluster, 1..k, a numpy array in the order of the units.
+
+Example:
+)doc" KARVELT_RING_EXAMPLE R"doc(    >>> len(r.best_ten[0].partition)
+    6
+)doc")
       .def("__repr__", [](const api::FoundClustering& f) {
-        return "<karvelt.Found error=" + std::to_string(f.error) +
+        return "<karvelt.Found error=" + Real(f.error) +
                " repetition=" + std::to_string(f.repetition) + ">";
       });
-  py::class_<api::DistinctClustering>(m, "Distinct", "A distinct clustering among the best ten")
-      .def_readonly("error", &api::DistinctClustering::error)
-      .def_readonly("found", &api::DistinctClustering::found)
-      .def_readonly("in_best_ten", &api::DistinctClustering::inBestTen)
+  py::class_<api::DistinctClustering>(
+      m, "Distinct",
+      R"doc(A distinct clustering among the best ten of a search (Result.distinct): the same
+partition found again, or under other cluster numbers, is one entry, its clusters renumbered
+in the order their first units appear.
+
+Its fields: .error, .partition, .found, .in_best_ten.
+
+Example:
+)doc" KARVELT_RING_EXAMPLE R"doc(    >>> [d.found for d in r.distinct]
+    [...]
+)doc")
+      .def_readonly("error", &api::DistinctClustering::error, R"doc(The clustering's error.
+
+Example:
+)doc" KARVELT_RING_EXAMPLE R"doc(    >>> r.distinct[0].error
+    6.0
+)doc")
+      .def_readonly("found", &api::DistinctClustering::found,
+                    R"doc(How many repetitions of the series ended in this clustering.
+
+Example:
+)doc" KARVELT_RING_EXAMPLE R"doc(    >>> r.distinct[0].found >= 1
+    True
+)doc")
+      .def_readonly("in_best_ten", &api::DistinctClustering::inBestTen,
+                    R"doc(How many entries of the best ten are this clustering.
+
+Example:
+)doc" KARVELT_RING_EXAMPLE R"doc(    >>> sum(d.in_best_ten for d in r.distinct) == len(r.best_ten)
+    True
+)doc")
       .def_property_readonly(
-          "partition", [](const api::DistinctClustering& d) { return Partition(d.partition); })
+          "partition", [](const api::DistinctClustering& d) { return Partition(d.partition); },
+          R"doc(Each unit's cluster, 1..k, a numpy array in the order of the units.
+
+Example:
+)doc" KARVELT_RING_EXAMPLE R"doc(    >>> r.distinct[0].partition.max()
+    2
+)doc")
       .def("__repr__", [](const api::DistinctClustering& d) {
-        return "<karvelt.Distinct error=" + std::to_string(d.error) +
-               " found=" + std::to_string(d.found) + ">";
+        return "<karvelt.Distinct error=" + Real(d.error) + " found=" + std::to_string(d.found) +
+               ">";
       });
-  py::class_<api::OptimizeResult>(m, "Result", "The result of a search")
-      .def_readonly("error", &api::OptimizeResult::error)
-      .def_readonly("seed", &api::OptimizeResult::seed)
-      .def_readonly("clusters", &api::OptimizeResult::clusters)
-      .def_readonly("repetitions", &api::OptimizeResult::repetitions)
-      .def_readonly("stopped", &api::OptimizeResult::stopped)
-      .def_readonly("equivalent_optima", &api::OptimizeResult::equivalentOptima)
-      .def_readonly("best_ten", &api::OptimizeResult::bestTen)
-      .def_readonly("distinct", &api::OptimizeResult::distinct)
-      .def_readonly("evaluation", &api::OptimizeResult::evaluation)
-      .def_readonly("ended_by", &api::OptimizeResult::endedBy)
-      .def_readonly("warnings", &api::OptimizeResult::warnings)
-      .def_readonly("certified", &api::OptimizeResult::certified)
-      .def_readonly("optima_count", &api::OptimizeResult::optimaCount)
-      .def_property_readonly("optima",
-                             [](const api::OptimizeResult& r) {
-                               py::list optima;
-                               for (const auto& c : r.optima) optima.append(Partition(c));
-                               return optima;
-                             })
-      .def_property_readonly("partition",
-                             [](const api::OptimizeResult& r) { return Partition(r.partition); })
-      .def("to_json", [](const api::OptimizeResult& r) { return Text(r.json); })
+  py::class_<api::OptimizeResult>(
+      m, "Result",
+      R"doc(The result of a search (karvelt.optimize): the best clustering found, the best
+ten, and the document run --json writes.
+
+Its fields: .error, .partition, .evaluation, .best_ten, .distinct, .equivalent_optima, .seed,
+.clusters, .repetitions, .stopped, .ended_by, .warnings, .certified, .optima, .optima_count;
+.to_json(), .picture(path), .to_pandas(). In a notebook a result shows its picture.
+
+Example:
+)doc" KARVELT_RING_EXAMPLE R"doc(    >>> r.clusters, r.error, r.seed
+    (2, 6.0, 1)
+)doc")
+      .def_readonly("error", &api::OptimizeResult::error,
+                    R"doc(The error of the best clustering found (a float).
+
+Example:
+)doc" KARVELT_RING_EXAMPLE R"doc(    >>> r.error
+    6.0
+)doc")
+      .def_readonly("seed", &api::OptimizeResult::seed,
+                    R"doc(The seed of the search: the one given, or the one drawn (0 to 2**53 - 1).
+
+Example:
+)doc" KARVELT_RING_EXAMPLE R"doc(    >>> r.seed
+    1
+)doc")
+      .def_readonly("clusters", &api::OptimizeResult::clusters,
+                    R"doc(The number of clusters of the series.
+
+Example:
+)doc" KARVELT_RING_EXAMPLE R"doc(    >>> r.clusters
+    2
+)doc")
+      .def_readonly(
+          "repetitions", &api::OptimizeResult::repetitions,
+          R"doc(The repetitions run (fewer than asked where until_found, time_limit or a stop
+ended the series).
+
+Example:
+)doc" KARVELT_RING_EXAMPLE R"doc(    >>> r.repetitions
+    50
+)doc")
+      .def_readonly("stopped", &api::OptimizeResult::stopped,
+                    R"doc(True where a stop (Ctrl-C, Problem.request_stop) ended the search.
+
+Example:
+)doc" KARVELT_RING_EXAMPLE R"doc(    >>> r.stopped
+    False
+)doc")
+      .def_readonly(
+          "equivalent_optima", &api::OptimizeResult::equivalentOptima,
+          R"doc(How many repetitions of the series ended with an error equal to the best (within
+the program's zero, a difference below 0.000001).
+
+Example:
+)doc" KARVELT_RING_EXAMPLE R"doc(    >>> r.equivalent_optima
+    50
+)doc")
+      .def_readonly("best_ten", &api::OptimizeResult::bestTen,
+                    R"doc(The best ten clusterings found, best first: a list of Found (.error,
+.partition, .repetition).
+
+Example:
+)doc" KARVELT_RING_EXAMPLE R"doc(    >>> len(r.best_ten)
+    10
+)doc")
+      .def_readonly("distinct", &api::OptimizeResult::distinct,
+                    R"doc(The distinct clusterings among the best ten: a list of Distinct (.error,
+.partition, .found, .in_best_ten).
+
+Example:
+)doc" KARVELT_RING_EXAMPLE R"doc(    >>> r.distinct[0].error
+    6.0
+)doc")
+      .def_readonly("evaluation", &api::OptimizeResult::evaluation,
+                    R"doc(The Evaluation of the best clustering: its block types, block errors and
+values, as the list file prints them.
+
+Example:
+)doc" KARVELT_RING_EXAMPLE R"doc(    >>> r.evaluation.block_errors.tolist()
+    [[...], [...]]
+)doc")
+      .def_readonly(
+          "ended_by", &api::OptimizeResult::endedBy,
+          R"doc(What ended the series: "repetitions", "until-found", "time-limit", "stop", or
+"exact" for an exact search.
+
+Example:
+)doc" KARVELT_RING_EXAMPLE R"doc(    >>> r.ended_by
+    'repetitions'
+)doc")
+      .def_readonly("warnings", &api::OptimizeResult::warnings,
+                    R"doc(Where the result may be no optimum (its best found only once), a list of
+str; each is also given as a Python warning.
+
+Example:
+)doc" KARVELT_RING_EXAMPLE R"doc(    >>> r.warnings
+    []
+)doc")
+      .def_readonly("certified", &api::OptimizeResult::certified,
+                    R"doc(True for an exact search (exact=True): the best is then the optimum.
+
+Example:
+)doc" KARVELT_RING_EXAMPLE R"doc(    >>> r.certified
+    False
+)doc")
+      .def_readonly("optima_count", &api::OptimizeResult::optimaCount,
+                    R"doc(An exact search's number of optimal clusterings (0 for a random search).
+
+Example:
+    >>> karvelt.optimize(np.ones((4, 4)), ["complete"], 2, exact=True).optima_count
+    7
+)doc")
+      .def_property_readonly(
+          "optima",
+          [](const api::OptimizeResult& r) {
+            py::list optima;
+            for (const auto& c : r.optima) optima.append(Partition(c));
+            return optima;
+          },
+          R"doc(An exact search's optimal clusterings (the first 1000 of .optima_count), a list of
+numpy arrays; empty for a random search.
+
+Example:
+    >>> karvelt.optimize(np.ones((3, 3)), ["complete"], 2, exact=True).optima[0].tolist()
+    [1, 1, 2]
+)doc")
+      .def_property_readonly(
+          "partition", [](const api::OptimizeResult& r) { return Partition(r.partition); },
+          R"doc(The best clustering: each unit's cluster, 1..k, a numpy array in the order of the
+units.
+
+Example:
+)doc" KARVELT_RING_EXAMPLE R"doc(    >>> r.partition.tolist()
+    [...]
+)doc")
+      .def(
+          "to_json", [](const api::OptimizeResult& r) { return Text(r.json); },
+          R"doc(The results document, a str of JSON: the one karvelt-console run --json writes for
+the same problem and seed, with null where only a command line has something (see
+docs/python.md).
+
+Returns a str.
+
+Example:
+)doc" KARVELT_RING_EXAMPLE R"doc(    >>> json.loads(r.to_json())["series"][0]["clusters"]
+    2
+)doc")
       .def(
           "picture",
           [](const api::OptimizeResult& r, const py::object& path) {
-            const std::string file =
-                py::module_::import("os").attr("fspath")(path).cast<std::string>();
+            const std::string file = PathArgument(path, "path");
             py::gil_scoped_release release;
             api::WritePicture(r, file);
           },
           py::arg("path"),
-          "Writes the picture of the best clustering, as PNG, SVG or PDF by the file name's "
-          "extension.")
+          R"doc(Writes the picture of the best clustering: the units in the order of their clusters,
+each block with its type and error, the misfitting ties marked, as the console's run --picture
+draws that series.
+
+path    the file, a str or a pathlib.Path; PNG, SVG or PDF by its extension (another one raises
+        karvelt.InvalidInput). A build without Qt 6 Gui and Svg raises karvelt.Error
+        (karvelt.CAN_DRAW_PICTURES tells).
+
+Returns None.
+
+Example:
+)doc" KARVELT_RING_EXAMPLE R"doc(    >>> r.picture("ring.svg")
+)doc")
       .def("__repr__", [](const api::OptimizeResult& r) {
         return "<karvelt.Result clusters=" + std::to_string(r.clusters) +
-               " error=" + std::to_string(r.error) + ">";
+               " error=" + Real(r.error) + ">";
       });
   py::reinterpret_borrow<py::class_<api::Problem>>(m.attr("Problem"))
       .def("optimize", &Optimize, py::arg("clusters"), py::arg("repetitions"), py::arg("seed"),
            py::arg("threads"), py::arg("starts"), py::arg("progress"), py::arg("exact") = false,
            py::arg("exact_limit") = 3e8, py::arg("until_found") = py::none(),
            py::arg("time_limit") = py::none(), py::arg("start_rule") = "mix",
-           "The search as karvelt.optimize runs it: a list of one Result per series, whether a "
-           "KeyboardInterrupt stopped it, and whether several numbers of clusters were given")
-      .def("request_stop", &api::Problem::RequestStop);
+           R"doc(The search as karvelt.optimize runs it, without its Python warnings and its
+KeyboardInterrupt: help(karvelt.optimize) tells the parameters.
+
+clusters            one number of clusters, or several.
+repetitions         the random starts of a series.
+seed                a whole number 0..2**64 - 1, or None to draw one.
+threads             worker threads, None or 0 for all.
+starts              None, or a list of starting partitions.
+progress            None, or a callable progress(done, planned).
+exact=False         True searches every partition.
+exact_limit=3e8     the most partitions of an exact search.
+until_found=None    N ends a series once its best was found N times.
+time_limit=None     SECONDS ends a series after the repetition that passes them.
+start_rule="mix"    "mix", "profiles" or "uniform".
+
+Returns a tuple: the list of one Result per series, whether a KeyboardInterrupt stopped the
+search, and whether several numbers of clusters were given.
+
+Example:
+    >>> p = karvelt.Problem(karvelt.Network(np.ones((3, 3))), karvelt.Model(["complete"]))
+    >>> results, interrupted, several = p.optimize(2, 5, 1, None, None, None)
+    >>> results[0].error, interrupted, several
+    (0.0, False, False)
+)doc")
+      .def("request_stop", &api::Problem::RequestStop,
+           R"doc(Asks the search in progress to end after its repetition; any thread may call it.
+The Result then has .stopped True.
+
+Returns None.
+
+Example:
+    >>> p = karvelt.Problem(karvelt.Network(np.ones((3, 3))), karvelt.Model(["complete"]))
+    >>> p.request_stop()
+)doc");
 }
 
 }  // namespace karvelt::python

@@ -8,8 +8,19 @@ from ._karvelt import Network
 def from_networkx(G, weight="weight"):
     """The network of a networkx graph: units in the order of G.nodes, names str(node).
 
-    An undirected edge is a tie both ways; `weight` names the edge attribute of the values
-    (a missing one counts 1), None makes every edge 1."""
+    G                 a networkx Graph, DiGraph, MultiGraph or MultiDiGraph. An undirected edge
+                      is a tie both ways; the edges of a multigraph between two nodes add up.
+    weight="weight"   the edge attribute of the tie values (an edge without it counts 1);
+                      None makes every edge 1.
+
+    Returns a Network.
+
+    Example:
+        >>> import networkx as nx
+        >>> net = karvelt.Network.from_networkx(nx.path_graph(["a", "b", "c"]))
+        >>> net.names, net.matrix.tolist()
+        (['a', 'b', 'c'], [[0, 1, 0], [1, 0, 1], [0, 1, 0]])
+    """
     nodes = list(G.nodes)
     index = {node: i for i, node in enumerate(nodes)}
     matrix = np.zeros((len(nodes), len(nodes)))
@@ -25,7 +36,21 @@ def from_networkx(G, weight="weight"):
 
 def from_igraph(g, weight=None):
     """The network of an igraph graph: units in vertex order, names from the "name" attribute
-    (else the vertex numbers from 1); `weight` names the edge attribute of the values."""
+    (else the vertex numbers from 1).
+
+    g             an igraph.Graph, directed or not (an undirected edge is a tie both ways; edges
+                  between two vertices add up).
+    weight=None   the edge attribute of the tie values; None makes every edge 1.
+
+    Returns a Network.
+
+    Example:
+        >>> import igraph
+        >>> g = igraph.Graph(edges=[(0, 1), (1, 2)], directed=True)
+        >>> g.es["weight"] = [2, 3]
+        >>> karvelt.Network.from_igraph(g, weight="weight").matrix.tolist()
+        [[0, 2, 0], [0, 0, 3], [0, 0, 0]]
+    """
     n = g.vcount()
     matrix = np.zeros((n, n))
     weights = g.es[weight] if weight is not None else [1] * g.ecount()

@@ -39,13 +39,20 @@ _CRITERION_HELP = """
 """
 
 _NETWORK_HELP = """
-    network is a karvelt.Network or anything karvelt.Network() takes (an n x n numpy array or
-    nested lists of numbers), or a networkx or igraph graph (as Network.from_networkx and
-    Network.from_igraph read them, the values from the edge attribute "weight" where there is
-    one). model is a
-    karvelt.Model or what karvelt.Model() takes: one list of type codes (the set of every
-    block, as ["null", "complete"]) or k x k nested lists.
+    network                a karvelt.Network, or anything karvelt.Network() takes (an n x n
+                           numpy array, nested lists of numbers, a pandas DataFrame, a scipy
+                           sparse matrix), or a networkx or igraph graph (as
+                           Network.from_networkx and Network.from_igraph read them, the values
+                           from the edge attribute "weight" where there is one).
+    model                  a karvelt.Model, or what karvelt.Model() takes: one list of type
+                           codes (the set of every block, as ["null", "complete"]) or k x k
+                           nested lists.
 """
+
+
+def _document(function):
+    # The network, the model and the criterion's settings, told alike for both functions.
+    function.__doc__ = (function.__doc__ or "") % (_NETWORK_HELP, _CRITERION_HELP)
 
 
 def _network(network):
@@ -86,13 +93,20 @@ def evaluate(network, model, partition, *, clusters=None, error_type="constant",
              dia_density=None, out_density=None, tie_threshold=1, approach="binary", m=None,
              homogeneity=None, **unknown):
     """The criterion of a clustering as the list file prints it.
-
-    partition gives each unit its cluster, 1..k, in the order of the network's units.
-    clusters=None is k, the number of clusters; None takes the largest number of the partition.
-
+%s
+    partition              each unit's cluster, 1..k, in the order of the network's units.
+    clusters=None          k, the number of clusters; None takes the largest number of the
+                           partition.
+%s
     Returns an Evaluation: .error, .clusters, .block_types (codes, None where no type could be
     chosen), .block_errors (whole numbers), .block_real_errors (as run --json gives them),
     .block_values (with values="averages", else None), .constraint_penalty.
+
+    Example:
+        >>> ring = np.roll(np.eye(6), 1, axis=1)       # 1 -> 2 -> ... -> 6 -> 1
+        >>> e = karvelt.evaluate(ring, ["null", "complete"], [1, 1, 1, 2, 2, 2])
+        >>> e.error, e.block_types
+        (6.0, [['-', '-'], ['-', '-']])
     """
     if unknown:
         _refuse_unknown("evaluate", unknown, ["clusters"] + list(_CRITERION))
@@ -104,7 +118,7 @@ def evaluate(network, model, partition, *, clusters=None, error_type="constant",
     return problem.evaluate(partition, clusters)
 
 
-evaluate.__doc__ += _NETWORK_HELP + _CRITERION_HELP
+_document(evaluate)
 
 
 class _Bar:
@@ -145,7 +159,7 @@ def optimize(network, model, clusters=2, *, repetitions=50, seed=None, threads=N
              minimal_size=1, weights=None, priorities=None, dia_density=None, out_density=None,
              tie_threshold=1, approach="binary", m=None, homogeneity=None, **unknown):
     """The console's search for the clustering that fits the model best.
-
+%s
     clusters=2             the number of clusters of the random starts, or several of them (a
                            list, a range(2, 5), ...): one series for each, in turn, as
                            run --clusters 2-4 runs them, all from the one seed; then a list of
@@ -168,15 +182,24 @@ def optimize(network, model, clusters=2, *, repetitions=50, seed=None, threads=N
     time_limit=None        SECONDS ends a random series after the repetition that passes them.
     start_rule="mix"       how random starts are drawn: "mix" (the console scripts' rule),
                            "profiles" or "uniform".
-
+%s
     Returns a Result: .error, .partition, .best_ten (.error, .partition, .repetition),
     .equivalent_optima, .distinct (.partition, .error, .found, .in_best_ten), .evaluation,
     .seed, .clusters, .repetitions, .stopped, .ended_by, .warnings, .certified, .optima,
-    .optima_count, .to_json() (run's --json document), .picture(path).
+    .optima_count, .to_json() (run's --json document), .picture(path), .to_pandas(); with
+    several numbers of clusters a list of them. In a notebook a Result shows its picture.
 
     A best found only once is told by a Python warning and in .warnings. Ctrl-C ends the search
     after the repetition in progress and raises KeyboardInterrupt with the result so far as its
     .result (and the results of every series run, the last one stopped, as .results).
+
+    Example:
+        >>> ring = np.roll(np.eye(6), 1, axis=1)
+        >>> r = karvelt.optimize(ring, ["null", "complete"], 2, seed=1)
+        >>> r.error, r.clusters
+        (6.0, 2)
+        >>> [r.error for r in karvelt.optimize(ring, ["null", "complete"], [2, 3], seed=1)]
+        [6.0, 5.0]
     """
     if unknown:
         _refuse_unknown("optimize", unknown,
@@ -215,4 +238,4 @@ def optimize(network, model, clusters=2, *, repetitions=50, seed=None, threads=N
     return results if several else results[0]
 
 
-optimize.__doc__ += _NETWORK_HELP + _CRITERION_HELP
+_document(optimize)
