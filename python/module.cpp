@@ -174,4 +174,5 @@ PYBIND11_MODULE(_karvelt, m) {
   kp::BindModel(m);
   kp::BindCriterion(m);
   kp::BindSearch(m);
+  kp::BindAgreement(m);
 }

@@ -20,6 +20,7 @@ from ._karvelt import (
     Problem,
     Result,
     __version__,
+    compare,
 )
 from ._convert import from_igraph, from_networkx
 from ._search import evaluate, optimize
@@ -41,6 +42,7 @@ __all__ = [
     "Problem",
     "Result",
     "__version__",
+    "compare",
     "evaluate",
     "optimize",
 ]
