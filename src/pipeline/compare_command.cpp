@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "pipeline/command_line.h"
+#include "large/large_engine.h"
 #include "pipeline/run_checks.h"
 
 namespace karvelt {
@@ -33,8 +34,10 @@ int Compare(const CompareOptions& o, std::ostream& out, std::ostream& err) {
   try {
     CheckInputFile("first partition file", o.first);
     CheckInputFile("second partition file", o.second);
-    const std::vector<int> a = ReadStartPartition(o.first, "first partition file");
-    const std::vector<int> b = ReadStartPartition(o.second, "second partition file");
+    // Runs of networks beyond a session's units write partition files as large.
+    const int most = large::LargeUnitLimit;
+    const std::vector<int> a = ReadStartPartition(o.first, "first partition file", most);
+    const std::vector<int> b = ReadStartPartition(o.second, "second partition file", most);
     if (a.size() != b.size()) {
       throw std::runtime_error(o.first + " partitions " + std::to_string(a.size()) + " units, " +
                                o.second + " " + std::to_string(b.size()) +

@@ -18,6 +18,7 @@
 #include "environment/replace_file.h"
 #include "environment/text_file.h"
 #include "karvelt/karvelt.h"
+#include "large/large_engine.h"
 #include "pipeline/compare_command.h"
 #include "pipeline/large_run.h"
 #include "pipeline/merge_command.h"
@@ -567,7 +568,7 @@ RunOutcome RunSearch(const RunOptions& options, const std::vector<std::string>& 
 std::vector<int> KnownPartition(const RunOptions& o) {
   const std::string role = "partition file to compare";
   CheckInputFile(role, o.compare);
-  std::vector<int> partition = ReadStartPartition(o.compare, role);
+  std::vector<int> partition = ReadStartPartition(o.compare, role, large::LargeUnitLimit);
   std::string refusal;
   int units = LargeRunUnits(o, refusal);
   if (units <= MaxUnits) {

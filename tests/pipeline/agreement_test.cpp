@@ -112,6 +112,26 @@ TEST_F(AgreementConsole, CompareWritesTheFourMeasuresAsTextAndJson) {
   EXPECT_EQ(doc.at("first").at("file"), "a.clu");
 }
 
+TEST_F(AgreementConsole, CompareTakesPartitionsOfRunsBeyondASessionsUnits) {
+  // 300 units in clusters of 100, and the same with the last 30 units moved to a fourth.
+  std::string a = "*Vertices 300\r\n", b = a;
+  for (int u = 0; u < 300; ++u) {
+    a += std::to_string(u / 100 + 1) + "\r\n";
+    b += std::to_string(u >= 270 ? 4 : u / 100 + 1) + "\r\n";
+  }
+  test::WriteBytes(dir_->File("big-a.clu"), a);
+  test::WriteBytes(dir_->File("big-b.clu"), b);
+  const Ran ran = Program("compare --json big-a.clu big-b.clu", Dir());
+  ASSERT_EQ(ran.status, 0) << ran.err;
+  std::vector<int> pa, pb;
+  for (int u = 0; u < 300; ++u) {
+    pa.push_back(u / 100 + 1);
+    pb.push_back(u >= 270 ? 4 : u / 100 + 1);
+  }
+  EXPECT_EQ(json::parse(ran.out).at("ari").get<double>(), AdjustedRandIndex(pa, pb));
+  EXPECT_EQ(json::parse(ran.out).at("units"), 300);
+}
+
 TEST_F(AgreementConsole, CompareRefusesPartitionsOfOtherUnitsAndFilesThatAreNone) {
   const Ran lengths = Program("compare a.clu c.clu", Dir());
   EXPECT_EQ(lengths.status, 1);
