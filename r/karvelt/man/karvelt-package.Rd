@@ -11,5 +11,5 @@ evaluates one clustering. Their arguments are named as those of \code{optRandomP
 \code{karvelt-console run} for the same problem and seed.
 }
 \seealso{\code{\link{optRandom}}, \code{\link{critFun}}, \code{\link{readNetwork}},
-\code{\link{readModel}}, \code{\link{plot.karvelt}}}
+\code{\link{readModel}}, \code{\link{plot.karvelt}}, \code{\link{crand}}}
 \keyword{package}
