@@ -195,4 +195,5 @@ Example:
   kp::BindModel(m);
   kp::BindCriterion(m);
   kp::BindSearch(m);
+  kp::BindAgreement(m);
 }

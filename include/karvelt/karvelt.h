@@ -258,6 +258,17 @@ struct PictureCells {
 };
 PictureCells CellsOfPicture(const OptimizeResult& result);
 
+// How far two partitions of the same units agree, whatever their cluster labels: the adjusted
+// Rand index (Hubert and Arabie; 1 for identical partitions, also where it is 0/0: both one
+// cluster, or both all singletons), the Rand index, the normalised mutual information
+// 2 I(A;B) / (H(A) + H(B)) (Danon et al.; 1 when both are one cluster) and the variation of
+// information H(A) + H(B) - 2 I(A;B) in natural logarithms. Throws InvalidInput for partitions
+// of different lengths or of no units.
+struct Agreement {
+  double ari = 0, rand = 0, nmi = 0, vi = 0;
+};
+Agreement Compare(const std::vector<int>& a, const std::vector<int>& b);
+
 class Problem {
  public:
   Problem(Network network, Model model, Settings settings = {});

@@ -27,6 +27,7 @@ from ._karvelt import (
     Problem,
     Result,
     __version__,
+    compare,
 )
 from . import _convert, _result
 from ._search import evaluate, optimize
@@ -56,6 +57,7 @@ __all__ = [
     "Problem",
     "Result",
     "__version__",
+    "compare",
     "evaluate",
     "optimize",
 ]

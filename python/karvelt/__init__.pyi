@@ -26,6 +26,7 @@ __all__ = [
     "Problem",
     "Result",
     "__version__",
+    "compare",
     "evaluate",
     "optimize",
 ]
@@ -275,3 +276,4 @@ def optimize(
     m: float | None = None,
     homogeneity: _Homogeneity | None = None,
 ) -> list[Result]: ...
+def compare(a: Sequence[int] | npt.ArrayLike, b: Sequence[int] | npt.ArrayLike) -> dict[str, float]: ...

@@ -21,7 +21,8 @@ const char* const ExitStatusText =
     "Exit status:\n"
     "  0  done\n"
     "  1  a fatal error, a file that could not be read or written, a problem that could not be\n"
-    "     loaded, a run without results, or runs of different problems given to merge\n"
+    "     loaded, a run without results, runs of different problems given to merge, or\n"
+    "     partitions of different numbers of units given to compare\n"
     "  2  a bad command line (named on standard error in one line), or a script line that is\n"
     "     not a command\n"
     "  129, 143  SIGHUP, SIGTERM: the Run in progress ends after its repetition in progress,\n"
@@ -97,14 +98,16 @@ struct Parser {
   CLI::App* run = nullptr;
   CLI::App* merge = nullptr;
   CLI::App* convert = nullptr;
+  CLI::App* compare = nullptr;
   ConvertOptions convertOptions;
+  CompareOptions compareOptions;
   std::string runEdgeWeight;
   bool version = false;
   std::string script, seed, threads, tieThreshold;
   struct {
     std::string network, model, clusters, repetitions, errorType, values, minimalSize, debug, save,
         diaDensity, outDensity, startPartition, startAnalysis, tieThreshold,
-        out = ".", json, scriptOut, seed, threads, evaluate, picture, csv;
+        out = ".", json, scriptOut, seed, threads, evaluate, picture, csv, compare;
     std::string exactLimit, untilFound, timeLimit, starts;
     bool exact = false;
     std::vector<std::string> weights, priorities;
@@ -183,6 +186,10 @@ struct Parser {
                    ->type_name("FILE");
     ev->excludes(sp);
     ev->excludes(sa);
+    run->add_option("--compare", r.compare,
+                    "Compare each series' best with the known partition in this partition file: "
+                    "its ARI, Rand, NMI and VI in the JSON, its ARI in the summary")
+        ->type_name("FILE");
     run->add_option("--tie-threshold", r.tieThreshold,
                     "A value of at least T is a tie (default 1: every positive value)")
         ->type_name("T");
@@ -253,12 +260,21 @@ struct Parser {
                      "Edge attribute (or CSV column) that gives the values of the ties "
                      "(default: weight when there is one, else 1)")
         ->type_name("NAME");
+
+    compare = app.add_subcommand("compare",
+                                 "How far two partition files of the same units agree: the "
+                                 "adjusted Rand index, the Rand index, normalised mutual "
+                                 "information and the variation of information");
+    compare->add_option("A", compareOptions.first, "First partition file")->required();
+    compare->add_option("B", compareOptions.second, "Second partition file")->required();
+    compare->add_flag("--json", compareOptions.json,
+                      "Write the measures as JSON to standard output");
   }
 
   // An option given an empty value is a typing error or an unset variable in a script, never
   // the option left out.
   void RefuseEmptyValues() {
-    for (CLI::App* level : {&app, run, merge, convert}) {
+    for (CLI::App* level : {&app, run, merge, convert, compare}) {
       for (const CLI::Option* option : level->get_options()) {
         if (option->get_type_size_max() == 0 || option->count() == 0) continue;
         for (const std::string& value : option->results()) {
@@ -340,6 +356,12 @@ struct Parser {
         o.startAnalysis = PathOption("--start-analysis", r.startAnalysis);
       }
       if (!r.evaluate.empty()) o.evaluate = PathOption("--evaluate", r.evaluate);
+      if (!r.compare.empty()) {
+        o.compare = PathOption("--compare", r.compare);
+        if (!o.evaluate.empty()) {
+          throw UsageError("--compare and --evaluate: --compare compares each series' best");
+        }
+      }
       if (!o.evaluate.empty() && o.clustersGiven) {
         throw UsageError("--clusters and --evaluate: the partition gives the clusters");
       }
@@ -401,6 +423,11 @@ struct Parser {
       line.convert = convertOptions;
       line.convert.in = PathOption("IN", convertOptions.in);
       line.convert.out = PathOption("OUT", convertOptions.out);
+    } else if (compare->parsed()) {
+      line.kind = CommandKind::Compare;
+      line.compare = compareOptions;
+      line.compare.first = PathOption("A", compareOptions.first);
+      line.compare.second = PathOption("B", compareOptions.second);
     } else if (merge->parsed()) {
       line.kind = CommandKind::Merge;
       line.merge.inputs = mergeInputs;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/console_script.h"
+#include "pipeline/compare_command.h"
 #include "pipeline/convert_command.h"
 
 namespace karvelt {
@@ -40,6 +41,7 @@ struct RunOptions {
   std::string startAnalysis;   // an analysis file whose clustering records are optimised
   std::string evaluate;        // a partition file whose clustering is evaluated, not optimised
   std::string picture;         // the picture of each series' best, when given
+  std::string compare;         // a known partition each series' best is compared with
   int32_t tieThreshold = 1;
   std::string edgeWeight;  // the edge attribute of a network of another format; empty: default
   std::string outDir = ".";
@@ -62,7 +64,7 @@ struct MergeOptions {
   std::string json = "-";
 };
 
-enum class CommandKind { Script, Run, Merge, Convert };
+enum class CommandKind { Script, Run, Merge, Convert, Compare };
 
 struct CommandLine {
   CommandKind kind = CommandKind::Script;
@@ -70,6 +72,7 @@ struct CommandLine {
   RunOptions run;
   MergeOptions merge;
   ConvertOptions convert;
+  CompareOptions compare;
   std::vector<std::string> words;  // the command line as given
 };
 

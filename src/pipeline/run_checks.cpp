@@ -134,7 +134,9 @@ int ModelClusterCount(const std::string& path) {
   return k < 2 || k > MaxClusters ? MaxClusters : k;
 }
 
-std::vector<int> ReadStartPartition(const std::string& path, const std::string& role) {
+std::vector<int> ReadStartPartition(const std::string& path, const std::string& role,
+                                    int maxUnits) {
+  if (maxUnits < 0) maxUnits = MaxUnits;
   TextFile f;
   OpenForReading(f, role, path, TextKind::Text);
   const std::string where = "the " + role + " " + path + ": ";
@@ -142,9 +144,9 @@ std::vector<int> ReadStartPartition(const std::string& path, const std::string& 
   std::string_view keyword, count;
   int64_t n = 0;
   if (!words.Next(keyword) || keyword[0] != '*' || !words.Next(count) || !WholeNumber(count, n) ||
-      n < 1 || n > MaxUnits) {
+      n < 1 || n > maxUnits) {
     throw Refusal(where + "not a partition file (a \"*Vertices n\" line first, n from 1 to " +
-                  std::to_string(MaxUnits) + ")");
+                  std::to_string(maxUnits) + ")");
   }
   std::vector<int> clusters;
   for (int64_t u = 1; u <= n; ++u) {

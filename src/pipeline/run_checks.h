@@ -24,10 +24,11 @@ bool IsRegularFile(const std::string& path);
 int NetworkUnitCount(const std::string& path, const std::string& weight = "");
 // The number of clusters of the model file, as a Load reads it (50 when it gives none in 2..50).
 int ModelClusterCount(const std::string& path);
-// The clusters of a partition file: a "*Vertices n" line, then n cluster numbers, each read as
-// written and within 1..50.
+// The clusters of a partition file: a "*Vertices n" line (n up to `maxUnits`, by default a
+// session's), then n cluster numbers, each read as written and within 1..50.
 std::vector<int> ReadStartPartition(const std::string& path,
-                                    const std::string& role = "start partition file");
+                                    const std::string& role = "start partition file",
+                                    int maxUnits = -1);
 // An analysis file to be optimised must hold a clustering record.
 void CheckAnalysisRecords(const std::string& path);
 

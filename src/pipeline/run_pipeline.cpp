@@ -18,6 +18,8 @@
 #include "environment/replace_file.h"
 #include "environment/text_file.h"
 #include "karvelt/karvelt.h"
+#include "large/large_engine.h"
+#include "pipeline/compare_command.h"
 #include "pipeline/large_run.h"
 #include "pipeline/merge_command.h"
 #include "pipeline/output_file.h"
@@ -542,8 +544,10 @@ int Script(const ConsoleOptions& options) {
 
 }  // namespace
 
-RunOutcome RunPipeline(const RunOptions& options, const std::vector<std::string>& commandLine,
-                       std::ostream& messages, std::ostream* progress) {
+namespace {
+
+RunOutcome RunSearch(const RunOptions& options, const std::vector<std::string>& commandLine,
+                     std::ostream& messages, std::ostream* progress) {
   // A network beyond a session's units goes to the library, and its files are written from it.
   std::string refusal;
   if (const int units = LargeRunUnits(options, refusal); units > MaxUnits) {
@@ -557,6 +561,50 @@ RunOutcome RunPipeline(const RunOptions& options, const std::vector<std::string>
   }
   Pipeline pipeline(options, messages);
   return pipeline.Run(commandLine, progress);
+}
+
+// The known partition of --compare, read before anything runs: the number of units it gives
+// must be the network's.
+std::vector<int> KnownPartition(const RunOptions& o) {
+  const std::string role = "partition file to compare";
+  CheckInputFile(role, o.compare);
+  std::vector<int> partition = ReadStartPartition(o.compare, role, large::LargeUnitLimit);
+  std::string refusal;
+  int units = LargeRunUnits(o, refusal);
+  if (units <= MaxUnits) {
+    units = -1;
+    try {
+      if (IsRegularFile(o.network)) units = NetworkUnitCount(o.network, o.edgeWeight);
+    } catch (const std::exception&) {
+      // The run says what is wrong with the network.
+    }
+  }
+  if (units >= 0 && static_cast<int>(partition.size()) != units) {
+    throw std::runtime_error("the " + role + " " + o.compare + " gives " +
+                             std::to_string(partition.size()) + " units, the network " +
+                             std::to_string(units));
+  }
+  return partition;
+}
+
+}  // namespace
+
+RunOutcome RunPipeline(const RunOptions& options, const std::vector<std::string>& commandLine,
+                       std::ostream& messages, std::ostream* progress) {
+  std::vector<int> known;
+  if (!options.compare.empty()) {
+    try {
+      known = KnownPartition(options);
+    } catch (const std::exception& e) {
+      messages << "karvelt-console: " << e.what() << "\n";
+      RunOutcome refused;
+      refused.status = ExitFailure;
+      return refused;
+    }
+  }
+  RunOutcome outcome = RunSearch(options, commandLine, messages, progress);
+  if (!known.empty()) AddComparisons(outcome.results, known, options.compare);
+  return outcome;
 }
 
 namespace {
@@ -612,7 +660,13 @@ std::string ResultsSummary(const json& results) {
     }
     out << "best error " << error(best.at("error")) << ", found "
         << series.at("equivalent_optima").get<int64_t>() << " times, "
-        << series.at("distinct").size() << " distinct clusterings among the best ten\n";
+        << series.at("distinct").size() << " distinct clusterings among the best ten";
+    if (series.contains("compare")) {
+      const json& c = series.at("compare");
+      out << ", ARI " << RealW(c.at("ari").get<double>(), 0, 3) << " to "
+          << c.at("partition").get<std::string>();
+    }
+    out << "\n";
   }
   if (results.contains("evaluation") && !results.at("evaluation").is_null()) {
     const json& e = results.at("evaluation");
@@ -633,6 +687,8 @@ int ConsoleMain(int argc, const char* const* argv) {
       return StatusAfterSignals(Merge(line.merge));
     case CommandKind::Convert:
       return Convert(line.convert, std::cout, std::cerr);
+    case CommandKind::Compare:
+      return Compare(line.compare, std::cout, std::cerr);
     case CommandKind::Run:
       break;
   }

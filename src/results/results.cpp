@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "environment/utf8.h"
+#include "results/agreement.h"
 #include "state/decl.h"
 #include "valued/valued_criterion.h"
 
@@ -172,11 +173,30 @@ json SeriesCollector::SeriesReported(const std::string& start, int clusters, int
   series["best_ten"] = std::move(bestTen);
   series["equivalent_optima"] = equivalent;
   series["best"] = std::move(best);
+  AddAgreementWithBest(series);
   nearLeast_.clear();
   least_ = EmptyError;
   found_.clear();
   foundError_.clear();
   return series;
+}
+
+void AddAgreementWithBest(json& series) {
+  const json& bestTen = series.at("best_ten");
+  if (bestTen.empty()) return;
+  const std::vector<int> best = bestTen[0].at("clustering").get<std::vector<int>>();
+  auto ari = [&](const json& clustering) {
+    return AdjustedRandIndex(best, clustering.get<std::vector<int>>());
+  };
+  for (const char* list : {"best_ten", "distinct"}) {
+    if (!series.contains(list)) continue;
+    for (json& entry : series[list]) entry["ari_to_best"] = ari(entry.at("clustering"));
+  }
+  if (series.contains("optima")) {
+    json optimaAri = json::array();
+    for (const json& optimum : series["optima"]) optimaAri.push_back(ari(optimum));
+    series["optima_ari"] = optimaAri;
+  }
 }
 
 json BlockModelJson(const AnalysisState& model, double error, const std::vector<int>& clustering,
@@ -810,6 +830,13 @@ json MergeRuns(const std::vector<json>& runs, const std::vector<std::string>& na
                                 {"equivalent_optima", equivalent},
                                 {"distinct", DistinctClusterings(bestTen, found)},
                                 {"best", best}});
+    json& series = merged["series"].back();
+    // Recomputed against the merged best, which may come from another run.
+    AddAgreementWithBest(series);
+    // A comparison with a known partition describes the best it was made with.
+    if (!all.empty() && all.front().series->series->contains("compare")) {
+      series["compare"] = all.front().series->series->at("compare");
+    }
   }
   return merged;
 }

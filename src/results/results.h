@@ -80,6 +80,11 @@ nlohmann::json ValidUtf8Texts(nlohmann::json doc);
 nlohmann::json DistinctClusterings(const nlohmann::json& bestTen,
                                    const std::map<std::vector<int>, int64_t>& found);
 
+// The adjusted Rand index of each best-ten entry, each distinct clustering and each optimum of an
+// exact search to the series' best ("ari_to_best", "optima_ari"): whether equivalent optima are
+// one answer or several. Idempotent; nothing when the series has no best.
+void AddAgreementWithBest(nlohmann::json& series);
+
 // Combines run documents of one problem into one: the best ten over all per number of clusters.
 // Every field used is checked first; documents of different problems (network, model or criterion
 // settings) are refused, and so is a document given twice. Throws std::runtime_error naming the

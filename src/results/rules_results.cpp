@@ -1,6 +1,7 @@
 #include "results/rules_results.h"
 
 #include "reports/series_notes.h"
+#include "results/results.h"
 #include "state/decl.h"
 
 namespace karvelt {
@@ -21,6 +22,7 @@ void AddRulesResults(json& series, const AnalysisState& s) {
   series["start"] = "exact";
   series["optima"] = e.optima;
   series["optima_count"] = e.optimaCount;
+  AddAgreementWithBest(series);
   series["exact"] = {{"clusterings", e.clusterings},
                      {"numbered", e.labelled},
                      {"bound", e.pruned},

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The manual page of the console, written by hand, against the program: every option that
-# `karvelt-console --help`, `run --help`, `merge --help` and `convert --help` list has an entry
-# in the page's section of that command (OPTIONS, RUN, MERGE, CONVERT) and the page has no entry
+# `karvelt-console --help` and each command's --help list has an entry in the page's section of
+# that command (OPTIONS, RUN, MERGE, CONVERT, COMPARE) and the page has no entry
 # for an option the program does not take; every script command the console knows has an entry
 # under SCRIPT COMMANDS, and every command there is one the console takes. Both pages render
 # without a warning.
@@ -24,7 +24,7 @@ version=$(sed -n 's/^\.TH [^ ]* 1 "[^"]*" "KARVELT \([^"]*\)".*/\1/p' "$page")
   fail "the page's version '$version' is not the program's: $("$console" --version)"
 
 "$console" --help > "$tmp/help.txt"
-for command in run merge convert; do "$console" $command --help > "$tmp/help-$command.txt"; done
+for command in run merge convert compare; do "$console" $command --help > "$tmp/help-$command.txt"; done
 grep -oE 'c == "[a-z][a-z-]*"' "$source/src/console/console_script.cpp" | sed 's/c == "//; s/"$//' |
   sort -u > "$tmp/commands.txt"
 
@@ -72,7 +72,8 @@ def help_options(path, command):
 faults = []
 for command, section, path in [(None, 'OPTIONS', 'help.txt'), ('run', 'RUN', 'help-run.txt'),
                                ('merge', 'MERGE', 'help-merge.txt'),
-                               ('convert', 'CONVERT', 'help-convert.txt')]:
+                               ('convert', 'CONVERT', 'help-convert.txt'),
+                               ('compare', 'COMPARE', 'help-compare.txt')]:
     listed = help_options(f'{tmp}/{path}', command)
     if not listed:
         faults.append(f'{path}: no options found for {command or "the program"}')

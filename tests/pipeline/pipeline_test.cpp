@@ -709,13 +709,19 @@ TEST(PipelineMerge, TwoSeedsOfOneProblem) {
   EXPECT_EQ(s.at("best").at("error"), std::min(a, b));
   EXPECT_EQ(s.at("best_ten").size(), 10u);
   EXPECT_EQ(s.at("repetitions"), 12);
-  // Every merged entry is an entry of the run it names.
+  // Every merged entry is an entry of the run it names (its ARI is to the merged best).
+  auto withoutAri = [](json entry) {
+    entry.erase("ari_to_best");
+    return entry;
+  };
   for (const json& e : s.at("best_ten")) {
-    json entry = e;
+    json entry = withoutAri(e);
     const size_t run = entry.at("run");
     entry.erase("run");
     const json& from = runs[run].at("series")[0].at("best_ten");
-    EXPECT_NE(std::find(from.begin(), from.end(), entry), from.end()) << e.dump();
+    EXPECT_TRUE(std::any_of(from.begin(), from.end(),
+                            [&](const json& f) { return withoutAri(f) == entry; }))
+        << e.dump();
   }
   int64_t equivalent = 0;
   for (const json& r : runs) {

@@ -86,6 +86,12 @@ with tempfile.TemporaryDirectory() as work:
             print("infinite.json: the best error is not null")
             sys.exit(1)
     docs.append(os.path.join(work, "infinite.json"))
+    # A run compared with a known partition: the best of another run.
+    subprocess.run([console, "run", "baker.net", "example.mdl", "--clusters", "2-3",
+                    "--repetitions", "6", "--seed", "8", "--out", "res8", "--compare",
+                    "res1/baker-example-3.clu", "--json", "compared.json"], cwd=work, check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    docs.append(os.path.join(work, "compared.json"))
     subprocess.run([console, "merge", docs[0], docs[1], "--json", "merged.json"], cwd=work,
                    check=True, stdout=subprocess.DEVNULL)
     docs.append(os.path.join(work, "merged.json"))
@@ -128,6 +134,25 @@ with tempfile.TemporaryDirectory() as work:
             print(f"{os.path.basename(path)}: {'/'.join(map(str, e.path))}: {e.message}")
         failures += len(errors)
         name = os.path.basename(path)
+        # The agreement with the best is 1 exactly for the best's partition.
+        def canonical(c):
+            seen = {}
+            return [seen.setdefault(q, len(seen)) for q in c]
+        for s in doc["series"]:
+            if not s["best_ten"]:
+                continue
+            best = canonical(s["best_ten"][0]["clustering"])
+            for entry in s["best_ten"] + s["distinct"]:
+                if (entry["ari_to_best"] == 1) != (canonical(entry["clustering"]) == best):
+                    print(f"{name}: clusters {s['clusters']}: ari_to_best "
+                          f"{entry['ari_to_best']} for {entry['clustering']}")
+                    failures += 1
+            if len(s.get("optima_ari", [])) != len(s.get("optima", [])):
+                print(f"{name}: clusters {s['clusters']}: optima_ari not one for each optimum")
+                failures += 1
+            if (name == "compared.json") != ("compare" in s):
+                print(f"{name}: clusters {s['clusters']}: compare {s.get('compare')}")
+                failures += 1
         if name != "merged.json":
             stopped = [s.get("stopped") for s in doc["series"]]
             expected = [True] if name == "stopped.json" else [False] * len(stopped)
@@ -171,6 +196,11 @@ with tempfile.TemporaryDirectory() as work:
             approach="valued", m=1, homogeneity="ss"),
         "a measure of another name": lambda d: d["criterion"].update(approach="homogeneity",
                                                                       homogeneity="sd"),
+        "a best-ten entry without its ARI": lambda d: d["series"][0]["best_ten"][0].pop(
+            "ari_to_best"),
+        "an ARI above 1": lambda d: d["series"][0]["distinct"][0].update(ari_to_best=1.5),
+        "a comparison without its VI": lambda d: d["series"][0].update(
+            compare={"partition": "p.clu", "ari": 1, "rand": 1, "nmi": 1}),
     }
     with open(os.path.join(work, "merged.json")) as f:
         merged = json.load(f)

@@ -28,5 +28,5 @@ v <- optRandom(baker, 3, c("nul", "com"), rep = 20, seed = 1, approaches = "val"
 split(rownames(baker), karveltClu(v))
 }
 \seealso{\code{\link{optRandom}}, \code{\link{critFun}}, \code{\link{readNetwork}},
-\code{\link{readModel}}, \code{\link{plot.karvelt}}}
+\code{\link{readModel}}, \code{\link{plot.karvelt}}, \code{\link{crand}}}
 \keyword{package}

@@ -10,6 +10,18 @@ Rcpp::Rostream<true>&  Rcpp::Rcout = Rcpp::Rcpp_cout_get();
 Rcpp::Rostream<false>& Rcpp::Rcerr = Rcpp::Rcpp_cerr_get();
 #endif
 
+// kv_compare
+Rcpp::NumericVector kv_compare(std::vector<int> clu1, std::vector<int> clu2);
+RcppExport SEXP _karvelt_kv_compare(SEXP clu1SEXP, SEXP clu2SEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< std::vector<int> >::type clu1(clu1SEXP);
+    Rcpp::traits::input_parameter< std::vector<int> >::type clu2(clu2SEXP);
+    rcpp_result_gen = Rcpp::wrap(kv_compare(clu1, clu2));
+    return rcpp_result_gen;
+END_RCPP
+}
 // kv_evaluate
 Rcpp::List kv_evaluate(Rcpp::List network, Rcpp::List model, Rcpp::List settings, std::vector<int> clu, int k);
 RcppExport SEXP _karvelt_kv_evaluate(SEXP networkSEXP, SEXP modelSEXP, SEXP settingsSEXP, SEXP cluSEXP, SEXP kSEXP) {
@@ -130,6 +142,7 @@ END_RCPP
 }
 
 static const R_CallMethodDef CallEntries[] = {
+    {"_karvelt_kv_compare", (DL_FUNC) &_karvelt_kv_compare, 2},
     {"_karvelt_kv_evaluate", (DL_FUNC) &_karvelt_kv_evaluate, 5},
     {"_karvelt_kv_type_numbers", (DL_FUNC) &_karvelt_kv_type_numbers, 1},
     {"_karvelt_kv_type_codes", (DL_FUNC) &_karvelt_kv_type_codes, 0},
