@@ -25,10 +25,13 @@ export QT_QPA_PLATFORM=xcb
 cd "$work"
 openbox >/dev/null 2>&1 &
 pids=($! "${pids[@]}")
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+# A loaded machine (the whole suite at once) can take seconds to start the window manager.
+wm=
+for _ in $(seq 300); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && wm=1 && break
   sleep 0.1
 done
+[ -n "$wm" ] || { echo "openbox did not start" >&2; exit 1; }
 "$program" >"$work/program.log" 2>&1 &
 pids=($! "${pids[@]}")
 
@@ -71,7 +74,7 @@ settle() {
     id=$(window "$n") || exit 1
     ids+=("$id")
   done
-  for _ in $(seq 50); do
+  for _ in $(seq 150); do
     rects=()
     for id in "${ids[@]}"; do rects+=("$(outer "$id")"); done
     now=$(printf '%s;' "${rects[@]}")
