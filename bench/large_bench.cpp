@@ -88,8 +88,8 @@ int main(int argc, char** argv) {
             }
             std::vector<double> cells(1, 0.0);
             cells.insert(cells.end(), values.begin(), values.end());
-            const problem::Problem p{problem::Tables(n, std::move(cells), 1), std::move(blocks),
-                                     {}, {}};
+            const problem::Problem p{
+                problem::Tables(n, std::move(cells), 1), std::move(blocks), {}, {}};
             RandomGenerator random;
             random.Seed(1);
             const std::vector<uint8_t> start = RandomStart(n, k, repetition, random);

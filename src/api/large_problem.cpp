@@ -28,7 +28,9 @@ problem::Problem ProblemOf(const AnalysisState& s, const Network& network, const
   values.push_back(0.0);
   values.insert(values.end(), real.begin(), real.end());
   problem::Problem p{problem::Tables(network.Units(), std::move(values), s.TieThreshold),
-                     ModelOf(s), {}, SettingsOf(s)};
+                     ModelOf(s),
+                     {},
+                     SettingsOf(s)};
   for (const Constraint& c : model.Constraints()) {
     p.constraints.push_back({c.kind, c.weight, c.first, c.second});
   }

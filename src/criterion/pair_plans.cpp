@@ -56,9 +56,9 @@ double ExactFactor(double weight, int32_t penalty, bool sizeError) {
 }
 
 template <class Allowed, class Penalty, class Weight, class Sequence>
-void PairPlans::Build(int k, const TypeSentinels& sentinels, int32_t minimalSize,
-                      int32_t errorType, double diaDensity, double outDensity, int lastType,
-                      Allowed allowedOf, Penalty penaltyOf, Weight weightOf, Sequence sequenceOf) {
+void PairPlans::Build(int k, const TypeSentinels& sentinels, int32_t minimalSize, int32_t errorType,
+                      double diaDensity, double outDensity, int lastType, Allowed allowedOf,
+                      Penalty penaltyOf, Weight weightOf, Sequence sequenceOf) {
   for (auto& q : quota_) q.clear();
   sentinels_ = sentinels;
   K_ = k + 1;
@@ -95,8 +95,8 @@ void PairPlans::Build(const AnalysisState& s, int k, const TypeSentinels& sentin
   Build(
       k, sentinels, s.MinimalSize, s.ErrorType, s.DiaDensity, s.OutDensity, s.LastTypeIndex,
       [&s](int r, int c) { return s.AllowedTypes[r][c]; },
-      [&s](int r, int c) { return s.BlockPenalty[r][c]; },
-      [&s](int t) { return s.TypeWeight[t]; }, [&s](int slot) { return s.TypeSequence[slot]; });
+      [&s](int r, int c) { return s.BlockPenalty[r][c]; }, [&s](int t) { return s.TypeWeight[t]; },
+      [&s](int slot) { return s.TypeSequence[slot]; });
 }
 
 void PairPlans::Build(const problem::BlockModel& model, const problem::CriterionSettings& settings,

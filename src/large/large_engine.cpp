@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "criterion/criterion.h"
+#include "criterion/unit_moves.h"
 #include "search/worker_threads.h"
 
 namespace karvelt::large {
@@ -205,95 +206,18 @@ double LargeCriterion::Penalty() const {
   return total;
 }
 
-// Unit u leaves cluster `from` for cluster `to`: only the totals of the units tied to or from u
-// change, and the counters of the blocks of u's rows and columns.
+// Unit u leaves cluster `from` for cluster `to`, and its place in the members where kept.
 template <bool TrackPositive>
 void LargeCriterion::Move(int u, int from, int to) {
   const problem::TieLists& t = p_.tables.Lists();
-  const int k = k_;
-  const size_t K = K_;
   const int32_t loop = t.loop[u];
-  Counters* counters = block_.data();
-  for (int c = 1; c <= k; ++c) {
-    const int32_t row = rowTotal_[At(u, c)];
-    counters[Block(from, c)].ties -= row;
-    counters[Block(to, c)].ties += row - (c == from ? loop : 0) + (c == to ? loop : 0);
-    const int32_t column = colTotal_[At(u, c)];
-    const int32_t in = column - (c == from ? loop : 0);
-    counters[Block(c, from)].ties -= in;
-    counters[Block(c, to)].ties += in;
-    const int32_t m = mutual_[At(u, c)];
-    counters[Block(from, c)].mutual -= m;
-    counters[Block(c, from)].mutual -= m;
-    counters[Block(to, c)].mutual += m;
-    counters[Block(c, to)].mutual += m;
-    if constexpr (TrackPositive) {
-      counters[Block(from, c)].positiveRows -= row > 0;
-      counters[Block(c, from)].positiveCols -= column > 0;
-    }
-  }
-  int32_t* rowFrom = rowTotal_.data() + At(0, from);
-  int32_t* rowTo = rowTotal_.data() + At(0, to);
-  int32_t* colFrom = colTotal_.data() + At(0, from);
-  int32_t* colTo = colTotal_.data() + At(0, to);
-  int32_t* mutualFrom = mutual_.data() + At(0, from);
-  int32_t* mutualTo = mutual_.data() + At(0, to);
-  const uint8_t* cluster = cluster_.data();
-  const int32_t* list = t.units.data();
-  const uint32_t* run = t.start.data() + static_cast<size_t>(u) * 3;
-  for (uint32_t x = run[0]; x < run[1]; ++x) {  // ties both ways
-    const size_t i = list[x];
-    --rowFrom[i];
-    ++rowTo[i];
-    --colFrom[i];
-    ++colTo[i];
-    --mutualFrom[i];
-    ++mutualTo[i];
-    if constexpr (TrackPositive) {
-      const size_t ci = cluster[i];
-      counters[ci * K + from].positiveRows -= rowFrom[i] == 0;
-      counters[ci * K + to].positiveRows += rowTo[i] == 1;
-      counters[from * K + ci].positiveCols -= colFrom[i] == 0;
-      counters[to * K + ci].positiveCols += colTo[i] == 1;
-    }
-  }
-  for (uint32_t x = run[1]; x < run[2]; ++x) {  // a tie to u only
-    const size_t i = list[x];
-    --rowFrom[i];
-    ++rowTo[i];
-    if constexpr (TrackPositive) {
-      const size_t ci = cluster[i];
-      counters[ci * K + from].positiveRows -= rowFrom[i] == 0;
-      counters[ci * K + to].positiveRows += rowTo[i] == 1;
-    }
-  }
-  for (uint32_t x = run[2]; x < run[3]; ++x) {  // a tie from u only
-    const size_t i = list[x];
-    --colFrom[i];
-    ++colTo[i];
-    if constexpr (TrackPositive) {
-      const size_t ci = cluster[i];
-      counters[from * K + ci].positiveCols -= colFrom[i] == 0;
-      counters[to * K + ci].positiveCols += colTo[i] == 1;
-    }
-  }
-  if (loop) {
-    --rowFrom[u];
-    ++rowTo[u];
-    --colFrom[u];
-    ++colTo[u];
-  }
-  loops_[from] -= loop;
-  loops_[to] += loop;
-  --size_[from];
-  ++size_[to];
-  cluster_[u] = static_cast<uint8_t>(to);
-  if constexpr (TrackPositive) {
-    for (int c = 1; c <= k; ++c) {
-      counters[Block(to, c)].positiveRows += rowTotal_[At(u, c)] > 0;
-      counters[Block(c, to)].positiveCols += colTotal_[At(u, c)] > 0;
-    }
-  }
+  const TieTotals<int32_t, Counters> totals{rowTotal_.data(), colTotal_.data(), mutual_.data(),
+                                            stride_,          block_.data(),    k_,
+                                            cluster_.data(),  size_.data(),     loops_.data()};
+  MoveUnit<TrackPositive>(totals, u, from, to, loop, [&] {
+    MoveNeighbours<TrackPositive>(totals, u, from, to, loop, t.units.data(),
+                                  t.start.data() + static_cast<size_t>(u) * 3);
+  });
   if (!members_.empty()) {
     std::vector<int32_t>& left = members_[from];
     const int32_t last = left.back();

@@ -1,7 +1,8 @@
 // The search of one problem of any size up to LargeUnitLimit units: the same criterion, moves,
 // exchanges, starting clusterings and best ten as the search of the analysis state, on the
-// problem sized at run time (its network read through the tie lists) and clusterings as vectors. A problem
-// that the analysis state can hold gives, for the same seed, the same best ten through either.
+// problem sized at run time (its network read through the tie lists) and clusterings as vectors. A
+// problem that the analysis state can hold gives, for the same seed, the same best ten through
+// either.
 #pragma once
 
 #include <cstdint>
@@ -105,7 +106,8 @@ struct DescentResult {
   double error = 0.0;
   int64_t trials = 0, sweeps = 0;
 };
-DescentResult Descend(const problem::Problem& problem, int clusters, const std::vector<uint8_t>& start);
+DescentResult Descend(const problem::Problem& problem, int clusters,
+                      const std::vector<uint8_t>& start);
 
 // The starting clustering of repetition `repetition` of a random series, drawn as the search of
 // the state draws it.

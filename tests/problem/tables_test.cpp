@@ -1,4 +1,5 @@
-// The network's tables: the ties and their lists from the values, in memory that stays within nine bytes a cell at 5,000 units.
+// The network's tables: the ties and their lists from the values, in memory that stays within nine
+// bytes a cell at 5,000 units.
 #include "problem/tables.h"
 
 #include <gtest/gtest.h>
