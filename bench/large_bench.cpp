@@ -15,10 +15,11 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "criterion/model_defaults.h"
 #include "large/large_engine.h"
+#include "problem/problem.h"
 
 namespace {
 
@@ -76,18 +77,19 @@ int main(int argc, char** argv) {
           // The start of the first repetition (k - 1 single units), and a balanced one (units
           // dealt round the clusters, as the third repetition starts).
           for (int32_t repetition : {1, 3}) {
-            LargeProblem p;
-            p.ties = TieLists::FromValues(n, values.data(), 1);
-            ResetModelParameters(p.model);
+            problem::BlockModel blocks(k);
             for (int r = 1; r <= k; ++r) {
               for (int c = 1; c <= k; ++c) {
                 const int second = model == 0   ? TypeComplete
                                    : model == 1 ? TypeRegular
                                                 : TypeDensity;
-                p.model.AllowedTypes[r][c] = static_cast<uint16_t>(1u << TypeNull | 1u << second);
-                p.model.BlockPenalty[r][c] = 1;
+                blocks.Set(r, c, static_cast<uint16_t>(1u << TypeNull | 1u << second), 1);
               }
             }
+            std::vector<double> cells(1, 0.0);
+            cells.insert(cells.end(), values.begin(), values.end());
+            const problem::Problem p{
+                problem::Tables(n, std::move(cells), 1), std::move(blocks), {}, {}};
             RandomGenerator random;
             random.Seed(1);
             const std::vector<uint8_t> start = RandomStart(n, k, repetition, random);

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "api/api_state.h"
 #include "large/large_engine.h"
 #include "picture/large_layout.h"
 #include "results/results.h"
 #include "results/rules_results.h"
+#include "state/state_problem.h"
 
 namespace karvelt::api::detail {
 
@@ -16,11 +19,18 @@ namespace {
 
 using nlohmann::json;
 
-large::LargeProblem ProblemOf(const AnalysisState& s, const Network& network, const Model& model) {
-  large::LargeProblem p;
-  p.ties =
-      large::TieLists::FromRealValues(network.Units(), network.RealValues().data(), s.TieThreshold);
-  p.model = s.SearchCopy();
+// The state holds the model and the settings; the network and the constraints' whole operands
+// come from the inputs.
+problem::Problem ProblemOf(const AnalysisState& s, const Network& network, const Model& model) {
+  const std::vector<double>& real = network.RealValues();
+  std::vector<double> values;
+  values.reserve(real.size() + 1);
+  values.push_back(0.0);
+  values.insert(values.end(), real.begin(), real.end());
+  problem::Problem p{problem::Tables(network.Units(), std::move(values), s.TieThreshold),
+                     ModelOf(s),
+                     {},
+                     SettingsOf(s)};
   for (const Constraint& c : model.Constraints()) {
     p.constraints.push_back({c.kind, c.weight, c.first, c.second});
   }
@@ -44,7 +54,7 @@ Evaluation EvaluationFrom(const large::LargeEvaluation& e, bool averages) {
 
 Evaluation EvaluateLarge(const AnalysisState& s, const Network& network, const Model& model,
                          const std::vector<int>& partition, int clusters) {
-  const large::LargeProblem p = ProblemOf(s, network, model);
+  const problem::Problem p = ProblemOf(s, network, model);
   large::LargeCriterion eval(p, clusters);
   std::vector<uint8_t> c(1, 0);
   for (int q : partition) c.push_back(static_cast<uint8_t>(q));
@@ -54,7 +64,7 @@ Evaluation EvaluateLarge(const AnalysisState& s, const Network& network, const M
 
 OptimizeResult OptimizeLarge(const AnalysisState& s, const Network& network, const Model& model,
                              const OptimizeOptions& o, const std::atomic<bool>& stop) {
-  const large::LargeProblem p = ProblemOf(s, network, model);
+  const problem::Problem p = ProblemOf(s, network, model);
   OptimizeResult result;
   result.seed = o.seed ? *o.seed : DrawSeed();
   RandomGenerator random;

@@ -179,6 +179,8 @@ PairResult EvaluatePair(AnalysisState& s, int r, int c, const BlockStats& rs, co
 
 // The value of block (r, s) under chosen type t with the averaging rule's formulas.
 double BlockValueOf(const AnalysisState& s, int r, int c, int t, const ValueStats& v);
+// The same with the density type's densities, in and off the diagonal, given.
+double BlockValueOf(double diaDensity, double outDensity, int r, int c, int t, const ValueStats& v);
 
 // The sum of the constraint penalties for Clustering and ClusterSize.
 double ConstraintPenaltyFor(const AnalysisState& s);

@@ -13,6 +13,11 @@ long double Quotient(long double x, long double divisor) { return divisor != 0 ?
 }  // namespace
 
 double BlockValueOf(const AnalysisState& s, int r, int c, int t, const ValueStats& v) {
+  return BlockValueOf(s.DiaDensity, s.OutDensity, r, c, t, v);
+}
+
+double BlockValueOf(double diaDensity, double outDensity, int r, int c, int t,
+                    const ValueStats& v) {
   const bool diagonal = r == c;
   const long double V = static_cast<long double>(v.V);
   const int64_t cells = static_cast<int64_t>(v.nr) * v.ns;
@@ -42,7 +47,7 @@ double BlockValueOf(const AnalysisState& s, int r, int c, int t, const ValueStat
       value = Quotient(V, std::max(v.nr, v.ns));
       break;
     case TypeDensity:
-      value = Quotient(Quotient(V, inner), diagonal ? s.DiaDensity : s.OutDensity);
+      value = Quotient(Quotient(V, inner), diagonal ? diaDensity : outDensity);
       break;
     case TypeNonNull:
       value = V;

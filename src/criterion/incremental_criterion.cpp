@@ -5,6 +5,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "criterion/unit_moves.h"
+
 namespace karvelt {
 
 namespace {
@@ -252,7 +254,7 @@ void IncrementalCriterion::CountTotals() {
     const int ci = cluster_[i];
     for (int c = 1; c <= k; ++c) {
       block_[Block(ci, c)].ties += rowTotal_[At(i, c)];
-      block_[Block(ci, c)].mutualCells += mutual_[At(i, c)];
+      block_[Block(ci, c)].mutual += mutual_[At(i, c)];
     }
   }
   if (trackPositive_) CountPositive();
@@ -317,103 +319,22 @@ template <bool TrackPositive>
   }
 }
 
-// Unit u leaves cluster `from` for cluster `to`. Only the units tied to or from u change their
-// totals; each kind of neighbour has its own loop, so nothing branches on the ties. A total of
-// a neighbour that falls to 0 or rises from 0 changes its block's count of positive totals; u's
-// own totals are taken out of the counts of its old blocks and put into those of its new ones.
+// Unit u leaves cluster `from` for cluster `to`. A unit with many ties is moved by the word-wide
+// passes, the others through their lists.
 template <bool TrackPositive>
 void IncrementalCriterion::Move(int u, int from, int to) {
-  const int n = n_, k = k_;
-  const size_t K = K_;
-  const uint8_t* tie = s_.TieMatrix.data();
-  const int32_t loop = tie[static_cast<size_t>(u - 1) * n + u];
-  Counters* counters = block_.data();
-  for (int c = 1; c <= k; ++c) {
-    // u's row leaves the blocks of `from` and joins those of `to`, with the loop moved along.
-    const int32_t row = rowTotal_[At(u, c)];
-    block_[Block(from, c)].ties -= row;
-    block_[Block(to, c)].ties += row - (c == from ? loop : 0) + (c == to ? loop : 0);
-    // The ties of the other units to u, and the mutual cells with u, change block with u.
-    const int32_t column = colTotal_[At(u, c)];
-    const int32_t in = column - (c == from ? loop : 0);
-    block_[Block(c, from)].ties -= in;
-    block_[Block(c, to)].ties += in;
-    const int32_t m = mutual_[At(u, c)];
-    block_[Block(from, c)].mutualCells -= m;
-    block_[Block(c, from)].mutualCells -= m;
-    block_[Block(to, c)].mutualCells += m;
-    block_[Block(c, to)].mutualCells += m;
-    if constexpr (TrackPositive) {
-      counters[Block(from, c)].positiveRows -= row > 0;
-      counters[Block(c, from)].positiveCols -= column > 0;
+  const int32_t loop = s_.TieMatrix[static_cast<size_t>(u - 1) * n_ + u];
+  const TieTotals<uint8_t, Counters> totals{rowTotal_.data(), colTotal_.data(), mutual_.data(),
+                                            stride_,          block_.data(),    k_,
+                                            cluster_.data(),  size_.data(),     loops_.data()};
+  MoveUnit<TrackPositive>(totals, u, from, to, loop, [&] {
+    if (net_.dense[u]) {
+      PassDense<TrackPositive>(u, from, to);
+    } else {
+      MoveNeighbours<TrackPositive>(totals, u, from, to, loop, net_.neighbours.data(),
+                                    net_.neighbourStart.data() + static_cast<size_t>(u) * 3);
     }
-  }
-  uint8_t* rowFrom = rowTotal_.data() + At(0, from);
-  uint8_t* rowTo = rowTotal_.data() + At(0, to);
-  uint8_t* colFrom = colTotal_.data() + At(0, from);
-  uint8_t* colTo = colTotal_.data() + At(0, to);
-  uint8_t* mutualFrom = mutual_.data() + At(0, from);
-  uint8_t* mutualTo = mutual_.data() + At(0, to);
-  const uint8_t* cluster = cluster_.data();
-  if (net_.dense[u]) {
-    PassDense<TrackPositive>(u, from, to);
-  } else {
-    const uint16_t* list = net_.neighbours.data();
-    const uint32_t* run = net_.neighbourStart.data() + static_cast<size_t>(u) * 3;
-    for (uint32_t x = run[0]; x < run[1]; ++x) {  // ties both ways
-      const size_t i = list[x];
-      --rowFrom[i];
-      ++rowTo[i];
-      --colFrom[i];
-      ++colTo[i];
-      --mutualFrom[i];
-      ++mutualTo[i];
-      if constexpr (TrackPositive) {
-        const size_t ci = cluster[i];
-        counters[ci * K + from].positiveRows -= rowFrom[i] == 0;
-        counters[ci * K + to].positiveRows += rowTo[i] == 1;
-        counters[from * K + ci].positiveCols -= colFrom[i] == 0;
-        counters[to * K + ci].positiveCols += colTo[i] == 1;
-      }
-    }
-    for (uint32_t x = run[1]; x < run[2]; ++x) {  // a tie to u only
-      const size_t i = list[x];
-      --rowFrom[i];
-      ++rowTo[i];
-      if constexpr (TrackPositive) {
-        const size_t ci = cluster[i];
-        counters[ci * K + from].positiveRows -= rowFrom[i] == 0;
-        counters[ci * K + to].positiveRows += rowTo[i] == 1;
-      }
-    }
-    for (uint32_t x = run[2]; x < run[3]; ++x) {  // a tie from u only
-      const size_t i = list[x];
-      --colFrom[i];
-      ++colTo[i];
-      if constexpr (TrackPositive) {
-        const size_t ci = cluster[i];
-        counters[from * K + ci].positiveCols -= colFrom[i] == 0;
-        counters[to * K + ci].positiveCols += colTo[i] == 1;
-      }
-    }
-    if (loop) {
-      --rowFrom[u];
-      ++rowTo[u];
-      --colFrom[u];
-      ++colTo[u];
-    }
-  }
-  loops_[from] -= loop;
-  loops_[to] += loop;
-  --size_[from];
-  ++size_[to];
-  cluster_[u] = static_cast<uint8_t>(to);
-  if constexpr (TrackPositive) {
-    for (int c = 1; c <= k; ++c) {
-      counters[Block(to, c)].positiveRows += rowTotal_[At(u, c)] > 0;
-      counters[Block(c, to)].positiveCols += colTotal_[At(u, c)] > 0;
-    }
-  }
+  });
   // How far the kept clustering is from the base, and which clusters that touches.
   const int base = baseCluster_[u];
   if (from != base) {
@@ -502,8 +423,8 @@ inline BlockStats IncrementalCriterion::StatsOf(int r, int c, bool asymmetric) c
   // Asymmetric cells: the ties of both orientations less the mutual ones (and the loops); only
   // "symmetric" reads them.
   if (asymmetric) {
-    st.A = r == c ? block_[b].ties - loops_[r] - block_[b].mutualCells
-                  : block_[b].ties + block_[Block(c, r)].ties - 2 * block_[b].mutualCells;
+    st.A = r == c ? block_[b].ties - loops_[r] - block_[b].mutual
+                  : block_[b].ties + block_[Block(c, r)].ties - 2 * block_[b].mutual;
   }
   return st;
 }

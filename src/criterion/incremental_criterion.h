@@ -112,7 +112,7 @@ class IncrementalCriterion {
   // where read), and the greatest totals
   // (gathered before the touched pairs are evaluated, where needed).
   struct Counters {
-    int32_t ties = 0, mutualCells = 0, positiveRows = 0, positiveCols = 0, maxRow = 0, maxCol = 0;
+    int32_t ties = 0, mutual = 0, positiveRows = 0, positiveCols = 0, maxRow = 0, maxCol = 0;
   };
   std::vector<Counters> block_;
   bool trackPositive_ = false;  // the moves keep the positive totals (else the passes count them)

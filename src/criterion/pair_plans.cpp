@@ -55,37 +55,60 @@ double ExactFactor(double weight, int32_t penalty, bool sizeError) {
   return e < 0 ? 0 : e;
 }
 
-void PairPlans::Build(const AnalysisState& s, int k, const TypeSentinels& sentinels) {
+template <class Allowed, class Penalty, class Weight, class Sequence>
+void PairPlans::Build(int k, const TypeSentinels& sentinels, int32_t minimalSize, int32_t errorType,
+                      double diaDensity, double outDensity, int lastType, Allowed allowedOf,
+                      Penalty penaltyOf, Weight weightOf, Sequence sequenceOf) {
   for (auto& q : quota_) q.clear();
   sentinels_ = sentinels;
   K_ = k + 1;
-  minimalSize_ = s.MinimalSize;
-  errorType_ = s.ErrorType;
-  weight_ = s.TypeWeight;
+  minimalSize_ = minimalSize;
+  errorType_ = errorType;
+  weight_.fill(0.0);
+  for (int t = 0; t < TypeSlots; ++t) weight_[t] = weightOf(t);
   plans_.assign(static_cast<size_t>(K_) * K_, Plan{});
-  const int last = std::min(s.LastTypeIndex, static_cast<int32_t>(TypeSymmetric));
-  const bool sizeError = s.ErrorType == 2;
+  const int last = std::min(lastType, static_cast<int>(TypeSymmetric));
+  const bool sizeError = errorType == 2;
   for (int r = 1; r <= k; ++r) {
     for (int c = 1; c <= k; ++c) {
-      const unsigned allowed = s.AllowedTypes[r][c];
+      const unsigned allowed = allowedOf(r, c);
       Plan& plan = plans_[Block(r, c)];
-      plan.penalty = s.BlockPenalty[r][c];
-      plan.density = r == c ? s.DiaDensity : s.OutDensity;
+      plan.penalty = penaltyOf(r, c);
+      plan.density = r == c ? diaDensity : outDensity;
       plan.symmetric = (allowed >> TypeSymmetric) & 1u;
-      plan.symmetricFactor = ExactFactor(s.TypeWeight[TypeSymmetric], plan.penalty, sizeError);
+      plan.symmetricFactor = ExactFactor(weight_[TypeSymmetric], plan.penalty, sizeError);
       for (int slot = 1; slot <= last + 1; ++slot) {
-        const int32_t u = s.TypeSequence[slot];
+        const int32_t u = sequenceOf(slot);
         if (u < 0 || u > TypeSymmetric || !((allowed >> u) & 1u)) continue;
         PlanStep& step = plan.steps[plan.length++];
         step.type = static_cast<uint8_t>(u);
         // Which of the row and column counts its minimal-size test reads, if any.
         step.fit = !FitsMinimalSize(u, 1, 0, 1) ? 4 : !FitsMinimalSize(u, 0, 1, 1) ? 2 : 1;
         // "do not care" has count and error 0 under either error type.
-        step.factor =
-            u == TypeDoNotCare ? 0.0 : ExactFactor(s.TypeWeight[u], plan.penalty, sizeError);
+        step.factor = u == TypeDoNotCare ? 0.0 : ExactFactor(weight_[u], plan.penalty, sizeError);
       }
     }
   }
+}
+
+void PairPlans::Build(const AnalysisState& s, int k, const TypeSentinels& sentinels) {
+  Build(
+      k, sentinels, s.MinimalSize, s.ErrorType, s.DiaDensity, s.OutDensity, s.LastTypeIndex,
+      [&s](int r, int c) { return s.AllowedTypes[r][c]; },
+      [&s](int r, int c) { return s.BlockPenalty[r][c]; }, [&s](int t) { return s.TypeWeight[t]; },
+      [&s](int slot) { return s.TypeSequence[slot]; });
+}
+
+void PairPlans::Build(const problem::BlockModel& model, const problem::CriterionSettings& settings,
+                      int k, const TypeSentinels& sentinels) {
+  static_assert(problem::TypeCount - 1 == TypeSymmetric);
+  Build(
+      k, sentinels, settings.minimalSize, static_cast<int32_t>(settings.errorType),
+      settings.diaDensity, settings.outDensity, problem::TypeCount - 1,
+      [&model](int r, int c) { return model.Allowed(r, c); },
+      [&model](int r, int c) { return model.Penalty(r, c); },
+      [&settings](int t) { return t < problem::TypeCount ? settings.weight[t] : 0.0; },
+      [&settings](int slot) { return settings.sequence[slot]; });
 }
 
 }  // namespace karvelt

@@ -10,6 +10,7 @@
 
 #include "criterion/block_statistics.h"
 #include "criterion/criterion.h"
+#include "problem/problem.h"
 #include "state/decl.h"
 
 namespace karvelt {
@@ -22,6 +23,9 @@ class PairPlans {
   // The plans of the blocks 1..k from the state's allowed types, penalties, weights, sequence,
   // densities, error type and minimal size, with the errors that stand for no type.
   void Build(const AnalysisState& s, int k, const TypeSentinels& sentinels = {});
+  // The same from a problem's model and settings (a block beyond the model allows no type).
+  void Build(const problem::BlockModel& model, const problem::CriterionSettings& settings, int k,
+             const TypeSentinels& sentinels = {});
 
   // Whether block b allows "symmetric" (so its asymmetric cells must be counted).
   bool Symmetric(size_t b) const { return plans_[b].symmetric; }
@@ -57,6 +61,12 @@ class PairPlans {
     std::array<PlanStep, TypeSlots - 1> steps{};
   };
   size_t Block(int r, int c) const { return static_cast<size_t>(r) * K_ + c; }
+  // From what the state or a problem gives: allowed(r, c), penalty(r, c), weight(t) and the
+  // type of sequence slot p.
+  template <class Allowed, class Penalty, class Weight, class Sequence>
+  void Build(int k, const TypeSentinels& sentinels, int32_t minimalSize, int32_t errorType,
+             double diaDensity, double outDensity, int lastType, Allowed allowed, Penalty penalty,
+             Weight weight, Sequence sequence);
 
   std::vector<Plan> plans_;
   int K_ = 1;

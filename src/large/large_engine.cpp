@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "criterion/criterion.h"
-#include "files/network_file.h"
+#include "criterion/unit_moves.h"
 #include "search/worker_threads.h"
 
 namespace karvelt::large {
@@ -29,113 +29,27 @@ std::string TooManyUnitsMessage(int units) {
          std::to_string(LargeUnitLimit) + " are possible.";
 }
 
-namespace {
-
-// `tie(v)` decides a tie, `whole(v)` the value kept.
-template <typename Value, typename Tie, typename Whole>
-TieLists ListsOf(int n, const Value* values, Tie isTie, Whole whole) {
-  TieLists t;
-  t.n = n;
-  t.loop.assign(static_cast<size_t>(n) + 1, 0);
-  t.start.assign(static_cast<size_t>(n + 1) * 3 + 1, 0);
-  t.valueStart.assign(static_cast<size_t>(n) + 2, 0);
-  auto tie = [&](int i, int j) { return isTie(values[static_cast<size_t>(i - 1) * n + (j - 1)]); };
-  for (int i = 1; i <= n; ++i) {
-    t.valueStart[i] = static_cast<uint32_t>(t.value.size());
-    const Value* row = values + static_cast<size_t>(i - 1) * n;
-    for (int j = 1; j <= n; ++j) {
-      const int32_t v = whole(row[j - 1]);
-      if (v != 0) {
-        t.valueColumn.push_back(j);
-        t.value.push_back(v);
-      }
-    }
-  }
-  t.valueStart[n + 1] = static_cast<uint32_t>(t.value.size());
-  // Two passes over the matrix per unit would cost n^2 each; the rows are read once into the
-  // three runs of both ends instead, and then laid out unit by unit.
-  std::vector<std::vector<int32_t>> runs[3];
-  for (auto& r : runs) r.assign(static_cast<size_t>(n) + 1, {});
-  for (int i = 1; i <= n; ++i) {
-    t.loop[i] = tie(i, i) ? 1 : 0;
-    for (int j = i + 1; j <= n; ++j) {
-      const bool out = tie(i, j), in = tie(j, i);
-      if (out && in) {
-        runs[0][i].push_back(j);
-        runs[0][j].push_back(i);
-      } else if (out) {  // i -> j only: a tie to j from i, from i to j
-        runs[1][j].push_back(i);
-        runs[2][i].push_back(j);
-      } else if (in) {
-        runs[1][i].push_back(j);
-        runs[2][j].push_back(i);
-      }
-    }
-  }
-  for (int u = 0; u <= n; ++u) {
-    for (int x = 0; x < 3; ++x) {
-      t.start[static_cast<size_t>(u) * 3 + x] = static_cast<uint32_t>(t.units.size());
-      if (u >= 1) {
-        std::vector<int32_t>& r = runs[x][u];
-        std::sort(r.begin(), r.end());
-        t.units.insert(t.units.end(), r.begin(), r.end());
-        std::vector<int32_t>().swap(r);
-      }
-    }
-  }
-  t.start[static_cast<size_t>(n + 1) * 3] = static_cast<uint32_t>(t.units.size());
-  return t;
-}
-
-}  // namespace
-
-TieLists TieLists::FromValues(int n, const int32_t* values, int32_t threshold) {
-  return ListsOf(
-      n, values, [threshold](int32_t v) { return v >= threshold; }, [](int32_t v) { return v; });
-}
-
-TieLists TieLists::FromRealValues(int n, const double* values, int32_t threshold) {
-  return ListsOf(
-      n, values, [threshold](double v) { return IsTie(v, threshold); },
-      [](double v) { return WholeValue(v); });
-}
-
-int64_t TieLists::Ties() const {
-  // A mutual tie is in the first run of both its ends, a one-way one in the last run of its
-  // sender.
-  int64_t ties = 0;
-  for (int u = 1; u <= n; ++u) {
-    const uint32_t* s = start.data() + static_cast<size_t>(u) * 3;
-    ties += int64_t{s[1] - s[0]} + (s[3] - s[2]) + loop[u];
-  }
-  return ties;
-}
-
-LargeCriterion::LargeCriterion(const LargeProblem& problem, int clusters)
+LargeCriterion::LargeCriterion(const problem::Problem& problem, int clusters)
     : p_(problem),
-      model_(problem.model),
-      n_(problem.ties.n),
+      n_(problem.tables.Units()),
       k_(clusters),
       K_(clusters + 1),
-      stride_(static_cast<size_t>(problem.ties.n) + 1),
-      sentinels_(SentinelsFor(problem.ties.n)) {
+      stride_(static_cast<size_t>(problem.tables.Units()) + 1),
+      sentinels_(SentinelsFor(problem.tables.Units())) {
   if (k_ < 1 || k_ > MaxClusters) throw std::invalid_argument("clusters outside 1..50");
-  model_.TraceCriterion = false;
-  model_.ComputeValues = false;
-  model_.ClusterCount = k_;
   const size_t blocks = static_cast<size_t>(K_) * K_;
   needMaxRow_.assign(blocks, 0);
   needMaxCol_.assign(blocks, 0);
   for (int r = 1; r <= k_; ++r) {
     for (int c = 1; c <= k_; ++c) {
-      const unsigned allowed = model_.AllowedTypes[r][c];
+      const unsigned allowed = problem.model.Allowed(r, c);
       trackPositive_ |= (allowed & PositiveTypes) != 0;
       needMaxRow_[Block(r, c)] = (allowed >> TypeRowDominant) & 1u;
       needMaxCol_[Block(r, c)] = (allowed >> TypeColDominant) & 1u;
       anyMaxima_ |= needMaxRow_[Block(r, c)] || needMaxCol_[Block(r, c)];
     }
   }
-  plans_.Build(model_, k_, sentinels_);
+  plans_.Build(problem.model, problem.settings, k_, sentinels_);
   pairs_.assign(blocks, 0.0);
   trial_.assign(blocks, 0.0);
 }
@@ -143,7 +57,7 @@ LargeCriterion::LargeCriterion(const LargeProblem& problem, int clusters)
 void LargeCriterion::Gather(std::vector<Counters>& blocks, std::vector<int32_t>& loops,
                             std::vector<int32_t>& rowTotal, std::vector<int32_t>& colTotal,
                             std::vector<int32_t>& mutual) const {
-  const TieLists& t = p_.ties;
+  const problem::TieLists& t = p_.tables.Lists();
   const int n = n_;
   blocks.assign(static_cast<size_t>(K_) * K_, Counters{});
   loops.assign(K_, 0);
@@ -263,7 +177,7 @@ double LargeCriterion::Penalty() const {
   auto isCluster = [&](int x) { return x >= 1 && x <= kc; };
   const auto& C = cluster_;
   const auto& Z = size_;
-  for (const LargeConstraint& q : p_.constraints) {
+  for (const problem::Constraint& q : p_.constraints) {
     const int a = q.first, b = q.second;
     const int32_t w = q.weight;
     switch (q.kind) {
@@ -292,95 +206,18 @@ double LargeCriterion::Penalty() const {
   return total;
 }
 
-// Unit u leaves cluster `from` for cluster `to`: only the totals of the units tied to or from u
-// change, and the counters of the blocks of u's rows and columns.
+// Unit u leaves cluster `from` for cluster `to`, and its place in the members where kept.
 template <bool TrackPositive>
 void LargeCriterion::Move(int u, int from, int to) {
-  const TieLists& t = p_.ties;
-  const int k = k_;
-  const size_t K = K_;
+  const problem::TieLists& t = p_.tables.Lists();
   const int32_t loop = t.loop[u];
-  Counters* counters = block_.data();
-  for (int c = 1; c <= k; ++c) {
-    const int32_t row = rowTotal_[At(u, c)];
-    counters[Block(from, c)].ties -= row;
-    counters[Block(to, c)].ties += row - (c == from ? loop : 0) + (c == to ? loop : 0);
-    const int32_t column = colTotal_[At(u, c)];
-    const int32_t in = column - (c == from ? loop : 0);
-    counters[Block(c, from)].ties -= in;
-    counters[Block(c, to)].ties += in;
-    const int32_t m = mutual_[At(u, c)];
-    counters[Block(from, c)].mutual -= m;
-    counters[Block(c, from)].mutual -= m;
-    counters[Block(to, c)].mutual += m;
-    counters[Block(c, to)].mutual += m;
-    if constexpr (TrackPositive) {
-      counters[Block(from, c)].positiveRows -= row > 0;
-      counters[Block(c, from)].positiveCols -= column > 0;
-    }
-  }
-  int32_t* rowFrom = rowTotal_.data() + At(0, from);
-  int32_t* rowTo = rowTotal_.data() + At(0, to);
-  int32_t* colFrom = colTotal_.data() + At(0, from);
-  int32_t* colTo = colTotal_.data() + At(0, to);
-  int32_t* mutualFrom = mutual_.data() + At(0, from);
-  int32_t* mutualTo = mutual_.data() + At(0, to);
-  const uint8_t* cluster = cluster_.data();
-  const int32_t* list = t.units.data();
-  const uint32_t* run = t.start.data() + static_cast<size_t>(u) * 3;
-  for (uint32_t x = run[0]; x < run[1]; ++x) {  // ties both ways
-    const size_t i = list[x];
-    --rowFrom[i];
-    ++rowTo[i];
-    --colFrom[i];
-    ++colTo[i];
-    --mutualFrom[i];
-    ++mutualTo[i];
-    if constexpr (TrackPositive) {
-      const size_t ci = cluster[i];
-      counters[ci * K + from].positiveRows -= rowFrom[i] == 0;
-      counters[ci * K + to].positiveRows += rowTo[i] == 1;
-      counters[from * K + ci].positiveCols -= colFrom[i] == 0;
-      counters[to * K + ci].positiveCols += colTo[i] == 1;
-    }
-  }
-  for (uint32_t x = run[1]; x < run[2]; ++x) {  // a tie to u only
-    const size_t i = list[x];
-    --rowFrom[i];
-    ++rowTo[i];
-    if constexpr (TrackPositive) {
-      const size_t ci = cluster[i];
-      counters[ci * K + from].positiveRows -= rowFrom[i] == 0;
-      counters[ci * K + to].positiveRows += rowTo[i] == 1;
-    }
-  }
-  for (uint32_t x = run[2]; x < run[3]; ++x) {  // a tie from u only
-    const size_t i = list[x];
-    --colFrom[i];
-    ++colTo[i];
-    if constexpr (TrackPositive) {
-      const size_t ci = cluster[i];
-      counters[from * K + ci].positiveCols -= colFrom[i] == 0;
-      counters[to * K + ci].positiveCols += colTo[i] == 1;
-    }
-  }
-  if (loop) {
-    --rowFrom[u];
-    ++rowTo[u];
-    --colFrom[u];
-    ++colTo[u];
-  }
-  loops_[from] -= loop;
-  loops_[to] += loop;
-  --size_[from];
-  ++size_[to];
-  cluster_[u] = static_cast<uint8_t>(to);
-  if constexpr (TrackPositive) {
-    for (int c = 1; c <= k; ++c) {
-      counters[Block(to, c)].positiveRows += rowTotal_[At(u, c)] > 0;
-      counters[Block(c, to)].positiveCols += colTotal_[At(u, c)] > 0;
-    }
-  }
+  const TieTotals<int32_t, Counters> totals{rowTotal_.data(), colTotal_.data(), mutual_.data(),
+                                            stride_,          block_.data(),    k_,
+                                            cluster_.data(),  size_.data(),     loops_.data()};
+  MoveUnit<TrackPositive>(totals, u, from, to, loop, [&] {
+    MoveNeighbours<TrackPositive>(totals, u, from, to, loop, t.units.data(),
+                                  t.start.data() + static_cast<size_t>(u) * 3);
+  });
   if (!members_.empty()) {
     std::vector<int32_t>& left = members_[from];
     const int32_t last = left.back();
@@ -473,7 +310,9 @@ double LargeCriterion::DirectError() {
     for (int c = r; c <= k_; ++c) {
       const BlockStats rs = StatsOf(r, c, blocks, loops, rowTotal, colTotal);
       const BlockStats sr = r == c ? rs : StatsOf(c, r, blocks, loops, rowTotal, colTotal);
-      pairs[Block(r, c)] = EvaluatePair(model_, r, c, rs, sr, sentinels_).error;
+      PairResult p;
+      plans_.Pair(r, c, rs, sr, p);
+      pairs[Block(r, c)] = p.error;
     }
   }
   return AddErrors(Sum(pairs.data()), Penalty());
@@ -491,7 +330,8 @@ LargeEvaluation LargeCriterion::Evaluate() {
     for (int c = r; c <= k; ++c) {
       const BlockStats rs = StatsOf(r, c, block_, loops_, rowTotal_, colTotal_);
       const BlockStats sr = r == c ? rs : StatsOf(c, r, block_, loops_, rowTotal_, colTotal_);
-      const PairResult p = EvaluatePair(model_, r, c, rs, sr, sentinels_);
+      PairResult p;
+      plans_.Pair(r, c, rs, sr, p);
       e.types[at(r, c)] = p.type1;
       e.counts[at(r, c)] = p.count1;
       if (r != c) {
@@ -501,13 +341,13 @@ LargeEvaluation LargeCriterion::Evaluate() {
       sum = AddErrors(sum, p.error);
     }
   }
-  if (model_.AveragingRule == 1) {
-    const TieLists& t = p_.ties;
+  if (p_.settings.averages) {
+    const problem::Tables& t = p_.tables;
     std::vector<ValueStats> v(static_cast<size_t>(K_) * K_);
     for (int i = 1; i <= n_; ++i) {
-      for (uint32_t x = t.valueStart[i]; x < t.valueStart[i + 1]; ++x) {
-        const int j = t.valueColumn[x];
-        const int32_t value = t.value[x];
+      for (int j = 1; j <= n_; ++j) {
+        const int32_t value = t.Whole(i, j);
+        if (value == 0) continue;
         ValueStats& b = v[Block(cluster_[i], cluster_[j])];
         b.V += value;
         b.P += value > 0;
@@ -521,7 +361,8 @@ LargeEvaluation LargeCriterion::Evaluate() {
         b.nr = size_[r];
         b.ns = size_[c];
         if (r != c) b.loop = false;
-        e.values[at(r, c)] = BlockValueOf(model_, r, c, e.types[at(r, c)], b);
+        e.values[at(r, c)] = BlockValueOf(p_.settings.diaDensity, p_.settings.outDensity, r, c,
+                                          e.types[at(r, c)], b);
       }
     }
   }
@@ -530,10 +371,10 @@ LargeEvaluation LargeCriterion::Evaluate() {
   return e;
 }
 
-DescentResult Descend(const LargeProblem& problem, int clusters,
+DescentResult Descend(const problem::Problem& problem, int clusters,
                       const std::vector<uint8_t>& start) {
   LargeCriterion eval(problem, clusters);
-  const int n = problem.ties.n;
+  const int n = problem.tables.Units();
   const int k = clusters;
   DescentResult result;
   double error = eval.Reset(start);
@@ -601,9 +442,9 @@ std::vector<uint8_t> RandomStart(int n, int k, int32_t repetition, RandomGenerat
   return c;
 }
 
-SeriesResult RunSeries(const LargeProblem& problem, const SeriesOptions& o,
+SeriesResult RunSeries(const problem::Problem& problem, const SeriesOptions& o,
                        RandomGenerator& random) {
-  const int n = problem.ties.n;
+  const int n = problem.tables.Units();
   const bool randomStarts = o.starts.empty();
   int k = o.clusters;
   if (!randomStarts) {

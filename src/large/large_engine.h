@@ -1,7 +1,8 @@
 // The search of one problem of any size up to LargeUnitLimit units: the same criterion, moves,
-// exchanges, starting clusterings and best ten as the search of the analysis state, with the
-// network held as neighbour lists and the clusterings as vectors sized at run time. A problem
-// that the analysis state can hold gives, for the same seed, the same best ten through either.
+// exchanges, starting clusterings and best ten as the search of the analysis state, on the
+// problem sized at run time (its network read through the tie lists) and clusterings as vectors. A
+// problem that the analysis state can hold gives, for the same seed, the same best ten through
+// either.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 
 #include "criterion/block_statistics.h"
 #include "criterion/pair_plans.h"
+#include "problem/problem.h"
 #include "state/decl.h"
 
 namespace karvelt::large {
@@ -21,42 +23,6 @@ constexpr int LargeUnitLimit = 5000;
 
 // The message for a network above the limit.
 std::string TooManyUnitsMessage(int units);
-
-struct LargeConstraint {
-  int kind = 0;
-  int32_t weight = 0;
-  int first = 0, second = 0;
-};
-
-// The ties of a network as lists, and its nonzero values by rows.
-struct TieLists {
-  int n = 0;
-  // The other units tied to unit u, in three runs: both ways, to u only, from u only; run x of
-  // unit u is units[start[3u + x] .. start[3u + x + 1]).
-  std::vector<uint32_t> start;
-  std::vector<int32_t> units;
-  std::vector<uint8_t> loop;  // [u]
-  // The nonzero values, row by row: row i is (valueColumn, value)[valueStart[i] ..
-  // valueStart[i + 1]).
-  std::vector<uint32_t> valueStart;
-  std::vector<int32_t> valueColumn;
-  std::vector<int32_t> value;
-
-  // From n x n values row by row (0-based); a value of at least `threshold` is a tie.
-  static TieLists FromValues(int n, const int32_t* values, int32_t threshold);
-  // From the values as read: ties by the reader's rule (IsTie), the values kept whole
-  // (WholeValue), as a Load keeps them.
-  static TieLists FromRealValues(int n, const double* values, int32_t threshold);
-  int64_t Ties() const;
-};
-
-// What a search is run on: the network's ties, and a state holding the model and the criterion
-// parameters (its unit arrays unused) as a Load leaves them.
-struct LargeProblem {
-  TieLists ties;
-  AnalysisState model;
-  std::vector<LargeConstraint> constraints;
-};
 
 // The evaluation of a clustering: what the matrices of the state would hold.
 struct LargeEvaluation {
@@ -71,7 +37,7 @@ struct LargeEvaluation {
 // trial changes one or two units, evaluates, and is then kept or undone.
 class LargeCriterion {
  public:
-  LargeCriterion(const LargeProblem& problem, int clusters);
+  LargeCriterion(const problem::Problem& problem, int clusters);
 
   // Takes a clustering ([1..n], clusters 1..k) and evaluates it from scratch.
   double Reset(const std::vector<uint8_t>& clustering);
@@ -112,8 +78,7 @@ class LargeCriterion {
   size_t At(int u, int c) const { return static_cast<size_t>(c) * stride_ + u; }
   size_t Block(int r, int c) const { return static_cast<size_t>(r) * K_ + c; }
 
-  const LargeProblem& p_;
-  AnalysisState model_;  // EvaluatePair's scratch fields are written: one per criterion
+  const problem::Problem& p_;
   PairPlans plans_;      // the trials' choice of types, along the allowed ones only
   int n_, k_, K_;
   size_t stride_;
@@ -141,7 +106,8 @@ struct DescentResult {
   double error = 0.0;
   int64_t trials = 0, sweeps = 0;
 };
-DescentResult Descend(const LargeProblem& problem, int clusters, const std::vector<uint8_t>& start);
+DescentResult Descend(const problem::Problem& problem, int clusters,
+                      const std::vector<uint8_t>& start);
 
 // The starting clustering of repetition `repetition` of a random series, drawn as the search of
 // the state draws it.
@@ -174,7 +140,7 @@ struct SeriesResult {
 // Repetitions in order, searched on up to `threads` threads (capped as WorkerCount caps them, and
 // fewer where the system gives fewer) and filed in repetition order into the best ten; the
 // generator gives the same draws as on one thread.
-SeriesResult RunSeries(const LargeProblem& problem, const SeriesOptions& options,
+SeriesResult RunSeries(const problem::Problem& problem, const SeriesOptions& options,
                        RandomGenerator& random);
 
 }  // namespace karvelt::large

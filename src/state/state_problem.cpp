@@ -29,6 +29,8 @@ problem::Tables TablesOf(const AnalysisState& s) {
   return problem::Tables(n, std::move(values), s.TieThreshold);
 }
 
+}  // namespace
+
 problem::BlockModel ModelOf(const AnalysisState& s) {
   problem::BlockModel model(s.ModelClusterCount);
   for (int r = 1; r <= s.ModelClusterCount; ++r) {
@@ -38,6 +40,8 @@ problem::BlockModel ModelOf(const AnalysisState& s) {
   }
   return model;
 }
+
+namespace {
 
 // The operands are bytes here: the state holds no unit above 255.
 std::vector<problem::Constraint> ConstraintsOf(const AnalysisState& s) {
@@ -49,6 +53,8 @@ std::vector<problem::Constraint> ConstraintsOf(const AnalysisState& s) {
   }
   return constraints;
 }
+
+}  // namespace
 
 problem::CriterionSettings SettingsOf(const AnalysisState& s) {
   if (s.LastTypeIndex != problem::TypeCount - 1) {
@@ -86,8 +92,6 @@ problem::CriterionSettings SettingsOf(const AnalysisState& s) {
                       : problem::Homogeneity::SumsOfSquares;
   return c;
 }
-
-}  // namespace
 
 problem::Problem ProblemOf(const AnalysisState& s) {
   return {TablesOf(s), ModelOf(s), ConstraintsOf(s), SettingsOf(s)};

@@ -14,6 +14,9 @@ struct AnalysisState;
 // leaves: no model, matrices too small, an approach that is none of the three, a type table
 // other than the thirteen types.
 problem::Problem ProblemOf(const AnalysisState& s);
+// Its parts that hold no unit: for a network the state does not hold (beyond its units).
+problem::BlockModel ModelOf(const AnalysisState& s);
+problem::CriterionSettings SettingsOf(const AnalysisState& s);
 // The state's clustering (Clustering of ClusterCount clusters); throws std::invalid_argument
 // where it leaves a unit without a cluster 1..ClusterCount.
 problem::Clustering ClusteringOf(const AnalysisState& s);

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "criterion_fixture.h"
+#include "state/state_problem.h"
 
 namespace karvelt {
 namespace {
@@ -96,6 +98,70 @@ TEST_F(DensityPlans, ANewBuildForgetsTheThresholdsOfTheLastDensities) {
   RunCounts("second densities", 0.1);
   Build(0.5, 0.5);
   RunCounts("first densities again", 0.5);
+}
+
+// Plans built from a problem's model and settings (through the bridge from the state) choose as
+// EvaluatePair does on the state, to the bit, under both error types, minimal sizes, weights
+// that are and are not whole, and the errors that stand for no type up to 250 units and beyond
+// (infinity). Statistics are drawn at random within what a block of their cells can hold.
+TEST(PlansOfAProblem, ChooseAsEvaluatePairOnTheState) {
+  test::CriterionProblem p{{"011", "101", "110"}, {1, 2, 3}};
+  AnalysisState& s = p.s;
+  constexpr int k = 3;
+  s.ModelClusterCount = k;
+  std::mt19937_64 g(35);
+  auto below = [&g](int32_t bound) {
+    return static_cast<int32_t>(g() % static_cast<uint64_t>(bound + 1));
+  };
+  const TypeSentinels sentinelSets[] = {{}, SentinelsFor(MaxUnits + 1)};
+  for (int round = 0; round < 24; ++round) {
+    for (int r = 1; r <= k; ++r) {
+      for (int c = 1; c <= k; ++c) {
+        s.AllowedTypes[r][c] = static_cast<uint16_t>(g() & ((1u << (TypeSymmetric + 1)) - 1));
+        s.BlockPenalty[r][c] = 1 + below(4);
+      }
+    }
+    for (int t = 0; t <= TypeSymmetric; ++t) s.TypeWeight[t] = round % 3 ? 1 + below(3) : 0.7 * t;
+    s.ErrorType = 1 + round % 2;
+    s.MinimalSize = 1 + round % 3;
+    s.DiaDensity = 0.25 + 0.05 * below(10);
+    s.OutDensity = 0.25 + 0.05 * below(10);
+    const problem::BlockModel model = ModelOf(s);
+    const problem::CriterionSettings settings = SettingsOf(s);
+    for (const TypeSentinels& sentinels : sentinelSets) {
+      PairPlans plans;
+      plans.Build(model, settings, k, sentinels);
+      for (int trial = 0; trial < 40; ++trial) {
+        const int r = 1 + below(k - 1), c = r + below(k - r);
+        auto stats = [&](int32_t nr, int32_t ns, bool diagonal) {
+          BlockStats st;
+          st.nr = nr;
+          st.ns = ns;
+          st.c = nr * ns;
+          st.T = below(st.c);
+          st.pr = below(nr);
+          st.pc = below(ns);
+          st.mr = below(ns);
+          st.mc = below(nr);
+          st.D = diagonal ? below(nr) : 0;
+          st.A = below(st.c);
+          return st;
+        };
+        const int32_t nr = 1 + below(40), ns = r == c ? nr : 1 + below(40);
+        const BlockStats rs = stats(nr, ns, r == c), sr = stats(ns, nr, false);
+        PairResult fast;
+        plans.Pair(r, c, rs, sr, fast);
+        const PairResult direct = EvaluatePair(s, r, c, rs, sr, sentinels);
+        SCOPED_TRACE(::testing::Message() << "round " << round << ", block (" << r << ", " << c
+                                          << "), sentinel " << sentinels.noType);
+        ASSERT_EQ(fast.error, direct.error);
+        ASSERT_EQ(fast.type1, direct.type1);
+        ASSERT_EQ(fast.count1, direct.count1);
+        ASSERT_EQ(fast.type2, direct.type2);
+        ASSERT_EQ(fast.count2, direct.count2);
+      }
+    }
+  }
 }
 
 }  // namespace

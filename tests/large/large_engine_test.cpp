@@ -9,8 +9,10 @@
 #include "criterion/block_error.h"
 #include "criterion/criterion.h"
 #include "criterion/model_defaults.h"
+#include "problem/problem.h"
 #include "search/search_engine.h"
 #include "state/decl.h"
+#include "state/state_problem.h"
 
 namespace karvelt::large {
 namespace {
@@ -59,11 +61,27 @@ void SetModel(AnalysisState& m, int k, Kind kind) {
   m.ModelClusterCount = k;
 }
 
-LargeProblem MakeProblem(int n, int k, Kind kind, double degree, uint64_t seed, int errorType = 1,
-                         int minimal = 1) {
-  const std::vector<int32_t> v = RandomValues(n, degree, seed);
-  LargeProblem p;
-  p.ties = TieLists::FromValues(n, v.data(), 1);
+// A network's values, a model and settings in a state as a Load leaves them, and constraints
+// with whole operands: the problem the engine reads.
+struct Inputs {
+  int n = 0;
+  std::vector<int32_t> values;  // n x n, row by row
+  AnalysisState model;
+  std::vector<problem::Constraint> constraints;
+
+  problem::Problem Problem() const {
+    std::vector<double> cells(1, 0.0);
+    cells.insert(cells.end(), values.begin(), values.end());
+    return {problem::Tables(n, std::move(cells), 1), ModelOf(model), constraints,
+            SettingsOf(model)};
+  }
+};
+
+Inputs MakeProblem(int n, int k, Kind kind, double degree, uint64_t seed, int errorType = 1,
+                   int minimal = 1) {
+  Inputs p;
+  p.n = n;
+  p.values = RandomValues(n, degree, seed);
   SetModel(p.model, k, kind);
   p.model.ErrorType = errorType;
   p.model.MinimalSize = minimal;
@@ -89,10 +107,11 @@ class IncrementalAgainstDirect : public ::testing::TestWithParam<SequenceCase> {
 
 TEST_P(IncrementalAgainstDirect, RandomMovesAndExchanges) {
   const SequenceCase c = GetParam();
-  LargeProblem p = MakeProblem(c.n, c.k, c.kind, 12, 77 + c.n, c.errorType, c.minimal);
+  Inputs p = MakeProblem(c.n, c.k, c.kind, 12, 77 + c.n, c.errorType, c.minimal);
   p.constraints = {{1, 5, 255, 1},     {3, 2, 256, c.n},           {4, 3, 1, 257},
                    {5, 4, c.n / 3, 2}, {6, 1, c.n / (2 * c.k), 1}, {2, 7, c.n, c.k}};
-  LargeCriterion eval(p, c.k);
+  const problem::Problem q = p.Problem();
+  LargeCriterion eval(q, c.k);
   const double start = eval.Reset(Start(c.n, c.k, c.n));
   ASSERT_EQ(start, eval.DirectError());
   std::mt19937_64 g(c.n * 31 + c.k);
@@ -138,8 +157,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, IncrementalAgainstDirect,
                                            SequenceCase{3000, 2, Kind::Everything, 1, 1, 40}));
 
 // The same network and model through the analysis state and its criterion.
-void FillState(AnalysisState& s, const LargeProblem& p, const std::vector<int32_t>& values) {
-  const int n = p.ties.n;
+void FillState(AnalysisState& s, const Inputs& p, const std::vector<int32_t>& values) {
+  const int n = p.n;
   ResetModelParameters(s);
   s.UnitCount = n;
   s.CellCount = n * n + 1;
@@ -180,12 +199,14 @@ class SameAsStateSearch : public ::testing::TestWithParam<SmallCase> {};
 TEST_P(SameAsStateSearch, DescentAndEvaluation) {
   const SmallCase c = GetParam();
   const std::vector<int32_t> values = RandomValues(c.n, 6, 5 + c.n);
-  LargeProblem p;
-  p.ties = TieLists::FromValues(c.n, values.data(), 1);
+  Inputs p;
+  p.n = c.n;
+  p.values = values;
   SetModel(p.model, c.k, c.kind);
   p.model.ErrorType = c.errorType;
   p.model.AveragingRule = 1;
   p.constraints = {{1, 3, 2, 1}, {4, 2, 1, c.n}, {5, 1, c.n / c.k + 1, 1}};
+  const problem::Problem q = p.Problem();
   AnalysisState s;
   FillState(s, p, values);
   s.ClusterCount = s.CurrentClusterCount = c.k;
@@ -200,11 +221,11 @@ TEST_P(SameAsStateSearch, DescentAndEvaluation) {
     s.CurrentClustering = s.Clustering;
     s.CurrentClusterSize = s.ClusterSize;
     const double direct = Criterion(s).TotalError();
-    LargeCriterion eval(p, c.k);
+    LargeCriterion eval(q, c.k);
     ASSERT_EQ(eval.Reset(start), direct);
 
     DescendClustering(s);
-    const DescentResult d = Descend(p, c.k, start);
+    const DescentResult d = Descend(q, c.k, start);
     EXPECT_EQ(d.error, s.Error);
     for (int u = 1; u <= c.n; ++u) ASSERT_EQ(d.clustering[u], s.CurrentClustering[u]) << u;
 
@@ -244,7 +265,7 @@ std::vector<uint8_t> OneAlone(int n) {
 }
 
 // The criterion of the blocks' own errors: count times weight times penalty, nothing cut.
-double WholeErrors(const LargeProblem& p, const LargeEvaluation& e) {
+double WholeErrors(const Inputs& p, const LargeEvaluation& e) {
   double sum = 0.0;
   for (int r = 1; r <= e.clusters; ++r) {
     for (int c = 1; c <= e.clusters; ++c) {
@@ -269,8 +290,9 @@ class ErrorsThatStandForNoType : public ::testing::TestWithParam<SentinelCase> {
 TEST_P(ErrorsThatStandForNoType, UpTo250UnitsAndBeyond) {
   const SentinelCase c = GetParam();
   const std::vector<int32_t> values = RandomValues(c.n, c.n / 2.0, 3);
-  LargeProblem p;
-  p.ties = TieLists::FromValues(c.n, values.data(), 1);
+  Inputs p;
+  p.n = c.n;
+  p.values = values;
   ResetModelParameters(p.model);
   p.model.ModelClusterCount = 2;
   for (int r = 1; r <= 2; ++r) {
@@ -282,7 +304,8 @@ TEST_P(ErrorsThatStandForNoType, UpTo250UnitsAndBeyond) {
   }
   p.model.TypeWeight[TypeNull] = p.model.TypeWeight[TypeComplete] = 1000;
   p.model.MinimalSize = c.typeless ? 2 : 1;
-  LargeCriterion eval(p, 2);
+  const problem::Problem q = p.Problem();
+  LargeCriterion eval(q, 2);
   const double error = eval.Reset(OneAlone(c.n));
   EXPECT_EQ(error, eval.DirectError());
   const LargeEvaluation e = eval.Evaluate();
@@ -331,42 +354,25 @@ TEST(ErrorsThatStandForNoType, AHugeBadlyFittingBlockCountsWhole) {
         values[static_cast<size_t>(i) * n + j] = 1;
     }
   }
-  LargeProblem p;
-  p.ties = TieLists::FromValues(n, values.data(), 1);
+  Inputs p;
+  p.n = n;
+  p.values = values;
   SetModel(p.model, 2, Kind::Structural);
   for (auto& row : p.model.BlockPenalty) row.fill(1);
-  LargeCriterion eval(p, 2);
+  const problem::Problem q = p.Problem();
+  LargeCriterion eval(q, 2);
   const double collapsed = eval.Reset(OneAlone(n));
   const LargeEvaluation e = eval.Evaluate();
   ASSERT_GT(e.counts[3], NoTypeError);
   EXPECT_EQ(collapsed, WholeErrors(p, e));
   EXPECT_EQ(collapsed, eval.DirectError());
 
-  const DescentResult d = Descend(p, 2, OneAlone(n));
+  const DescentResult d = Descend(q, 2, OneAlone(n));
   EXPECT_LT(d.error, collapsed);
   eval.Reset(d.clustering);
   EXPECT_EQ(d.error, WholeErrors(p, eval.Evaluate()));
   EXPECT_GT(eval.Size(1), 1);
   EXPECT_GT(eval.Size(2), 1);
-}
-
-TEST(TieLists, RunsAndCountsOfASmallNetwork) {
-  // 1 -> 2, 2 -> 1 (mutual), 1 -> 3, loop at 3, value 5 from 3 to 2 (tie), -1 from 2 to 3.
-  const std::vector<int32_t> v = {0, 1, 1, 1, 0, -1, 0, 5, 1};
-  const TieLists t = TieLists::FromValues(3, v.data(), 1);
-  auto run = [&](int u, int x) {
-    return std::vector<int32_t>(t.units.begin() + t.start[u * 3 + x],
-                                t.units.begin() + t.start[u * 3 + x + 1]);
-  };
-  EXPECT_EQ(run(1, 0), (std::vector<int32_t>{2}));
-  EXPECT_EQ(run(1, 2), (std::vector<int32_t>{3}));
-  EXPECT_EQ(run(2, 0), (std::vector<int32_t>{1}));
-  EXPECT_EQ(run(2, 1), (std::vector<int32_t>{3}));
-  EXPECT_EQ(run(3, 1), (std::vector<int32_t>{1}));
-  EXPECT_EQ(run(3, 2), (std::vector<int32_t>{2}));
-  EXPECT_EQ(t.loop[3], 1);
-  EXPECT_EQ(t.Ties(), 5);
-  EXPECT_EQ(t.value.size(), 6u);  // the -1 is a value, not a tie
 }
 
 }  // namespace
