@@ -25,10 +25,12 @@ __all__ = [
     "Network",
     "Problem",
     "Result",
+    "Scan",
     "__version__",
     "compare",
     "evaluate",
     "optimize",
+    "scan",
 ]
 
 _Path = str | os.PathLike[str]
@@ -277,3 +279,17 @@ def optimize(
     homogeneity: _Homogeneity | None = None,
 ) -> list[Result]: ...
 def compare(a: Sequence[int] | npt.ArrayLike, b: Sequence[int] | npt.ArrayLike) -> dict[str, float]: ...
+
+class Scan(object):
+    @property
+    def rows(self) -> list[dict[str, Any]]: ...
+    @property
+    def results(self) -> list[Result]: ...
+    def to_pandas(self) -> pandas.DataFrame: ...
+
+def scan(
+    network: _NetworkLike,
+    model: _ModelLike,
+    clusters: Iterable[int] = ...,
+    **settings: Any,
+) -> Scan: ...

@@ -604,6 +604,7 @@ RunOutcome RunPipeline(const RunOptions& options, const std::vector<std::string>
   }
   RunOutcome outcome = RunSearch(options, commandLine, messages, progress);
   if (!known.empty()) AddComparisons(outcome.results, known, options.compare);
+  AddKSummary(outcome.results);
   return outcome;
 }
 
@@ -672,6 +673,20 @@ std::string ResultsSummary(const json& results) {
     const json& e = results.at("evaluation");
     out << "evaluation of " << e.at("partition").get<std::string>() << ": clusters "
         << e.at("clusters").get<int>() << ", error " << error(e.at("error")) << "\n";
+  }
+  if (results.contains("k_summary")) {
+    out << "\n" << PadRight("k", 3) << PadLeft("best error", 13) << PadLeft("found", 10)
+        << PadLeft("ARI to next k", 15) << "\n";
+    for (const json& row : results.at("k_summary")) {
+      const int64_t found = row.at("found").get<int64_t>();
+      const json& ari = row.at("ari_to_next");
+      // A series without a result has no best error; an infinite one is found like any other.
+      const bool none = row.at("best_error").is_null() && found == 0;
+      out << PadRight(std::to_string(row.at("clusters").get<int>()), 3)
+          << PadLeft(none ? "-" : error(row.at("best_error")), 13)
+          << PadLeft(std::to_string(found), 10)
+          << PadLeft(ari.is_null() ? "-" : RealW(ari.get<double>(), 0, 3), 15) << "\n";
+    }
   }
   return out.str();
 }

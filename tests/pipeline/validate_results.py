@@ -153,6 +153,26 @@ with tempfile.TemporaryDirectory() as work:
             if (name == "compared.json") != ("compare" in s):
                 print(f"{name}: clusters {s['clusters']}: compare {s.get('compare')}")
                 failures += 1
+        # A run of several k sums up each series, each best compared with the next k's best.
+        series = sorted(doc["series"], key=lambda s: s["clusters"])
+        summary = doc.get("k_summary")
+        if len(series) > 1:
+            expected = [(s["clusters"], s["best"]["error"] if s["best"] else None,
+                         s["equivalent_optima"] if s["best"] else 0) for s in series]
+            got = [(r["clusters"], r["best_error"], r["found"]) for r in summary or []]
+            if got != expected or summary[-1]["ari_to_next"] is not None:
+                print(f"{name}: k_summary {summary}, series {expected}")
+                failures += 1
+            for row, now, after in zip(summary, series, series[1:]):
+                if not now["best"] or not after["best"]:
+                    continue
+                same = canonical(now["best"]["clustering"]) == canonical(after["best"]["clustering"])
+                if row["ari_to_next"] is None or (row["ari_to_next"] == 1) != same:
+                    print(f"{name}: clusters {row['clusters']}: ari_to_next {row['ari_to_next']}")
+                    failures += 1
+        elif summary is not None:
+            print(f"{name}: k_summary for one series")
+            failures += 1
         if name != "merged.json":
             stopped = [s.get("stopped") for s in doc["series"]]
             expected = [True] if name == "stopped.json" else [False] * len(stopped)
@@ -199,6 +219,8 @@ with tempfile.TemporaryDirectory() as work:
         "a best-ten entry without its ARI": lambda d: d["series"][0]["best_ten"][0].pop(
             "ari_to_best"),
         "an ARI above 1": lambda d: d["series"][0]["distinct"][0].update(ari_to_best=1.5),
+        "a k summary without its ARI": lambda d: d["k_summary"][0].pop("ari_to_next"),
+        "a k summary row of an unknown field": lambda d: d["k_summary"][0].update(rf=1),
         "a comparison without its VI": lambda d: d["series"][0].update(
             compare={"partition": "p.clu", "ari": 1, "rand": 1, "nmi": 1}),
     }

@@ -3,6 +3,7 @@ threads, conversions, refusals and KeyboardInterrupt."""
 
 import json
 import os
+import pathlib
 import signal
 import subprocess
 import threading
@@ -445,3 +446,25 @@ def test_exact_search_stopping_rules_start_rules_and_the_found_once_warning():
     assert once.warnings and json.loads(once.to_json())["series"][0]["warnings"] == once.warnings
     with pytest.raises(ValueError, match="mix, profiles or uniform"):
         karvelt.optimize(net, model, 3, start_rule="equal")
+
+
+def test_scan_sums_up_the_series_as_runs_k_summary(tmp_path):
+    examples = pathlib.Path(__file__).resolve().parents[2] / "examples"
+    subprocess.run([CONSOLE, "run", str(examples / "baker.net"), str(examples / "example.mdl"),
+                    "--clusters", "2-4", "--repetitions", "15", "--seed", "5", "--out", "o",
+                    "--json", "r.json"], cwd=tmp_path, check=True, capture_output=True)
+    summary = json.loads((tmp_path / "r.json").read_text())["k_summary"]
+    # Given out of order, the series are each run from the seed and summed up in the order of k.
+    s = karvelt.scan(karvelt.Network.read(str(examples / "baker.net")),
+                     karvelt.Model.read(str(examples / "example.mdl")), [4, 2, 3],
+                     repetitions=15, seed=5)
+    assert [r.clusters for r in s.results] == [4, 2, 3]
+    assert [{"clusters": r["clusters"], "best_error": r["error"], "found": r["found"],
+             "ari_to_next": r["ari_to_next"]} for r in s.rows] == summary
+    pandas = pytest.importorskip("pandas")
+    frame = s.to_pandas()
+    assert frame.index.tolist() == [2, 3, 4]
+    assert frame["ari_to_next"].tolist()[:2] == [r["ari_to_next"] for r in summary[:2]]
+    assert pandas.isna(frame["ari_to_next"].iloc[-1])
+    with pytest.raises(karvelt.InvalidInput, match="at least two"):
+        karvelt.scan(karvelt.Network.read(str(examples / "baker.net")), ["null"], [3])

@@ -121,7 +121,24 @@ optRandom <- function(M, k, blocks, rep = 50, seed = NULL, nCores = 1, start = N
   }
   if (length(ks) == 1) return(results[[1]])
   names(results) <- ks[seq_along(results)]
+  attr(results, "kSummary") <- .kSummary(results)
   results
+}
+
+# As run's k_summary: per k in increasing order its best error, how often it was found and the
+# adjusted Rand index of its best to the best of the next larger k.
+.kSummary <- function(results) {
+  k <- as.integer(names(results))
+  ordered <- results[order(k)]
+  k <- sort(k)
+  ari <- rep(NA_real_, length(k))
+  for (i in seq_along(k)) {
+    nxt <- which(k > k[i])
+    if (length(nxt)) ari[i] <- crand(ordered[[i]]$best[[1]]$clu, ordered[[nxt[1]]]$best[[1]]$clu)
+  }
+  data.frame(k = k, err = vapply(ordered, `[[`, 1, "err"),
+             found = vapply(ordered, function(r) as.numeric(r$equivalentOptima), 1),
+             ariToNext = ari, row.names = NULL)
 }
 
 .result <- function(x, network, call, planned) {
