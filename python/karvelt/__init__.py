@@ -30,7 +30,7 @@ from ._karvelt import (
     compare,
 )
 from . import _convert, _result
-from ._search import evaluate, optimize
+from ._search import evaluate, optimize, relative_fit
 from ._scan import Scan, scan
 
 Network.from_networkx = staticmethod(_convert.from_networkx)
@@ -63,5 +63,6 @@ __all__ = [
     "compare",
     "evaluate",
     "optimize",
+    "relative_fit",
     "scan",
 ]

@@ -30,6 +30,7 @@ __all__ = [
     "compare",
     "evaluate",
     "optimize",
+    "relative_fit",
     "scan",
 ]
 
@@ -186,6 +187,20 @@ class Problem:
     def evaluate(
         self, partition: Sequence[int] | npt.ArrayLike, clusters: int | None = None
     ) -> Evaluation: ...
+    def relative_fit(
+        self,
+        error: float,
+        clusters: int,
+        repetitions: int,
+        seed: int | None,
+        threads: int | None,
+        randomisations: int,
+        exact: bool = False,
+        exact_limit: float = 3e8,
+        until_found: int | None = None,
+        time_limit: float | None = None,
+        start_rule: _StartRule = "mix",
+    ) -> dict[str, Any]: ...
     def optimize(
         self,
         clusters: int | Iterable[int],
@@ -293,3 +308,30 @@ def scan(
     clusters: Iterable[int] = ...,
     **settings: Any,
 ) -> Scan: ...
+
+def relative_fit(
+    network: _NetworkLike,
+    model: _ModelLike,
+    clusters: int = 2,
+    randomisations: int = 10,
+    *,
+    repetitions: int = 50,
+    seed: int | None = None,
+    threads: int | None = None,
+    exact: bool = False,
+    exact_limit: float = 3e8,
+    until_found: int | None = None,
+    time_limit: float | None = None,
+    start_rule: _StartRule = "mix",
+    error_type: _ErrorType = "constant",
+    values: _Values = "without",
+    minimal_size: int = 1,
+    weights: Mapping[_Type, float] | None = None,
+    priorities: Mapping[_Type, int] | None = None,
+    dia_density: float | None = None,
+    out_density: float | None = None,
+    tie_threshold: int = 1,
+    approach: _Approach = "binary",
+    m: float | None = None,
+    homogeneity: _Homogeneity | None = None,
+) -> dict[str, Any]: ...

@@ -221,6 +221,7 @@ void AddKSummary(json& results) {
                 {"best_error", best ? best->at("error") : json(nullptr)},
                 {"found", best ? s.at("equivalent_optima") : json(0)},
                 {"ari_to_next", nullptr}};
+    if (s.contains("relative_fit")) row["relative_fit"] = s.at("relative_fit").at("rf");
     // The next larger k: a k given twice compares with neither of its own.
     size_t next = i + 1;
     while (next < byK.size() && byK[next]->at("clusters") == s.at("clusters")) ++next;

@@ -92,6 +92,12 @@ with tempfile.TemporaryDirectory() as work:
                     "res1/baker-example-3.clu", "--json", "compared.json"], cwd=work, check=True,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     docs.append(os.path.join(work, "compared.json"))
+    # The relative fit of each series.
+    subprocess.run([console, "run", "baker.net", "example.mdl", "--clusters", "2-3",
+                    "--repetitions", "6", "--seed", "9", "--out", "res9", "--rf", "7",
+                    "--json", "rf.json"], cwd=work, check=True, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
+    docs.append(os.path.join(work, "rf.json"))
     subprocess.run([console, "merge", docs[0], docs[1], "--json", "merged.json"], cwd=work,
                    check=True, stdout=subprocess.DEVNULL)
     docs.append(os.path.join(work, "merged.json"))
@@ -150,6 +156,12 @@ with tempfile.TemporaryDirectory() as work:
             if len(s.get("optima_ari", [])) != len(s.get("optima", [])):
                 print(f"{name}: clusters {s['clusters']}: optima_ari not one for each optimum")
                 failures += 1
+            fit = s.get("relative_fit")
+            if (name == "rf.json") != (fit is not None) or fit and (
+                    len(fit["random_errors"]) != 7 or
+                    abs(fit["rf"] - (1 - s["best"]["error"] / fit["mean_error"])) > 1e-12):
+                print(f"{name}: clusters {s['clusters']}: relative_fit {fit}")
+                failures += 1
             if (name == "compared.json") != ("compare" in s):
                 print(f"{name}: clusters {s['clusters']}: compare {s.get('compare')}")
                 failures += 1
@@ -169,6 +181,10 @@ with tempfile.TemporaryDirectory() as work:
                 same = canonical(now["best"]["clustering"]) == canonical(after["best"]["clustering"])
                 if row["ari_to_next"] is None or (row["ari_to_next"] == 1) != same:
                     print(f"{name}: clusters {row['clusters']}: ari_to_next {row['ari_to_next']}")
+                    failures += 1
+            for row, s in zip(summary or [], series):
+                if row.get("relative_fit", "none") != s.get("relative_fit", {}).get("rf", "none"):
+                    print(f"{name}: clusters {row['clusters']}: relative_fit {row}")
                     failures += 1
         elif summary is not None:
             print(f"{name}: k_summary for one series")
@@ -219,6 +235,12 @@ with tempfile.TemporaryDirectory() as work:
         "a best-ten entry without its ARI": lambda d: d["series"][0]["best_ten"][0].pop(
             "ari_to_best"),
         "an ARI above 1": lambda d: d["series"][0]["distinct"][0].update(ari_to_best=1.5),
+        "a relative fit without its spread": lambda d: d["series"][0].update(
+            relative_fit={"rf": 0.5, "randomisations": 2, "mean_error": 1, "min": 1, "max": 1,
+                          "random_errors": [1, 1]}),
+        "a relative fit above 1": lambda d: d["series"][0].update(
+            relative_fit={"rf": 1.5, "randomisations": 1, "mean_error": 1, "sd": 0, "min": 1,
+                          "max": 1, "random_errors": [1]}),
         "a k summary without its ARI": lambda d: d["k_summary"][0].pop("ari_to_next"),
         "a k summary row of an unknown field": lambda d: d["k_summary"][0].update(rf=1),
         "a comparison without its VI": lambda d: d["series"][0].update(

@@ -468,3 +468,25 @@ def test_scan_sums_up_the_series_as_runs_k_summary(tmp_path):
     assert pandas.isna(frame["ari_to_next"].iloc[-1])
     with pytest.raises(karvelt.InvalidInput, match="at least two"):
         karvelt.scan(karvelt.Network.read(str(examples / "baker.net")), ["null"], [3])
+
+
+def test_relative_fit_is_runs_on_any_number_of_threads(tmp_path):
+    examples = pathlib.Path(__file__).resolve().parents[2] / "examples"
+    subprocess.run([CONSOLE, "run", str(examples / "baker.net"), str(examples / "example.mdl"),
+                    "--clusters", "3", "--repetitions", "10", "--seed", "7", "--rf", "12",
+                    "--out", "o", "--json", "r.json"], cwd=tmp_path, check=True,
+                   capture_output=True)
+    series = json.loads((tmp_path / "r.json").read_text())["series"][0]
+    net = karvelt.Network.read(str(examples / "baker.net"))
+    model = karvelt.Model.read(str(examples / "example.mdl"))
+    fits = [karvelt.relative_fit(net, model, 3, 12, repetitions=10, seed=7, threads=t)
+            for t in (1, 5)]
+    for fit in fits:
+        assert fit["error"] == series["best"]["error"]
+        assert fit["random_errors"] == series["relative_fit"]["random_errors"]
+        assert {k: fit[k] for k in ("rf", "randomisations", "mean_error", "sd", "min", "max")} == {
+            k: v for k, v in series["relative_fit"].items() if k != "random_errors"}
+    # The randomised networks fit worse than the network's structure.
+    assert 0 < fits[0]["rf"] < 1 and fits[0]["min"] > fits[0]["error"]
+    with pytest.raises(karvelt.InvalidInput, match="did you mean randomisations"):
+        karvelt.relative_fit(net, model, 3, randomizations=5)
