@@ -306,6 +306,8 @@ def scan(
     network: _NetworkLike,
     model: _ModelLike,
     clusters: Iterable[int] = ...,
+    *,
+    rf: int | None = None,
     **settings: Any,
 ) -> Scan: ...
 

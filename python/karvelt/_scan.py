@@ -1,7 +1,7 @@
 """scan(): the search at several numbers of clusters, summed up as run --clusters sums it up."""
 
 from ._karvelt import compare
-from ._search import _NETWORK_HELP, optimize
+from ._search import _NETWORK_HELP, optimize, relative_fit
 
 
 class Scan:
@@ -16,7 +16,7 @@ class Scan:
         [2, 3]
     """
 
-    def _fill(self, results):
+    def _fill(self, results, fits=None):
         self._results = list(results)
         ordered = sorted(self._results, key=lambda r: r.clusters)
         self._rows = []
@@ -28,12 +28,15 @@ class Scan:
                 "found": r.equivalent_optima,
                 "ari_to_next": compare(r.partition, later[0].partition)["ari"] if later else None,
             })
+            if fits is not None:
+                self._rows[-1]["relative_fit"] = fits[r.clusters]
 
     @property
     def rows(self):
         """One dict per series in the order of k, as run's k_summary: "clusters", "error" (the
         best error), "found" (how often the best was found) and "ari_to_next" (the adjusted Rand
-        index of the best partition to the next larger k's best; None for the largest k).
+        index of the best partition to the next larger k's best; None for the largest k), and
+        with scan's rf "relative_fit", the RF of the best.
 
         Example:
             >>> baker = karvelt.Network.read("examples/baker.net")
@@ -59,7 +62,8 @@ class Scan:
 
     def to_pandas(self):
         """The rows as a pandas DataFrame indexed by the number of clusters ("clusters"), with
-        the columns "error", "found" and "ari_to_next" (NaN for the largest k).
+        the columns "error", "found" and "ari_to_next" (NaN for the largest k), and with scan's
+        rf "relative_fit".
 
         Returns a pandas.DataFrame; raises ImportError where pandas is not installed (Debian:
         python3-pandas).
@@ -75,22 +79,29 @@ class Scan:
             import pandas
         except ImportError as e:
             raise ImportError("Scan.to_pandas() needs pandas (Debian's python3-pandas).") from e
-        frame = pandas.DataFrame(self._rows, columns=["clusters", "error", "found", "ari_to_next"])
+        columns = ["clusters", "error", "found", "ari_to_next"]
+        columns += ["relative_fit"] if self._rows and "relative_fit" in self._rows[0] else []
+        frame = pandas.DataFrame(self._rows, columns=columns)
         return frame.astype({"ari_to_next": float}).set_index("clusters")
 
     def __repr__(self):
-        lines = ["%-3s%13s%10s%15s" % ("k", "best error", "found", "ARI to next k")]
+        fit = bool(self._rows) and "relative_fit" in self._rows[0]
+        lines = ["%-3s%13s%10s%15s" % ("k", "best error", "found", "ARI to next k") +
+                 ("%9s" % "RF" if fit else "")]
         for row in self._rows:
             ari = "-" if row["ari_to_next"] is None else "%.3f" % row["ari_to_next"]
-            lines.append("%-3d%13.3f%10d%15s" % (row["clusters"], row["error"], row["found"], ari))
+            lines.append("%-3d%13.3f%10d%15s" % (row["clusters"], row["error"], row["found"], ari) +
+                         ("%9.3f" % row["relative_fit"] if fit else ""))
         return "\n".join(lines)
 
 
-def scan(network, model, clusters=range(2, 9), **settings):
+def scan(network, model, clusters=range(2, 9), *, rf=None, **settings):
     """The search at every number of clusters of `clusters`, as run --clusters 2-8 runs it: one
     series of karvelt.optimize each, all from the one seed, summed up as run's k_summary.
 %s
     clusters=range(2, 9)   the numbers of clusters, at least two.
+    rf=None                N adds each best's relative fit on N randomised networks, as
+                           run --rf N and karvelt.relative_fit give it.
     settings               every keyword of karvelt.optimize (repetitions, seed, threads,
                            until_found, the criterion's settings, ...), the same for each series.
 
@@ -111,8 +122,16 @@ def scan(network, model, clusters=range(2, 9), **settings):
     if len(ks) < 2:
         from ._karvelt import InvalidInput
         raise InvalidInput("scan takes at least two numbers of clusters, not %r." % (clusters,))
+    results = optimize(network, model, ks, **settings)
+    fits = None
+    if rf is not None:
+        # Each search again from the same seed, then its randomisations.
+        shared = {k: v for k, v in settings.items() if k != "progress"}
+        shared["seed"] = results[0].seed
+        fits = {r.clusters: relative_fit(network, model, r.clusters, rf, **shared)["rf"]
+                for r in results}
     table = Scan.__new__(Scan)
-    table._fill(optimize(network, model, ks, **settings))
+    table._fill(results, fits)
     return table
 
 

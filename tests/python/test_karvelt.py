@@ -490,3 +490,17 @@ def test_relative_fit_is_runs_on_any_number_of_threads(tmp_path):
     assert 0 < fits[0]["rf"] < 1 and fits[0]["min"] > fits[0]["error"]
     with pytest.raises(karvelt.InvalidInput, match="did you mean randomisations"):
         karvelt.relative_fit(net, model, 3, randomizations=5)
+
+
+def test_scan_with_rf_has_runs_relative_fit_per_k(tmp_path):
+    examples = pathlib.Path(__file__).resolve().parents[2] / "examples"
+    subprocess.run([CONSOLE, "run", str(examples / "baker.net"), str(examples / "example.mdl"),
+                    "--clusters", "2-3", "--repetitions", "8", "--seed", "3", "--rf", "5",
+                    "--out", "o", "--json", "r.json"], cwd=tmp_path, check=True,
+                   capture_output=True)
+    summary = json.loads((tmp_path / "r.json").read_text())["k_summary"]
+    s = karvelt.scan(karvelt.Network.read(str(examples / "baker.net")),
+                     karvelt.Model.read(str(examples / "example.mdl")), [2, 3], rf=5,
+                     repetitions=8, seed=3)
+    assert [r["relative_fit"] for r in s.rows] == [r["relative_fit"] for r in summary]
+    assert repr(s).splitlines()[0].endswith("RF")
