@@ -1,3 +1,6 @@
+#include <atomic>
+#include <mutex>
+
 #include <pybind11/functional.h>
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
@@ -109,6 +112,62 @@ py::tuple Optimize(api::Problem& p, const py::object& clusters, const py::object
   py::list found;
   for (api::OptimizeResult& r : results) found.append(std::move(r));
   return py::make_tuple(found, keyboard, several);
+}
+
+// The relative fit of `error`, without the GIL; a KeyboardInterrupt (or another exception of a
+// signal handler) ends it and is raised.
+py::dict RelativeFitOf(api::Problem& p, double error, int clusters, const py::object& repetitions,
+                       const py::object& seed, const py::object& threads, int randomisations,
+                       const py::object& exact, const py::object& exactLimit,
+                       const py::object& untilFound, const py::object& timeLimit,
+                       const py::object& startRule) {
+  api::OptimizeOptions o;
+  o.clusters = clusters;
+  o.repetitions = WholeNumber(repetitions, "repetitions");
+  if (!seed.is_none()) o.seed = UnsignedNumber(seed, "seed");
+  o.threads = threads.is_none() ? 0 : WholeNumber(threads, "threads");
+  o.exact = Flag(exact, "exact");
+  o.exactLimit = RealNumber(exactLimit, "exact_limit");
+  o.untilFound = untilFound.is_none() ? 0 : WholeNumber(untilFound, "until_found");
+  o.timeLimit = timeLimit.is_none() ? 0.0 : RealNumber(timeLimit, "time_limit");
+  o.startRule = TextArgument(startRule, "start_rule");
+  std::atomic<bool> interrupted{false};
+  std::mutex once;
+  PyObject *type = nullptr, *value = nullptr, *trace = nullptr;
+  o.stop = [&] {
+    if (interrupted) return true;
+    std::lock_guard<std::mutex> lock(once);
+    py::gil_scoped_acquire gil;
+    if (!interrupted && PyErr_CheckSignals() != 0) {
+      PyErr_Fetch(&type, &value, &trace);
+      interrupted = true;
+    }
+    return interrupted.load();
+  };
+  api::RelativeFit f;
+  {
+    py::gil_scoped_release release;
+    try {
+      f = p.RelativeFitOf(error, o, randomisations);
+    } catch (...) {
+      if (!interrupted) throw;
+    }
+  }
+  if (interrupted) {
+    PyErr_Restore(type, value, trace);
+    throw py::error_already_set();
+  }
+  py::dict d;
+  d["rf"] = f.rf;
+  d["error"] = f.error;
+  d["randomisations"] = f.randomisations;
+  d["mean_error"] = f.meanError;
+  d["sd"] = f.sd;
+  d["min"] = f.min;
+  d["max"] = f.max;
+  d["random_errors"] = f.randomErrors;
+  d["seed"] = *o.seed;
+  return d;
 }
 
 }  // namespace
@@ -399,6 +458,35 @@ Example:
     >>> results, interrupted, several = p.optimize(2, 5, 1, None, None, None)
     >>> results[0].error, interrupted, several
     (0.0, False, False)
+)doc")
+      .def("relative_fit", &RelativeFitOf, py::arg("error"), py::arg("clusters"),
+           py::arg("repetitions"), py::arg("seed"), py::arg("threads"), py::arg("randomisations"),
+           py::arg("exact") = false, py::arg("exact_limit") = 3e8,
+           py::arg("until_found") = py::none(), py::arg("time_limit") = py::none(),
+           py::arg("start_rule") = "mix",
+           R"doc(The relative fit as karvelt.relative_fit computes it, of the best error `error`
+of the search with these settings: help(karvelt.relative_fit) tells the parameters.
+
+error               the best error of the search.
+clusters            its number of clusters.
+repetitions         the random starts of each search.
+seed                a whole number 0..2**64 - 1, or None to draw one.
+threads             threads the randomisations run on side by side, None or 0 for all.
+randomisations      how many randomised networks are searched.
+exact=False         True searches every partition.
+exact_limit=3e8     the most partitions of an exact search.
+until_found=None    N ends a search once its best was found N times.
+time_limit=None     SECONDS ends a search after the repetition that passes them.
+start_rule="mix"    "mix", "profiles" or "uniform".
+
+Returns a dict as karvelt.relative_fit's, without "result".
+
+Example:
+    >>> p = karvelt.Problem(karvelt.Network(np.roll(np.eye(6), 1, axis=1)),
+    ...                     karvelt.Model(["null", "complete"]))
+    >>> fit = p.relative_fit(6.0, 2, 10, 1, None, 20)
+    >>> fit["randomisations"], len(fit["random_errors"])
+    (20, 20)
 )doc")
       .def("request_stop", &api::Problem::RequestStop,
            R"doc(Asks the search in progress to end after its repetition; any thread may call it.

@@ -269,6 +269,24 @@ struct Agreement {
 };
 Agreement Compare(const std::vector<int>& a, const std::vector<int>& b);
 
+// The network with its values relocated at random among its cells, the diagonal (loops) kept in
+// place: randomisation `index` (0, 1, ...) of `seed`. The rule, fixed so that a seed repeats it
+// anywhere: a 64-bit Mersenne Twister (std::mt19937_64) seeded with std::seed_seq of the seed's
+// low and high 32 bits and the index shuffles the cells off the diagonal, row by row, from the
+// last down: cell i trades places with cell (draw mod (i + 1)). Names are kept.
+Network Randomised(const Network& network, uint64_t seed, int index);
+
+// Relative fit (Cugmas and Ziberna): 1 - error / the mean of the best errors of the same search
+// on randomised networks (Randomised, indexes 0 .. randomisations - 1), as blockmodeling's RF
+// gives it in expectation. rf is NaN where it has no value (a mean of 0 under an error above 0).
+struct RelativeFit {
+  double rf = 1.0;
+  double error = 0.0;
+  int randomisations = 0;
+  double meanError = 0.0, sd = 0.0, min = 0.0, max = 0.0;  // sd with n - 1
+  std::vector<double> randomErrors;                        // by index
+};
+
 class Problem {
  public:
   Problem(Network network, Model model, Settings settings = {});
@@ -289,6 +307,11 @@ class Problem {
   // each number once. A stop request ends the series in progress and leaves out the rest.
   std::vector<OptimizeResult> Optimize(const OptimizeOptions& options,
                                        const std::vector<int>& clusters);
+  // The relative fit of `error`, the best error of the search `options` on this problem: the same
+  // search (its seed; one is drawn when none is given) on `randomisations` randomised networks,
+  // run side by side on options.threads threads (0: all), each search on one. The result is the
+  // same for any number of threads. A stop request ends it (InvalidInput: nothing to report).
+  RelativeFit RelativeFitOf(double error, const OptimizeOptions& options, int randomisations);
   // From any thread: the search in progress ends after its repetition.
   void RequestStop() { stopRequested_.store(true); }
   // The messages the program showed during the last call (refusals, warnings).

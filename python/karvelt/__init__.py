@@ -30,7 +30,8 @@ from ._karvelt import (
     compare,
 )
 from . import _convert, _result
-from ._search import evaluate, optimize
+from ._search import evaluate, optimize, relative_fit
+from ._scan import Scan, scan
 
 Network.from_networkx = staticmethod(_convert.from_networkx)
 Network.from_igraph = staticmethod(_convert.from_igraph)
@@ -39,7 +40,8 @@ Result._repr_png_ = _result._repr_png_
 Result.to_pandas = _result.to_pandas
 
 # help() and the reprs of the types name the package, where users find them.
-for _type in (Distinct, Error, Evaluation, Found, InvalidInput, Model, Network, Problem, Result):
+for _type in (Distinct, Error, Evaluation, Found, InvalidInput, Model, Network, Problem, Result,
+              Scan):
     _type.__module__ = __name__
 del _type
 
@@ -56,8 +58,11 @@ __all__ = [
     "Network",
     "Problem",
     "Result",
+    "Scan",
     "__version__",
     "compare",
     "evaluate",
     "optimize",
+    "relative_fit",
+    "scan",
 ]

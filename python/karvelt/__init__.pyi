@@ -25,10 +25,13 @@ __all__ = [
     "Network",
     "Problem",
     "Result",
+    "Scan",
     "__version__",
     "compare",
     "evaluate",
     "optimize",
+    "relative_fit",
+    "scan",
 ]
 
 _Path = str | os.PathLike[str]
@@ -184,6 +187,20 @@ class Problem:
     def evaluate(
         self, partition: Sequence[int] | npt.ArrayLike, clusters: int | None = None
     ) -> Evaluation: ...
+    def relative_fit(
+        self,
+        error: float,
+        clusters: int,
+        repetitions: int,
+        seed: int | None,
+        threads: int | None,
+        randomisations: int,
+        exact: bool = False,
+        exact_limit: float = 3e8,
+        until_found: int | None = None,
+        time_limit: float | None = None,
+        start_rule: _StartRule = "mix",
+    ) -> dict[str, Any]: ...
     def optimize(
         self,
         clusters: int | Iterable[int],
@@ -277,3 +294,46 @@ def optimize(
     homogeneity: _Homogeneity | None = None,
 ) -> list[Result]: ...
 def compare(a: Sequence[int] | npt.ArrayLike, b: Sequence[int] | npt.ArrayLike) -> dict[str, float]: ...
+
+class Scan(object):
+    @property
+    def rows(self) -> list[dict[str, Any]]: ...
+    @property
+    def results(self) -> list[Result]: ...
+    def to_pandas(self) -> pandas.DataFrame: ...
+
+def scan(
+    network: _NetworkLike,
+    model: _ModelLike,
+    clusters: Iterable[int] = ...,
+    *,
+    rf: int | None = None,
+    **settings: Any,
+) -> Scan: ...
+
+def relative_fit(
+    network: _NetworkLike,
+    model: _ModelLike,
+    clusters: int = 2,
+    randomisations: int = 10,
+    *,
+    repetitions: int = 50,
+    seed: int | None = None,
+    threads: int | None = None,
+    exact: bool = False,
+    exact_limit: float = 3e8,
+    until_found: int | None = None,
+    time_limit: float | None = None,
+    start_rule: _StartRule = "mix",
+    error_type: _ErrorType = "constant",
+    values: _Values = "without",
+    minimal_size: int = 1,
+    weights: Mapping[_Type, float] | None = None,
+    priorities: Mapping[_Type, int] | None = None,
+    dia_density: float | None = None,
+    out_density: float | None = None,
+    tie_threshold: int = 1,
+    approach: _Approach = "binary",
+    m: float | None = None,
+    homogeneity: _Homogeneity | None = None,
+) -> dict[str, Any]: ...

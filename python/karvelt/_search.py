@@ -239,3 +239,64 @@ def optimize(network, model, clusters=2, *, repetitions=50, seed=None, threads=N
 
 
 _document(optimize)
+
+
+def relative_fit(network, model, clusters=2, randomisations=10, *, repetitions=50, seed=None,
+                 threads=None, exact=False, exact_limit=3e8, until_found=None, time_limit=None,
+                 start_rule="mix", error_type="constant", values="without", minimal_size=1,
+                 weights=None, priorities=None, dia_density=None, out_density=None,
+                 tie_threshold=1, approach="binary", m=None, homogeneity=None, **unknown):
+    """Relative fit (Cugmas and Ziberna), as run --rf and blockmodeling's RF give it: the search
+    of karvelt.optimize, then the same search (the same seed, settings and number of clusters)
+    on randomised networks, whose values are relocated at random among the cells off the
+    diagonal, the diagonal (loops) kept; RF = 1 - error / the mean of their best errors.
+%s
+    clusters=2             the number of clusters.
+    randomisations=10      how many randomised networks are searched, side by side on the
+                           threads (each search on one): the result is the same for any number.
+    repetitions=50         the random starts of every search.
+    seed=None              the seed of every search and of the randomisations (randomisation i
+                           of seed s is always the same network); None draws one.
+    threads=None           threads; None or 0: all hardware threads.
+    exact=False            True searches every partition, each time.
+    exact_limit=3e8        the most partitions of an exact search.
+    until_found=None       N ends every search once its best was found N times.
+    time_limit=None        SECONDS ends every search after the repetition that passes them.
+    start_rule="mix"       how random starts are drawn: "mix", "profiles" or "uniform".
+%s
+    Returns a dict: "rf", "error" (the best error of the search), "randomisations",
+    "mean_error", "sd" (with n - 1), "min" and "max" of the random errors, "random_errors" (by
+    randomisation), "seed" and "result", the search's Result. "rf" is 1 for an error of 0, and
+    NaN where the mean is 0 under an error above 0.
+
+    Example:
+        >>> ring = np.roll(np.eye(8), 1, axis=1)
+        >>> fit = karvelt.relative_fit(ring, ["null", "complete"], 2, 20, seed=1)
+        >>> fit["error"], fit["randomisations"], fit["rf"] == 1 - fit["error"] / fit["mean_error"]
+        (8.0, 20, True)
+    """
+    if unknown:
+        _refuse_unknown("relative_fit", unknown,
+                        ["clusters", "randomisations", "repetitions", "seed", "threads", "exact",
+                         "exact_limit", "until_found", "time_limit", "start_rule"] +
+                        list(_CRITERION))
+    problem = Problem(_network(network), _model(model), error_type=error_type, values=values,
+                      minimal_size=minimal_size, weights=weights, priorities=priorities,
+                      dia_density=dia_density, out_density=out_density,
+                      tie_threshold=tie_threshold, approach=approach, m=m,
+                      homogeneity=homogeneity)
+    rules = dict(exact=exact, exact_limit=exact_limit, until_found=until_found,
+                 time_limit=time_limit, start_rule=start_rule)
+    results, interrupted, _ = problem.optimize(clusters, repetitions, seed, threads, None, None,
+                                               **rules)
+    if interrupted:
+        raise KeyboardInterrupt("the search was stopped after repetition %d" %
+                                results[0].repetitions)
+    result = results[0]
+    fit = problem.relative_fit(result.error, result.clusters, repetitions, result.seed, threads,
+                               randomisations, **rules)
+    fit["result"] = result
+    return fit
+
+
+_document(relative_fit)

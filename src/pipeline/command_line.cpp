@@ -107,7 +107,7 @@ struct Parser {
   struct {
     std::string network, model, clusters, repetitions, errorType, values, minimalSize, debug, save,
         diaDensity, outDensity, startPartition, startAnalysis, tieThreshold,
-        out = ".", json, scriptOut, seed, threads, evaluate, picture, csv, compare;
+        out = ".", json, scriptOut, seed, threads, evaluate, picture, csv, compare, rf;
     std::string exactLimit, untilFound, timeLimit, starts;
     bool exact = false;
     std::vector<std::string> weights, priorities;
@@ -190,6 +190,11 @@ struct Parser {
                     "Compare each series' best with the known partition in this partition file: "
                     "its ARI, Rand, NMI and VI in the JSON, its ARI in the summary")
         ->type_name("FILE");
+    run->add_option("--rf", r.rf,
+                    "Relative fit of each series' best: the same search on N randomised networks "
+                    "(values relocated at random among the cells, loops kept), in the JSON and "
+                    "the summary")
+        ->type_name("N");
     run->add_option("--tie-threshold", r.tieThreshold,
                     "A value of at least T is a tie (default 1: every positive value)")
         ->type_name("T");
@@ -360,6 +365,13 @@ struct Parser {
         o.compare = PathOption("--compare", r.compare);
         if (!o.evaluate.empty()) {
           throw UsageError("--compare and --evaluate: --compare compares each series' best");
+        }
+      }
+      if (!r.rf.empty()) {
+        o.rf = Whole<int32_t>("--rf", r.rf, 1, 1000000);
+        if (!o.evaluate.empty() || !o.startPartition.empty() || !o.startAnalysis.empty()) {
+          throw UsageError("--rf is the relative fit of random series: not with --evaluate, "
+                           "--start-partition or --start-analysis");
         }
       }
       if (!o.evaluate.empty() && o.clustersGiven) {

@@ -42,6 +42,7 @@ struct RunOptions {
   std::string evaluate;        // a partition file whose clustering is evaluated, not optimised
   std::string picture;         // the picture of each series' best, when given
   std::string compare;         // a known partition each series' best is compared with
+  int32_t rf = 0;              // randomisations of the relative fit of each series' best; 0: none
   int32_t tieThreshold = 1;
   std::string edgeWeight;  // the edge attribute of a network of another format; empty: default
   std::string outDir = ".";

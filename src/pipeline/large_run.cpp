@@ -216,6 +216,19 @@ std::string PartitionText(const std::vector<int>& partition) {
 
 }  // namespace
 
+api::Settings LibrarySettings(const RunOptions& o) {
+  api::Settings st = SettingsOf(o);
+  if (o.approach == 1) {
+    st.approach = api::Settings::Approach::Valued;
+    ParseRealNumber(o.valuedM, st.m);
+  } else if (o.approach == 2) {
+    st.approach = api::Settings::Approach::Homogeneity;
+    st.homogeneity = o.homogeneity == 1 ? api::Settings::Homogeneity::AbsoluteDeviations
+                                        : api::Settings::Homogeneity::SumsOfSquares;
+  }
+  return st;
+}
+
 int LargeRunUnits(const RunOptions& o, std::string& refusal) {
   if (!IsRegularFile(o.network)) return 0;
   try {

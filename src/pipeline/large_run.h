@@ -3,6 +3,8 @@
 #pragma once
 
 #include <ostream>
+
+#include "karvelt/karvelt.h"
 #include <string>
 #include <vector>
 
@@ -15,6 +17,9 @@ namespace karvelt {
 // cannot be read (the session then gives its own message). A network of another format refused
 // for its size alone sets `refusal` to the message.
 int LargeRunUnits(const RunOptions& options, std::string& refusal);
+
+// The criterion settings of the command line as the library takes them (every approach).
+api::Settings LibrarySettings(const RunOptions& options);
 
 // Runs the options' problem of `units` units: random series only. Writes the partition files
 // and the list file; the JSON, CSV and summary are the caller's, as for any run.

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <algorithm>
+#include <cmath>
 #include <limits>
 #include <sstream>
 #include <streambuf>
@@ -15,6 +17,7 @@
 #include "console/console_script.h"
 #include "environment/environment_file.h"
 #include "environment/format.h"
+#include "environment/messages.h"
 #include "environment/replace_file.h"
 #include "environment/text_file.h"
 #include "karvelt/karvelt.h"
@@ -587,6 +590,43 @@ std::vector<int> KnownPartition(const RunOptions& o) {
   return partition;
 }
 
+// The relative fit of each series' best (--rf): the same search on randomised networks, through
+// the library, which repeats the console's search for a seed. A series without a best has none.
+void AddRelativeFits(RunOutcome& outcome, const RunOptions& o, std::ostream& messages) {
+  json& results = outcome.results;
+  const uint64_t seed = results.contains("seed_text")
+                            ? std::stoull(results.at("seed_text").get<std::string>())
+                            : results.at("seed").get<uint64_t>();
+  try {
+    api::Problem problem(api::Network::Read(o.network, o.edgeWeight), api::Model::Read(o.model),
+                         LibrarySettings(o));
+    for (json& series : results.at("series")) {
+      const json& best = series.at("best");
+      if (!best.is_object() || best.at("error").is_null()) continue;
+      api::OptimizeOptions oo;
+      oo.clusters = series.at("clusters").get<int>();
+      oo.repetitions = o.repetitions;
+      oo.seed = seed;
+      oo.threads = o.threads;
+      oo.exact = o.exact;
+      if (!o.exactLimit.empty()) ParseRealNumber(o.exactLimit, oo.exactLimit);
+      oo.untilFound = o.untilFound;
+      if (!o.timeLimit.empty()) ParseRealNumber(o.timeLimit, oo.timeLimit);
+      oo.startRule = o.starts;
+      oo.stop = [] { return EndingSignal() != 0; };
+      const api::RelativeFit f = problem.RelativeFitOf(best.at("error").get<double>(), oo, o.rf);
+      auto number = [](double x) { return std::isfinite(x) ? json(x) : json(nullptr); };
+      series["relative_fit"] = {{"rf", number(f.rf)},          {"randomisations", o.rf},
+                                {"mean_error", f.meanError},   {"sd", f.sd},
+                                {"min", f.min},                {"max", f.max},
+                                {"random_errors", f.randomErrors}};
+    }
+  } catch (const std::exception& e) {
+    messages << "karvelt-console: --rf: " << e.what() << "\n";
+    outcome.status = outcome.status ? outcome.status : ExitFailure;
+  }
+}
+
 }  // namespace
 
 RunOutcome RunPipeline(const RunOptions& options, const std::vector<std::string>& commandLine,
@@ -604,6 +644,10 @@ RunOutcome RunPipeline(const RunOptions& options, const std::vector<std::string>
   }
   RunOutcome outcome = RunSearch(options, commandLine, messages, progress);
   if (!known.empty()) AddComparisons(outcome.results, known, options.compare);
+  if (options.rf > 0 && outcome.status == ExitOk && outcome.results.is_object()) {
+    AddRelativeFits(outcome, options, messages);
+  }
+  AddKSummary(outcome.results);
   return outcome;
 }
 
@@ -666,12 +710,43 @@ std::string ResultsSummary(const json& results) {
       out << ", ARI " << RealW(c.at("ari").get<double>(), 0, 3) << " to "
           << c.at("partition").get<std::string>();
     }
+    if (series.contains("relative_fit")) {
+      const json& f = series.at("relative_fit");
+      out << ", RF " << (f.at("rf").is_null() ? std::string("none") : RealW(f.at("rf").get<double>(), 0, 3))
+          << " (" << f.at("randomisations").get<int>() << " randomisations, mean error "
+          << RealW(f.at("mean_error").get<double>(), 0, 3) << ", sd "
+          << RealW(f.at("sd").get<double>(), 0, 3) << ")";
+    }
     out << "\n";
   }
   if (results.contains("evaluation") && !results.at("evaluation").is_null()) {
     const json& e = results.at("evaluation");
     out << "evaluation of " << e.at("partition").get<std::string>() << ": clusters "
         << e.at("clusters").get<int>() << ", error " << error(e.at("error")) << "\n";
+  }
+  if (results.contains("k_summary")) {
+    out << "\n" << PadRight("k", 3) << PadLeft("best error", 13) << PadLeft("found", 10)
+        << PadLeft("ARI to next k", 15);
+    const json& rows = results.at("k_summary");
+    const bool rf = std::any_of(rows.begin(), rows.end(),
+                                [](const json& row) { return row.contains("relative_fit"); });
+    if (rf) out << PadLeft("RF", 9);
+    out << "\n";
+    for (const json& row : results.at("k_summary")) {
+      const int64_t found = row.at("found").get<int64_t>();
+      const json& ari = row.at("ari_to_next");
+      // A series without a result has no best error; an infinite one is found like any other.
+      const bool none = row.at("best_error").is_null() && found == 0;
+      out << PadRight(std::to_string(row.at("clusters").get<int>()), 3)
+          << PadLeft(none ? "-" : error(row.at("best_error")), 13)
+          << PadLeft(std::to_string(found), 10)
+          << PadLeft(ari.is_null() ? "-" : RealW(ari.get<double>(), 0, 3), 15);
+      if (rf) {
+        const json f = row.value("relative_fit", json(nullptr));
+        out << PadLeft(f.is_null() ? "-" : RealW(f.get<double>(), 0, 3), 9);
+      }
+      out << "\n";
+    }
   }
   return out.str();
 }

@@ -199,6 +199,45 @@ void AddAgreementWithBest(json& series) {
   }
 }
 
+void AddKSummary(json& results) {
+  if (!results.is_object() || !results.contains("series")) return;
+  results.erase("k_summary");
+  const json& series = results.at("series");
+  if (series.size() < 2) return;
+  std::vector<const json*> byK;
+  for (const json& s : series) byK.push_back(&s);
+  std::stable_sort(byK.begin(), byK.end(), [](const json* a, const json* b) {
+    return a->at("clusters").get<int>() < b->at("clusters").get<int>();
+  });
+  auto bestOf = [](const json& s) -> const json* {
+    const json& best = s.at("best");
+    return best.is_object() && best.contains("clustering") ? &best : nullptr;
+  };
+  json rows = json::array();
+  for (size_t i = 0; i < byK.size(); ++i) {
+    const json& s = *byK[i];
+    const json* best = bestOf(s);
+    json row = {{"clusters", s.at("clusters")},
+                {"best_error", best ? best->at("error") : json(nullptr)},
+                {"found", best ? s.at("equivalent_optima") : json(0)},
+                {"ari_to_next", nullptr}};
+    if (s.contains("relative_fit")) row["relative_fit"] = s.at("relative_fit").at("rf");
+    // The next larger k: a k given twice compares with neither of its own.
+    size_t next = i + 1;
+    while (next < byK.size() && byK[next]->at("clusters") == s.at("clusters")) ++next;
+    if (next < byK.size()) {
+      const json* nextBest = bestOf(*byK[next]);
+      if (best && nextBest) {
+        row["ari_to_next"] =
+            AdjustedRandIndex(best->at("clustering").get<std::vector<int>>(),
+                              nextBest->at("clustering").get<std::vector<int>>());
+      }
+    }
+    rows.push_back(row);
+  }
+  results["k_summary"] = rows;
+}
+
 json BlockModelJson(const AnalysisState& model, double error, const std::vector<int>& clustering,
                     int k, const std::vector<int32_t>& types, const std::vector<int32_t>& counts,
                     const std::vector<double>& values) {
@@ -838,6 +877,7 @@ json MergeRuns(const std::vector<json>& runs, const std::vector<std::string>& na
       series["compare"] = all.front().series->series->at("compare");
     }
   }
+  AddKSummary(merged);
   return merged;
 }
 

@@ -85,6 +85,12 @@ nlohmann::json DistinctClusterings(const nlohmann::json& bestTen,
 // one answer or several. Idempotent; nothing when the series has no best.
 void AddAgreementWithBest(nlohmann::json& series);
 
+// The summary of a run of several numbers of clusters ("k_summary"), one row per series in the
+// order of k: the best error, how often it was found and the adjusted Rand index of the best to
+// the best of the next larger k, so that a user sees where the partitions settle. Replaces an
+// earlier summary; nothing for a run of one series.
+void AddKSummary(nlohmann::json& results);
+
 // Combines run documents of one problem into one: the best ten over all per number of clusters.
 // Every field used is checked first; documents of different problems (network, model or criterion
 // settings) are refused, and so is a document given twice. Throws std::runtime_error naming the

@@ -92,6 +92,12 @@ with tempfile.TemporaryDirectory() as work:
                     "res1/baker-example-3.clu", "--json", "compared.json"], cwd=work, check=True,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     docs.append(os.path.join(work, "compared.json"))
+    # The relative fit of each series.
+    subprocess.run([console, "run", "baker.net", "example.mdl", "--clusters", "2-3",
+                    "--repetitions", "6", "--seed", "9", "--out", "res9", "--rf", "7",
+                    "--json", "rf.json"], cwd=work, check=True, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
+    docs.append(os.path.join(work, "rf.json"))
     subprocess.run([console, "merge", docs[0], docs[1], "--json", "merged.json"], cwd=work,
                    check=True, stdout=subprocess.DEVNULL)
     docs.append(os.path.join(work, "merged.json"))
@@ -150,9 +156,39 @@ with tempfile.TemporaryDirectory() as work:
             if len(s.get("optima_ari", [])) != len(s.get("optima", [])):
                 print(f"{name}: clusters {s['clusters']}: optima_ari not one for each optimum")
                 failures += 1
+            fit = s.get("relative_fit")
+            if (name == "rf.json") != (fit is not None) or fit and (
+                    len(fit["random_errors"]) != 7 or
+                    abs(fit["rf"] - (1 - s["best"]["error"] / fit["mean_error"])) > 1e-12):
+                print(f"{name}: clusters {s['clusters']}: relative_fit {fit}")
+                failures += 1
             if (name == "compared.json") != ("compare" in s):
                 print(f"{name}: clusters {s['clusters']}: compare {s.get('compare')}")
                 failures += 1
+        # A run of several k sums up each series, each best compared with the next k's best.
+        series = sorted(doc["series"], key=lambda s: s["clusters"])
+        summary = doc.get("k_summary")
+        if len(series) > 1:
+            expected = [(s["clusters"], s["best"]["error"] if s["best"] else None,
+                         s["equivalent_optima"] if s["best"] else 0) for s in series]
+            got = [(r["clusters"], r["best_error"], r["found"]) for r in summary or []]
+            if got != expected or summary[-1]["ari_to_next"] is not None:
+                print(f"{name}: k_summary {summary}, series {expected}")
+                failures += 1
+            for row, now, after in zip(summary, series, series[1:]):
+                if not now["best"] or not after["best"]:
+                    continue
+                same = canonical(now["best"]["clustering"]) == canonical(after["best"]["clustering"])
+                if row["ari_to_next"] is None or (row["ari_to_next"] == 1) != same:
+                    print(f"{name}: clusters {row['clusters']}: ari_to_next {row['ari_to_next']}")
+                    failures += 1
+            for row, s in zip(summary or [], series):
+                if row.get("relative_fit", "none") != s.get("relative_fit", {}).get("rf", "none"):
+                    print(f"{name}: clusters {row['clusters']}: relative_fit {row}")
+                    failures += 1
+        elif summary is not None:
+            print(f"{name}: k_summary for one series")
+            failures += 1
         if name != "merged.json":
             stopped = [s.get("stopped") for s in doc["series"]]
             expected = [True] if name == "stopped.json" else [False] * len(stopped)
@@ -199,6 +235,14 @@ with tempfile.TemporaryDirectory() as work:
         "a best-ten entry without its ARI": lambda d: d["series"][0]["best_ten"][0].pop(
             "ari_to_best"),
         "an ARI above 1": lambda d: d["series"][0]["distinct"][0].update(ari_to_best=1.5),
+        "a relative fit without its spread": lambda d: d["series"][0].update(
+            relative_fit={"rf": 0.5, "randomisations": 2, "mean_error": 1, "min": 1, "max": 1,
+                          "random_errors": [1, 1]}),
+        "a relative fit above 1": lambda d: d["series"][0].update(
+            relative_fit={"rf": 1.5, "randomisations": 1, "mean_error": 1, "sd": 0, "min": 1,
+                          "max": 1, "random_errors": [1]}),
+        "a k summary without its ARI": lambda d: d["k_summary"][0].pop("ari_to_next"),
+        "a k summary row of an unknown field": lambda d: d["k_summary"][0].update(rf=1),
         "a comparison without its VI": lambda d: d["series"][0].update(
             compare={"partition": "p.clu", "ari": 1, "rand": 1, "nmi": 1}),
     }

@@ -3,6 +3,7 @@ threads, conversions, refusals and KeyboardInterrupt."""
 
 import json
 import os
+import pathlib
 import signal
 import subprocess
 import threading
@@ -445,3 +446,61 @@ def test_exact_search_stopping_rules_start_rules_and_the_found_once_warning():
     assert once.warnings and json.loads(once.to_json())["series"][0]["warnings"] == once.warnings
     with pytest.raises(ValueError, match="mix, profiles or uniform"):
         karvelt.optimize(net, model, 3, start_rule="equal")
+
+
+def test_scan_sums_up_the_series_as_runs_k_summary(tmp_path):
+    examples = pathlib.Path(__file__).resolve().parents[2] / "examples"
+    subprocess.run([CONSOLE, "run", str(examples / "baker.net"), str(examples / "example.mdl"),
+                    "--clusters", "2-4", "--repetitions", "15", "--seed", "5", "--out", "o",
+                    "--json", "r.json"], cwd=tmp_path, check=True, capture_output=True)
+    summary = json.loads((tmp_path / "r.json").read_text())["k_summary"]
+    # Given out of order, the series are each run from the seed and summed up in the order of k.
+    s = karvelt.scan(karvelt.Network.read(str(examples / "baker.net")),
+                     karvelt.Model.read(str(examples / "example.mdl")), [4, 2, 3],
+                     repetitions=15, seed=5)
+    assert [r.clusters for r in s.results] == [4, 2, 3]
+    assert [{"clusters": r["clusters"], "best_error": r["error"], "found": r["found"],
+             "ari_to_next": r["ari_to_next"]} for r in s.rows] == summary
+    pandas = pytest.importorskip("pandas")
+    frame = s.to_pandas()
+    assert frame.index.tolist() == [2, 3, 4]
+    assert frame["ari_to_next"].tolist()[:2] == [r["ari_to_next"] for r in summary[:2]]
+    assert pandas.isna(frame["ari_to_next"].iloc[-1])
+    with pytest.raises(karvelt.InvalidInput, match="at least two"):
+        karvelt.scan(karvelt.Network.read(str(examples / "baker.net")), ["null"], [3])
+
+
+def test_relative_fit_is_runs_on_any_number_of_threads(tmp_path):
+    examples = pathlib.Path(__file__).resolve().parents[2] / "examples"
+    subprocess.run([CONSOLE, "run", str(examples / "baker.net"), str(examples / "example.mdl"),
+                    "--clusters", "3", "--repetitions", "10", "--seed", "7", "--rf", "12",
+                    "--out", "o", "--json", "r.json"], cwd=tmp_path, check=True,
+                   capture_output=True)
+    series = json.loads((tmp_path / "r.json").read_text())["series"][0]
+    net = karvelt.Network.read(str(examples / "baker.net"))
+    model = karvelt.Model.read(str(examples / "example.mdl"))
+    fits = [karvelt.relative_fit(net, model, 3, 12, repetitions=10, seed=7, threads=t)
+            for t in (1, 5)]
+    for fit in fits:
+        assert fit["error"] == series["best"]["error"]
+        assert fit["random_errors"] == series["relative_fit"]["random_errors"]
+        assert {k: fit[k] for k in ("rf", "randomisations", "mean_error", "sd", "min", "max")} == {
+            k: v for k, v in series["relative_fit"].items() if k != "random_errors"}
+    # The randomised networks fit worse than the network's structure.
+    assert 0 < fits[0]["rf"] < 1 and fits[0]["min"] > fits[0]["error"]
+    with pytest.raises(karvelt.InvalidInput, match="did you mean randomisations"):
+        karvelt.relative_fit(net, model, 3, randomizations=5)
+
+
+def test_scan_with_rf_has_runs_relative_fit_per_k(tmp_path):
+    examples = pathlib.Path(__file__).resolve().parents[2] / "examples"
+    subprocess.run([CONSOLE, "run", str(examples / "baker.net"), str(examples / "example.mdl"),
+                    "--clusters", "2-3", "--repetitions", "8", "--seed", "3", "--rf", "5",
+                    "--out", "o", "--json", "r.json"], cwd=tmp_path, check=True,
+                   capture_output=True)
+    summary = json.loads((tmp_path / "r.json").read_text())["k_summary"]
+    s = karvelt.scan(karvelt.Network.read(str(examples / "baker.net")),
+                     karvelt.Model.read(str(examples / "example.mdl")), [2, 3], rf=5,
+                     repetitions=8, seed=3)
+    assert [r["relative_fit"] for r in s.rows] == [r["relative_fit"] for r in summary]
+    assert repr(s).splitlines()[0].endswith("RF")

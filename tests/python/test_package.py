@@ -209,7 +209,7 @@ def test_a_type_checker_reads_the_types_and_refuses_wrong_keywords(tmp_path):
 def documented():
     """Every public class, callable and field with its docstring, as help() shows them."""
     out = [("karvelt", karvelt, ())]
-    for name in ("evaluate", "optimize"):
+    for name in ("evaluate", "optimize", "relative_fit", "scan"):
         out.append((name, getattr(karvelt, name), runtime_parameters(getattr(karvelt, name))))
     for cls in public_classes():
         out.append((cls.__name__, cls, ()))

@@ -45,3 +45,7 @@ kv_version <- function() {
     .Call(`_karvelt_kv_version`)
 }
 
+kv_relative_fit <- function(network, model, settings, k, rep, seed, threads, rules, m, error) {
+    .Call(`_karvelt_kv_relative_fit`, network, model, settings, k, rep, seed, threads, rules, m, error)
+}
+

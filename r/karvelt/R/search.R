@@ -115,13 +115,36 @@ optRandom <- function(M, k, blocks, rep = 50, seed = NULL, nCores = 1, start = N
     # An exact search files its optima as its repetitions.
     planned <- if (exact) x$repetitions else if (is.null(firsts)) rep else nrow(firsts)
     results[[i]] <- .result(x, network, call, planned)
+    # What RF() needs to run the same search again on randomised networks.
+    if (is.null(firsts)) {
+      attr(results[[i]], "search") <- list(network = network, model = models[[i]],
+                                           settings = settings, k = ks[i], rep = rep,
+                                           nCores = nCores, rules = rules)
+    }
     # As run's series: all from the one seed, given or drawn for the first.
     if (is.null(seed)) seed <- .seedOf(results[[i]]$seed)
     if (x$interrupted) break
   }
   if (length(ks) == 1) return(results[[1]])
   names(results) <- ks[seq_along(results)]
+  attr(results, "kSummary") <- .kSummary(results)
   results
+}
+
+# As run's k_summary: per k in increasing order its best error, how often it was found and the
+# adjusted Rand index of its best to the best of the next larger k.
+.kSummary <- function(results) {
+  k <- as.integer(names(results))
+  ordered <- results[order(k)]
+  k <- sort(k)
+  ari <- rep(NA_real_, length(k))
+  for (i in seq_along(k)) {
+    nxt <- which(k > k[i])
+    if (length(nxt)) ari[i] <- crand(ordered[[i]]$best[[1]]$clu, ordered[[nxt[1]]]$best[[1]]$clu)
+  }
+  data.frame(k = k, err = vapply(ordered, `[[`, 1, "err"),
+             found = vapply(ordered, function(r) as.numeric(r$equivalentOptima), 1),
+             ariToNext = ari, row.names = NULL)
 }
 
 .result <- function(x, network, call, planned) {
@@ -158,4 +181,24 @@ optRandom <- function(M, k, blocks, rep = 50, seed = NULL, nCores = 1, start = N
                     x$repetitions, planned), call. = FALSE)
   }
   res
+}
+
+RF <- function(res, m = 10, loops = NULL) {
+  call <- sys.call()
+  .inCall(call, {
+    if (!inherits(res, "karvelt")) stop("res must be a result of optRandom, not ", .shown(res), ".")
+    search <- attr(res, "search")
+    if (is.null(search)) {
+      stop("res is a search from starting clusterings: the relative fit repeats a random search.")
+    }
+    m <- .whole(m, "m")
+    if (m < 1) stop("m, the number of randomised networks, must be at least 1, not ", m, ".")
+    if (!is.null(loops) && !identical(loops, FALSE)) {
+      stop("loops = FALSE (or NULL) keeps the diagonal apart, as for a one-mode network; ",
+           "the diagonal is never randomised with the other cells.")
+    }
+    x <- kv_relative_fit(search$network, search$model, search$settings, search$k, search$rep,
+                         .seedOf(res$seed), search$nCores, search$rules, m, res$err)
+  })
+  list(RF = x$rf, err = res$err, rand.err = x$randomErrors)
 }

@@ -54,7 +54,11 @@ every optimal clustering (the first 1000 of \code{optimaCount}); \code{json}, th
 document as \code{run --json} writes it. See \code{\link{plot.karvelt}} and \code{\link{karveltClu}}.
 
 With several numbers of clusters, a list of such results named by them (\code{r[["3"]]}), each
-what that \code{k} alone gives with that seed.}
+what that \code{k} alone gives with that seed. Its attribute \code{"kSummary"} is the error
+against k, as \code{run --clusters} sums it up: a data frame with a row per \code{k} in increasing
+order, \code{err} (the best error), \code{found} (how often it was found) and \code{ariToNext},
+the adjusted Rand index (\code{\link{crand}}) of its best clustering to the best of the next
+larger \code{k} (\code{NA} for the largest).}
 \details{An interrupt (Ctrl-C) ends the search after the repetition in progress: the result holds
 the repetitions that ran, with a warning; of several series, the series that ran, the
 interrupted one the last. A best clustering found only once may not be the
@@ -71,5 +75,7 @@ r
 summary(r)
 optRandom(M, 3, c("nul", "com"), rep = 1000, untilFound = 5, seed = 1)$endedBy
 optRandom(M, 3, c("nul", "com"), exact = TRUE)$certified
-sapply(optRandom(M, 2:4, c("nul", "com"), rep = 20, seed = 1), `[[`, "err")
+scan <- optRandom(M, 2:4, c("nul", "com"), rep = 20, seed = 1)
+sapply(scan, `[[`, "err")
+attr(scan, "kSummary")
 }

@@ -140,6 +140,26 @@ BEGIN_RCPP
     return rcpp_result_gen;
 END_RCPP
 }
+// kv_relative_fit
+Rcpp::List kv_relative_fit(Rcpp::List network, Rcpp::List model, Rcpp::List settings, int k, int rep, SEXP seed, int threads, Rcpp::List rules, int m, double error);
+RcppExport SEXP _karvelt_kv_relative_fit(SEXP networkSEXP, SEXP modelSEXP, SEXP settingsSEXP, SEXP kSEXP, SEXP repSEXP, SEXP seedSEXP, SEXP threadsSEXP, SEXP rulesSEXP, SEXP mSEXP, SEXP errorSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< Rcpp::List >::type network(networkSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type model(modelSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type settings(settingsSEXP);
+    Rcpp::traits::input_parameter< int >::type k(kSEXP);
+    Rcpp::traits::input_parameter< int >::type rep(repSEXP);
+    Rcpp::traits::input_parameter< SEXP >::type seed(seedSEXP);
+    Rcpp::traits::input_parameter< int >::type threads(threadsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type rules(rulesSEXP);
+    Rcpp::traits::input_parameter< int >::type m(mSEXP);
+    Rcpp::traits::input_parameter< double >::type error(errorSEXP);
+    rcpp_result_gen = Rcpp::wrap(kv_relative_fit(network, model, settings, k, rep, seed, threads, rules, m, error));
+    return rcpp_result_gen;
+END_RCPP
+}
 
 static const R_CallMethodDef CallEntries[] = {
     {"_karvelt_kv_compare", (DL_FUNC) &_karvelt_kv_compare, 2},
@@ -153,6 +173,7 @@ static const R_CallMethodDef CallEntries[] = {
     {"_karvelt_kv_write_picture", (DL_FUNC) &_karvelt_kv_write_picture, 2},
     {"_karvelt_kv_can_draw_pictures", (DL_FUNC) &_karvelt_kv_can_draw_pictures, 0},
     {"_karvelt_kv_version", (DL_FUNC) &_karvelt_kv_version, 0},
+    {"_karvelt_kv_relative_fit", (DL_FUNC) &_karvelt_kv_relative_fit, 10},
     {NULL, NULL, 0}
 };
 

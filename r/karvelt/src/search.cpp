@@ -1,5 +1,6 @@
 #include <R_ext/Utils.h>
 
+#include <atomic>
 #include <charconv>
 #include <memory>
 #include <thread>
@@ -152,3 +153,32 @@ bool kv_can_draw_pictures() { return karvelt::api::CanDrawPictures(); }
 
 // [[Rcpp::export]]
 std::string kv_version() { return karvelt::api::Version(); }
+
+// The relative fit of `error`, the best error of the search of these arguments (as kv_optimize
+// takes them, without starts): list(rf, randomErrors). An R interrupt ends it with an error.
+// [[Rcpp::export]]
+Rcpp::List kv_relative_fit(Rcpp::List network, Rcpp::List model, Rcpp::List settings, int k,
+                           int rep, SEXP seed, int threads, Rcpp::List rules, int m,
+                           double error) {
+  using namespace karvelt;
+  api::Problem problem(r::NetworkOf(network), r::ModelOf(model), r::SettingsOf(settings));
+  api::OptimizeOptions o;
+  o.clusters = k;
+  o.repetitions = rep;
+  if (!Rf_isNull(seed)) o.seed = r::SeedOf(Rcpp::as<std::string>(seed));
+  o.threads = threads;
+  o.untilFound = Rcpp::as<int32_t>(rules["untilFound"]);
+  o.timeLimit = Rcpp::as<double>(rules["timeLimit"]);
+  o.startRule = Rcpp::as<std::string>(rules["startRule"]);
+  o.exact = Rcpp::as<bool>(rules["exact"]);
+  o.exactLimit = Rcpp::as<double>(rules["exactLimit"]);
+  const std::thread::id caller = std::this_thread::get_id();
+  std::atomic<bool> interrupted{false};
+  o.stop = [&] {
+    if (!interrupted && std::this_thread::get_id() == caller) interrupted = r::Interrupted();
+    return interrupted.load();
+  };
+  const api::RelativeFit f = problem.RelativeFitOf(error, o, m);
+  return Rcpp::List::create(Rcpp::Named("rf") = f.rf,
+                            Rcpp::Named("randomErrors") = Rcpp::wrap(f.randomErrors));
+}

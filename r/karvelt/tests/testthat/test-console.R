@@ -88,6 +88,17 @@ test_that("several numbers of clusters are the series of run --clusters, one see
     expect_identical(r[[i]]$k, c(4L, 2L, 3L)[i])
     sameBestTen(r[[i]], series[[i]], label = names(r)[i])
   }
+  # The error against k is run's k_summary, in the order of k.
+  old <- setwd(folder)
+  summary <- jsonlite::fromJSON("r.json", simplifyVector = FALSE)$k_summary
+  setwd(old)
+  ks <- attr(r, "kSummary")
+  expect_identical(ks$k, 2:4)
+  expect_equal(ks$err, vapply(summary, `[[`, 0, "best_error"))
+  expect_equal(ks$found, vapply(summary, function(row) as.numeric(row$found), 0))
+  expect_equal(ks$ariToNext, vapply(summary, function(row) {
+    if (is.null(row$ari_to_next)) NA_real_ else row$ari_to_next
+  }, 0), tolerance = 1e-12)
   # A drawn seed is drawn once: each series is the one series of its k from that seed.
   drawn <- optRandom(p$M, 2:3, c("nul", "com"), rep = 20)
   expect_identical(drawn[["3"]]$seed, drawn[["2"]]$seed)
