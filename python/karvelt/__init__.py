@@ -28,6 +28,8 @@ from ._karvelt import (
     Result,
     __version__,
     compare,
+    rege,
+    sedist,
 )
 from . import _convert, _result
 from ._search import evaluate, optimize
@@ -60,4 +62,6 @@ __all__ = [
     "compare",
     "evaluate",
     "optimize",
+    "rege",
+    "sedist",
 ]

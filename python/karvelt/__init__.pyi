@@ -29,6 +29,8 @@ __all__ = [
     "compare",
     "evaluate",
     "optimize",
+    "rege",
+    "sedist",
 ]
 
 _Path = str | os.PathLike[str]
@@ -277,3 +279,11 @@ def optimize(
     homogeneity: _Homogeneity | None = None,
 ) -> list[Result]: ...
 def compare(a: Sequence[int] | npt.ArrayLike, b: Sequence[int] | npt.ArrayLike) -> dict[str, float]: ...
+def sedist(net: Network, handle_interaction: Literal["switch", "switch1", "switch2", "ignore", "none"] = "switch") -> npt.NDArray[np.float64]: ...
+def rege(
+    net: Network,
+    iterations: int = 3,
+    until_change: bool = True,
+    use_diag: bool = True,
+    initial: float | npt.ArrayLike | None = None,
+) -> npt.NDArray[np.float64]: ...
