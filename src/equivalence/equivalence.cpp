@@ -103,6 +103,17 @@ RegeResult RegularSimilarities(const std::vector<double>& matrix, int n, int ite
   }
   for (std::size_t u = 0; u < un; ++u) e[u * un + u] = 1;
   const auto at = [&](std::size_t r, std::size_t c) { return m[r * un + c]; };
+  // With no value and no similarity below 0 every term is at least 0 and those of units tied
+  // to neither of the pair are 0: the units each unit is tied to, either way, are enough.
+  const auto negative = [](double v) { return v < 0; };
+  const bool sparse = std::none_of(m.begin(), m.end(), negative) &&
+                      std::none_of(e.begin(), e.end(), negative);
+  std::vector<std::vector<std::size_t>> neighbours(sparse ? un : 0);
+  for (std::size_t u = 0; sparse && u < un; ++u) {
+    for (std::size_t q = 0; q < un; ++q) {
+      if (at(u, q) != 0 || at(q, u) != 0) neighbours[u].push_back(q);
+    }
+  }
   RegeResult result;
   std::vector<double> next(un * un);
   for (int it = 1; it <= iterations; ++it) {
@@ -111,15 +122,42 @@ RegeResult RegularSimilarities(const std::vector<double>& matrix, int n, int ite
         // Each tie of i (out and in) is matched by the best-fitting tie of j to a unit like its
         // end, and the other way round.
         double num = 0;
-        for (std::size_t k = 0; k < un; ++k) {
-          const double* ek = &e[k * un];
-          double a = -std::numeric_limits<double>::infinity();
-          double b = a;
-          for (std::size_t q = 0; q < un; ++q) {
-            a = std::max(a, ek[q] * (std::min(at(i, k), at(j, q)) + std::min(at(k, i), at(q, j))));
-            b = std::max(b, ek[q] * (std::min(at(j, k), at(i, q)) + std::min(at(k, j), at(q, i))));
+        if (sparse) {
+          // Only the pair's neighbours give terms above 0; adding the zeros changes no sum, so
+          // the result is the full sum's to the last bit.
+          const std::vector<std::size_t>& ni = neighbours[i];
+          const std::vector<std::size_t>& nj = neighbours[j];
+          std::size_t pi = 0, pj = 0;
+          while (pi < ni.size() || pj < nj.size()) {
+            const std::size_t k = pj == nj.size() || (pi < ni.size() && ni[pi] < nj[pj]) ? ni[pi]
+                                                                                      : nj[pj];
+            const double* ek = &e[k * un];
+            double a = 0, b = 0;
+            if (pi < ni.size() && ni[pi] == k) {
+              for (const std::size_t q : nj) {
+                a = std::max(a, ek[q] * (std::min(at(i, k), at(j, q)) + std::min(at(k, i), at(q, j))));
+              }
+              ++pi;
+            }
+            if (pj < nj.size() && nj[pj] == k) {
+              for (const std::size_t q : ni) {
+                b = std::max(b, ek[q] * (std::min(at(j, k), at(i, q)) + std::min(at(k, j), at(q, i))));
+              }
+              ++pj;
+            }
+            num = num + a + b;
           }
-          num = num + a + b;
+        } else {
+          for (std::size_t k = 0; k < un; ++k) {
+            const double* ek = &e[k * un];
+            double a = -std::numeric_limits<double>::infinity();
+            double b = a;
+            for (std::size_t q = 0; q < un; ++q) {
+              a = std::max(a, ek[q] * (std::min(at(i, k), at(j, q)) + std::min(at(k, i), at(q, j))));
+              b = std::max(b, ek[q] * (std::min(at(j, k), at(i, q)) + std::min(at(k, j), at(q, i))));
+            }
+            num = num + a + b;
+          }
         }
         long double rows = 0, columns = 0;
         for (std::size_t c = 0; c < un; ++c) {

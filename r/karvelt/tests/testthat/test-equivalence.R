@@ -41,6 +41,8 @@ test_that("REGE equals blockmodeling's REGE to 1e-9 for its iterations and optio
     until <- runif(1) < 0.7
     diag <- runif(1) < 0.7
     E <- if (runif(1) < 0.3) matrix(runif(n * n), n) else 1
+    # Signed values take the full sums, the others only the pairs' neighbours.
+    if (i %% 5 == 0) M <- M * sample(c(-1, 1), n * n, TRUE)
     peer <- blockmodeling::REGE(M, E = E, iter = iter, until.change = until, use.diag = diag)
     ours <- REGE(M, E = E, iter = iter, until.change = until, use.diag = diag)
     expect_lt(max(abs(ours$E - peer$E)), 1e-9)
