@@ -17,6 +17,7 @@ void BindModel(py::module_& m);
 void BindCriterion(py::module_& m);
 void BindSearch(py::module_& m);
 void BindAgreement(py::module_& m);
+void BindEquivalence(py::module_& m);
 
 // A text of the program as a Python str; bytes that are no UTF-8 become U+FFFD.
 py::str Text(const std::string& text);

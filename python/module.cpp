@@ -196,4 +196,5 @@ Example:
   kp::BindCriterion(m);
   kp::BindSearch(m);
   kp::BindAgreement(m);
+  kp::BindEquivalence(m);
 }

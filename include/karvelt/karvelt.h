@@ -287,6 +287,35 @@ struct RelativeFit {
   std::vector<double> randomErrors;                        // by index
 };
 
+// How alike units are from their ties alone. Matrices are n x n, row by row, of the network's
+// real values.
+// Structural equivalence: the corrected Euclidean distances of Burt and Minor, 0 on the
+// diagonal. `interaction` says how the ties of a pair to each other and their loops count:
+// "switch" (or "switch2", the default: i's tie to j against j's tie to i, loop against loop),
+// "switch1" (the same, over 2n - 2 columns), "ignore" (loops left out, the sum scaled up to 2n
+// columns; NaN for a network of two units) or "none" (the plain Euclidean distance of the rows
+// joined to the columns). Throws InvalidInput for another text.
+std::vector<double> StructuralEquivalence(const Network& network,
+                                          const std::string& interaction = "switch");
+// Regular equivalence: White's REGE similarities (1 on the diagonal, 1 for a pair without
+// ties), each round from the last one's, from `initial` (n x n, one value for all, or empty:
+// 1), at most `iterations` rounds, ended early with `untilChange` once a round changes nothing;
+// without `useDiagonal` loops count as 0. Throws InvalidInput for iterations below 1 or an
+// initial matrix of another size.
+struct RegularEquivalence {
+  std::vector<double> similarity;
+  int iterations = 0;  // rounds computed
+};
+RegularEquivalence RegularSimilarities(const Network& network, int iterations = 3,
+                                       bool untilChange = true, bool useDiagonal = true,
+                                       const std::vector<double>& initial = {});
+// Ward's hierarchical clustering of a symmetric n x n dissimilarity matrix cut at k clusters,
+// merging as R's hclust does, ties included: method "ward.D" (Lance and Williams' update of the
+// dissimilarities as given) or "ward.D2" (of their squares). Clusters 1..k in the order of their
+// first unit. Throws InvalidInput for k outside 1..n, a matrix of another size or another method.
+std::vector<int> WardClusters(const std::vector<double>& dissimilarity, int units, int k,
+                              const std::string& method = "ward.D");
+
 class Problem {
  public:
   Problem(Network network, Model model, Settings settings = {});

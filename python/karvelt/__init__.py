@@ -28,6 +28,8 @@ from ._karvelt import (
     Result,
     __version__,
     compare,
+    rege,
+    sedist,
 )
 from . import _convert, _result
 from ._search import evaluate, optimize, relative_fit
@@ -63,6 +65,8 @@ __all__ = [
     "compare",
     "evaluate",
     "optimize",
+    "rege",
     "relative_fit",
     "scan",
+    "sedist",
 ]

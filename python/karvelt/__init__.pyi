@@ -30,8 +30,10 @@ __all__ = [
     "compare",
     "evaluate",
     "optimize",
+    "rege",
     "relative_fit",
     "scan",
+    "sedist",
 ]
 
 _Path = str | os.PathLike[str]
@@ -337,3 +339,12 @@ def relative_fit(
     m: float | None = None,
     homogeneity: _Homogeneity | None = None,
 ) -> dict[str, Any]: ...
+
+def sedist(net: Network, handle_interaction: Literal["switch", "switch1", "switch2", "ignore", "none"] = "switch") -> npt.NDArray[np.float64]: ...
+def rege(
+    net: Network,
+    iterations: int = 3,
+    until_change: bool = True,
+    use_diag: bool = True,
+    initial: float | npt.ArrayLike | None = None,
+) -> npt.NDArray[np.float64]: ...

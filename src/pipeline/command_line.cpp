@@ -99,6 +99,9 @@ struct Parser {
   CLI::App* merge = nullptr;
   CLI::App* convert = nullptr;
   CLI::App* compare = nullptr;
+  CLI::App* equivalence = nullptr;
+  EquivalenceOptions equivalenceOptions;
+  std::string equivalenceIterations;
   ConvertOptions convertOptions;
   CompareOptions compareOptions;
   std::string runEdgeWeight;
@@ -274,12 +277,39 @@ struct Parser {
     compare->add_option("B", compareOptions.second, "Second partition file")->required();
     compare->add_flag("--json", compareOptions.json,
                       "Write the measures as JSON to standard output");
+
+    equivalence = app.add_subcommand("equivalence",
+                                     "How alike the units of the network NET are: structural "
+                                     "equivalence distances or regular equivalence (REGE) "
+                                     "similarities, as a matrix");
+    equivalence->add_option("NET", equivalenceOptions.network, "Network to read")->required();
+    equivalence
+        ->add_option("--method", equivalenceOptions.method,
+                     "se: corrected Euclidean distances of structural equivalence (default); "
+                     "rege: White's regular equivalence similarities")
+        ->type_name("METHOD");
+    equivalence
+        ->add_option("--interaction", equivalenceOptions.interaction,
+                     "Under se, how a pair's ties to each other and loops count: switch "
+                     "(default), switch1, switch2, ignore or none")
+        ->type_name("RULE");
+    equivalence
+        ->add_option("--iterations", equivalenceIterations,
+                     "Under rege, the most rounds, ended early once nothing changes (default 3)")
+        ->type_name("N");
+    equivalence
+        ->add_option("--weight,--edge-weight", equivalenceOptions.weight,
+                     "Edge attribute (or CSV column) that gives the values of the ties "
+                     "(default: weight when there is one, else 1)")
+        ->type_name("NAME");
+    equivalence->add_flag("--json", equivalenceOptions.json,
+                          "Write the matrix as JSON to standard output");
   }
 
   // An option given an empty value is a typing error or an unset variable in a script, never
   // the option left out.
   void RefuseEmptyValues() {
-    for (CLI::App* level : {&app, run, merge, convert, compare}) {
+    for (CLI::App* level : {&app, run, merge, convert, compare, equivalence}) {
       for (const CLI::Option* option : level->get_options()) {
         if (option->get_type_size_max() == 0 || option->count() == 0) continue;
         for (const std::string& value : option->results()) {
@@ -440,6 +470,17 @@ struct Parser {
       line.compare = compareOptions;
       line.compare.first = PathOption("A", compareOptions.first);
       line.compare.second = PathOption("B", compareOptions.second);
+    } else if (equivalence->parsed()) {
+      line.kind = CommandKind::Equivalence;
+      line.equivalence = equivalenceOptions;
+      line.equivalence.network = PathOption("NET", equivalenceOptions.network);
+      Choice("--method", equivalenceOptions.method, {"se", "rege"});
+      Choice("--interaction", equivalenceOptions.interaction,
+             {"switch", "switch1", "switch2", "ignore", "none"});
+      if (!equivalenceIterations.empty()) {
+        line.equivalence.iterations =
+            Whole<int32_t>("--iterations", equivalenceIterations, 1, 1000000);
+      }
     } else if (merge->parsed()) {
       line.kind = CommandKind::Merge;
       line.merge.inputs = mergeInputs;

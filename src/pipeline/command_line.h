@@ -11,6 +11,7 @@
 #include "console/console_script.h"
 #include "pipeline/compare_command.h"
 #include "pipeline/convert_command.h"
+#include "pipeline/equivalence_command.h"
 
 namespace karvelt {
 
@@ -65,7 +66,7 @@ struct MergeOptions {
   std::string json = "-";
 };
 
-enum class CommandKind { Script, Run, Merge, Convert, Compare };
+enum class CommandKind { Script, Run, Merge, Convert, Compare, Equivalence };
 
 struct CommandLine {
   CommandKind kind = CommandKind::Script;
@@ -74,6 +75,7 @@ struct CommandLine {
   MergeOptions merge;
   ConvertOptions convert;
   CompareOptions compare;
+  EquivalenceOptions equivalence;
   std::vector<std::string> words;  // the command line as given
 };
 

@@ -87,6 +87,13 @@ ForeignNetwork ReadAny(const ConvertOptions& o) {
 
 }  // namespace
 
+ForeignNetwork ReadNetworkAsRunDoes(const std::string& in, const std::string& weight) {
+  ConvertOptions o;
+  o.in = in;
+  o.weight = weight;
+  return ReadAny(o);
+}
+
 int Convert(const ConvertOptions& o, std::ostream& out, std::ostream& err) {
   if (o.out != "-" && SameFile(o.in, o.out)) {
     err << "karvelt-console: convert " << o.in << " " << o.out

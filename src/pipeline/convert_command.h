@@ -5,6 +5,8 @@
 #include <ostream>
 #include <string>
 
+#include "formats/network_formats.h"
+
 namespace karvelt {
 
 struct ConvertOptions {
@@ -12,6 +14,9 @@ struct ConvertOptions {
   std::string out;     // "-": standard output, as a network file of the program's own format
   std::string weight;  // the edge attribute of a network of another format; empty: the default
 };
+
+// The network `in` as run reads it, of any format; throws std::runtime_error naming the fault.
+ForeignNetwork ReadNetworkAsRunDoes(const std::string& in, const std::string& weight);
 
 // Reads o.in and writes o.out; returns the exit status. Messages go to `err`.
 int Convert(const ConvertOptions& o, std::ostream& out, std::ostream& err);

@@ -764,6 +764,8 @@ int ConsoleMain(int argc, const char* const* argv) {
       return Convert(line.convert, std::cout, std::cerr);
     case CommandKind::Compare:
       return Compare(line.compare, std::cout, std::cerr);
+    case CommandKind::Equivalence:
+      return Equivalence(line.equivalence, std::cout, std::cerr);
     case CommandKind::Run:
       break;
   }

@@ -211,6 +211,9 @@ def documented():
     out = [("karvelt", karvelt, ())]
     for name in ("evaluate", "optimize", "relative_fit", "scan"):
         out.append((name, getattr(karvelt, name), runtime_parameters(getattr(karvelt, name))))
+    # The equivalence measures, functions of the module.
+    for name in ("sedist", "rege"):
+        out.append((name, getattr(karvelt, name), runtime_parameters(getattr(karvelt, name))))
     for cls in public_classes():
         out.append((cls.__name__, cls, ()))
         for member, value in members(cls).items():

@@ -9,6 +9,18 @@ kv_evaluate <- function(network, model, settings, clu, k) {
     .Call(`_karvelt_kv_evaluate`, network, model, settings, clu, k)
 }
 
+kv_sedist <- function(M, interaction) {
+    .Call(`_karvelt_kv_sedist`, M, interaction)
+}
+
+kv_rege <- function(M, E, iter, untilChange, useDiag) {
+    .Call(`_karvelt_kv_rege`, M, E, iter, untilChange, useDiag)
+}
+
+kv_ward <- function(D, k, method) {
+    .Call(`_karvelt_kv_ward`, D, k, method)
+}
+
 kv_type_numbers <- function(codes) {
     .Call(`_karvelt_kv_type_numbers`, codes)
 }

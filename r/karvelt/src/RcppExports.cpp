@@ -37,6 +37,46 @@ BEGIN_RCPP
     return rcpp_result_gen;
 END_RCPP
 }
+// kv_sedist
+Rcpp::NumericMatrix kv_sedist(Rcpp::NumericMatrix M, std::string interaction);
+RcppExport SEXP _karvelt_kv_sedist(SEXP MSEXP, SEXP interactionSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< Rcpp::NumericMatrix >::type M(MSEXP);
+    Rcpp::traits::input_parameter< std::string >::type interaction(interactionSEXP);
+    rcpp_result_gen = Rcpp::wrap(kv_sedist(M, interaction));
+    return rcpp_result_gen;
+END_RCPP
+}
+// kv_rege
+Rcpp::List kv_rege(Rcpp::NumericMatrix M, std::vector<double> E, int iter, bool untilChange, bool useDiag);
+RcppExport SEXP _karvelt_kv_rege(SEXP MSEXP, SEXP ESEXP, SEXP iterSEXP, SEXP untilChangeSEXP, SEXP useDiagSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< Rcpp::NumericMatrix >::type M(MSEXP);
+    Rcpp::traits::input_parameter< std::vector<double> >::type E(ESEXP);
+    Rcpp::traits::input_parameter< int >::type iter(iterSEXP);
+    Rcpp::traits::input_parameter< bool >::type untilChange(untilChangeSEXP);
+    Rcpp::traits::input_parameter< bool >::type useDiag(useDiagSEXP);
+    rcpp_result_gen = Rcpp::wrap(kv_rege(M, E, iter, untilChange, useDiag));
+    return rcpp_result_gen;
+END_RCPP
+}
+// kv_ward
+std::vector<int> kv_ward(Rcpp::NumericMatrix D, int k, std::string method);
+RcppExport SEXP _karvelt_kv_ward(SEXP DSEXP, SEXP kSEXP, SEXP methodSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< Rcpp::NumericMatrix >::type D(DSEXP);
+    Rcpp::traits::input_parameter< int >::type k(kSEXP);
+    Rcpp::traits::input_parameter< std::string >::type method(methodSEXP);
+    rcpp_result_gen = Rcpp::wrap(kv_ward(D, k, method));
+    return rcpp_result_gen;
+END_RCPP
+}
 // kv_type_numbers
 Rcpp::IntegerVector kv_type_numbers(std::vector<std::string> codes);
 RcppExport SEXP _karvelt_kv_type_numbers(SEXP codesSEXP) {
@@ -164,6 +204,9 @@ END_RCPP
 static const R_CallMethodDef CallEntries[] = {
     {"_karvelt_kv_compare", (DL_FUNC) &_karvelt_kv_compare, 2},
     {"_karvelt_kv_evaluate", (DL_FUNC) &_karvelt_kv_evaluate, 5},
+    {"_karvelt_kv_sedist", (DL_FUNC) &_karvelt_kv_sedist, 2},
+    {"_karvelt_kv_rege", (DL_FUNC) &_karvelt_kv_rege, 5},
+    {"_karvelt_kv_ward", (DL_FUNC) &_karvelt_kv_ward, 3},
     {"_karvelt_kv_type_numbers", (DL_FUNC) &_karvelt_kv_type_numbers, 1},
     {"_karvelt_kv_type_codes", (DL_FUNC) &_karvelt_kv_type_codes, 0},
     {"_karvelt_kv_read_model", (DL_FUNC) &_karvelt_kv_read_model, 1},
