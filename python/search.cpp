@@ -28,18 +28,14 @@ std::vector<int> ClusterNumbers(const py::object& clusters, bool& several) {
   return ks;
 }
 
-// Runs the search without the GIL: one series, or one for each number of clusters. A
-// KeyboardInterrupt (a signal, or one raised in the progress callback) ends it after the
-// repetition in progress; the caller learns of it from the flag.
-py::tuple Optimize(api::Problem& p, const py::object& clusters, const py::object& repetitions,
-                   const py::object& seed, const py::object& threads, const py::object& starts,
-                   const py::object& progress, const py::object& exact,
-                   const py::object& exactLimit, const py::object& untilFound,
-                   const py::object& timeLimit, const py::object& startRule) {
+// The options of a search from its keywords, each checked as its parameter documents.
+api::OptimizeOptions OptionsOf(int clusters, const py::object& repetitions,
+                               const py::object& seed, const py::object& threads,
+                               const py::object& exact, const py::object& exactLimit,
+                               const py::object& untilFound, const py::object& timeLimit,
+                               const py::object& startRule) {
   api::OptimizeOptions o;
-  bool several = false;
-  const std::vector<int> ks = ClusterNumbers(clusters, several);
-  o.clusters = ks.empty() ? 0 : ks.front();
+  o.clusters = clusters;
   o.repetitions = WholeNumber(repetitions, "repetitions");
   if (!seed.is_none()) o.seed = UnsignedNumber(seed, "seed");
   o.threads = threads.is_none() ? 0 : WholeNumber(threads, "threads");
@@ -48,6 +44,21 @@ py::tuple Optimize(api::Problem& p, const py::object& clusters, const py::object
   o.untilFound = untilFound.is_none() ? 0 : WholeNumber(untilFound, "until_found");
   o.timeLimit = timeLimit.is_none() ? 0.0 : RealNumber(timeLimit, "time_limit");
   o.startRule = TextArgument(startRule, "start_rule");
+  return o;
+}
+
+// Runs the search without the GIL: one series, or one for each number of clusters. A
+// KeyboardInterrupt (a signal, or one raised in the progress callback) ends it after the
+// repetition in progress; the caller learns of it from the flag.
+py::tuple Optimize(api::Problem& p, const py::object& clusters, const py::object& repetitions,
+                   const py::object& seed, const py::object& threads, const py::object& starts,
+                   const py::object& progress, const py::object& exact,
+                   const py::object& exactLimit, const py::object& untilFound,
+                   const py::object& timeLimit, const py::object& startRule) {
+  bool several = false;
+  const std::vector<int> ks = ClusterNumbers(clusters, several);
+  api::OptimizeOptions o = OptionsOf(ks.empty() ? 0 : ks.front(), repetitions, seed, threads,
+                                     exact, exactLimit, untilFound, timeLimit, startRule);
   if (!starts.is_none()) {
     for (py::handle start : starts)
       o.starts.push_back(WholeNumbers(start, "A starting clustering"));
@@ -121,16 +132,8 @@ py::dict RelativeFitOf(api::Problem& p, double error, int clusters, const py::ob
                        const py::object& exact, const py::object& exactLimit,
                        const py::object& untilFound, const py::object& timeLimit,
                        const py::object& startRule) {
-  api::OptimizeOptions o;
-  o.clusters = clusters;
-  o.repetitions = WholeNumber(repetitions, "repetitions");
-  if (!seed.is_none()) o.seed = UnsignedNumber(seed, "seed");
-  o.threads = threads.is_none() ? 0 : WholeNumber(threads, "threads");
-  o.exact = Flag(exact, "exact");
-  o.exactLimit = RealNumber(exactLimit, "exact_limit");
-  o.untilFound = untilFound.is_none() ? 0 : WholeNumber(untilFound, "until_found");
-  o.timeLimit = timeLimit.is_none() ? 0.0 : RealNumber(timeLimit, "time_limit");
-  o.startRule = TextArgument(startRule, "start_rule");
+  api::OptimizeOptions o = OptionsOf(clusters, repetitions, seed, threads, exact, exactLimit,
+                                     untilFound, timeLimit, startRule);
   std::atomic<bool> interrupted{false};
   std::mutex once;
   PyObject *type = nullptr, *value = nullptr, *trace = nullptr;

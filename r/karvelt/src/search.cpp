@@ -31,6 +31,22 @@ uint64_t SeedOf(const std::string& text) {
   return seed;
 }
 
+// The options of a search from R's arguments: `seed` NULL or the seed's decimal digits, `rules`
+// list(untilFound, timeLimit, startRule, exact, exactLimit).
+api::OptimizeOptions OptionsOf(int k, int rep, SEXP seed, int threads, const Rcpp::List& rules) {
+  api::OptimizeOptions o;
+  o.clusters = k;
+  o.repetitions = rep;
+  if (!Rf_isNull(seed)) o.seed = SeedOf(Rcpp::as<std::string>(seed));
+  o.threads = threads;
+  o.untilFound = Rcpp::as<int32_t>(rules["untilFound"]);
+  o.timeLimit = Rcpp::as<double>(rules["timeLimit"]);
+  o.startRule = Rcpp::as<std::string>(rules["startRule"]);
+  o.exact = Rcpp::as<bool>(rules["exact"]);
+  o.exactLimit = Rcpp::as<double>(rules["exactLimit"]);
+  return o;
+}
+
 // A number where a double holds the seed exactly (every drawn seed), else its decimal digits.
 SEXP SeedValue(uint64_t seed) {
   if (seed <= api::ExactSeedLimit) return Rcpp::wrap(static_cast<double>(seed));
@@ -49,16 +65,7 @@ Rcpp::List kv_optimize(Rcpp::List network, Rcpp::List model, Rcpp::List settings
                        SEXP seed, int threads, SEXP starts, Rcpp::List rules) {
   using namespace karvelt;
   api::Problem problem(r::NetworkOf(network), r::ModelOf(model), r::SettingsOf(settings));
-  api::OptimizeOptions o;
-  o.clusters = k;
-  o.repetitions = rep;
-  if (!Rf_isNull(seed)) o.seed = r::SeedOf(Rcpp::as<std::string>(seed));
-  o.threads = threads;
-  o.untilFound = Rcpp::as<int32_t>(rules["untilFound"]);
-  o.timeLimit = Rcpp::as<double>(rules["timeLimit"]);
-  o.startRule = Rcpp::as<std::string>(rules["startRule"]);
-  o.exact = Rcpp::as<bool>(rules["exact"]);
-  o.exactLimit = Rcpp::as<double>(rules["exactLimit"]);
+  api::OptimizeOptions o = r::OptionsOf(k, rep, seed, threads, rules);
   if (!Rf_isNull(starts)) {
     const Rcpp::IntegerMatrix m(starts);
     for (int i = 0; i < m.nrow(); ++i) {
@@ -162,16 +169,7 @@ Rcpp::List kv_relative_fit(Rcpp::List network, Rcpp::List model, Rcpp::List sett
                            double error) {
   using namespace karvelt;
   api::Problem problem(r::NetworkOf(network), r::ModelOf(model), r::SettingsOf(settings));
-  api::OptimizeOptions o;
-  o.clusters = k;
-  o.repetitions = rep;
-  if (!Rf_isNull(seed)) o.seed = r::SeedOf(Rcpp::as<std::string>(seed));
-  o.threads = threads;
-  o.untilFound = Rcpp::as<int32_t>(rules["untilFound"]);
-  o.timeLimit = Rcpp::as<double>(rules["timeLimit"]);
-  o.startRule = Rcpp::as<std::string>(rules["startRule"]);
-  o.exact = Rcpp::as<bool>(rules["exact"]);
-  o.exactLimit = Rcpp::as<double>(rules["exactLimit"]);
+  api::OptimizeOptions o = r::OptionsOf(k, rep, seed, threads, rules);
   const std::thread::id caller = std::this_thread::get_id();
   std::atomic<bool> interrupted{false};
   o.stop = [&] {
