@@ -181,6 +181,18 @@ py::dict RelativeFitOf(api::Problem& p, double error, int clusters, const py::ob
   "2, seed=1)\n"
 
 void BindSearch(py::module_& m) {
+  // Scan.plot's writer: (clusters, error, rf or None) per row.
+  m.def(
+      "_write_k_plot",
+      [](const std::vector<std::tuple<int, double, std::optional<double>>>& rows,
+         const py::object& path) {
+        const std::string file = PathArgument(path, "path");
+        std::vector<api::KSummaryRow> summary;
+        for (const auto& [k, error, rf] : rows) summary.push_back({k, error, rf});
+        py::gil_scoped_release release;
+        api::WriteKPlot(summary, file);
+      },
+      py::arg("rows"), py::arg("path"));
   py::class_<api::FoundClustering>(
       m, "Found", R"doc(A clustering among the best ten of a search (Result.best_ten).
 

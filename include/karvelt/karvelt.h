@@ -246,6 +246,17 @@ bool CanDrawPictures();
 // it; pictures are drawn one at a time.
 void WritePicture(const OptimizeResult& result, const std::string& path);
 
+// One series of a search at several numbers of clusters, for the plot of the error against k.
+struct KSummaryRow {
+  int clusters = 0;
+  double bestError = 0;                // an infinite one has no point
+  std::optional<double> relativeFit;   // given for every row or none; NaN: none could be had
+};
+// Writes the plot of the best error (and the relative fit, when given) against k as the console's
+// run --k-plot draws it, PNG, SVG or PDF by the extension of `path`. Throws InvalidInput for
+// another extension or fewer than two numbers of clusters, Error as WritePicture does.
+void WriteKPlot(const std::vector<KSummaryRow>& rows, const std::string& path);
+
 // What that picture shows, for a front end that draws it itself: the units in the order drawn
 // (1..n), where each cluster begins in that order (k + 1 entries, 0..n), 1 for each cell (row by
 // row in that order) that misfits its block's type, and 1 for each block (row by row) that

@@ -1,6 +1,8 @@
 """scan(): the search at several numbers of clusters, summed up as run --clusters sums it up."""
 
-from ._karvelt import compare
+import math
+
+from ._karvelt import _write_k_plot, compare
 from ._search import _NETWORK_HELP, optimize, relative_fit
 
 
@@ -83,6 +85,35 @@ class Scan:
         columns += ["relative_fit"] if self._rows and "relative_fit" in self._rows[0] else []
         frame = pandas.DataFrame(self._rows, columns=columns)
         return frame.astype({"ari_to_next": float}).set_index("clusters")
+
+    def plot(self, path):
+        """Writes the plot of the best error against k, and with scan's rf the RF on a second
+        axis, as the console's run --k-plot draws it.
+
+        path    the file, a str or a pathlib.Path; PNG, SVG or PDF by its extension in any case
+                (another one raises karvelt.InvalidInput). A build without Qt 6 Gui and Svg
+                raises karvelt.Error (karvelt.CAN_DRAW_PICTURES tells).
+
+        Returns None.
+
+        Example:
+            >>> import os, tempfile
+            >>> baker = karvelt.Network.read("examples/baker.net")
+            >>> s = karvelt.scan(baker, ["null", "complete"], [2, 3], seed=1,
+            ...                  repetitions=20)
+            >>> with tempfile.TemporaryDirectory() as folder:
+            ...     s.plot(os.path.join(folder, "k.svg"))
+            ...     os.path.getsize(os.path.join(folder, "k.svg")) > 0
+            True
+        """
+        fit = bool(self._rows) and "relative_fit" in self._rows[0]
+        rows = []
+        for row in self._rows:
+            rf = row["relative_fit"] if fit else None
+            if fit and (rf is None or not math.isfinite(rf)):
+                rf = math.nan
+            rows.append((row["clusters"], row["error"], rf))
+        _write_k_plot(rows, path)
 
     def __repr__(self):
         fit = bool(self._rows) and "relative_fit" in self._rows[0]

@@ -24,6 +24,12 @@ std::string Extension(const std::string& path) {
   return suffix;
 }
 
+// One Gui application serves every caller, and its fonts are not shared between threads.
+[[maybe_unused]] std::mutex& DrawingLock() {
+  static std::mutex drawing;
+  return drawing;
+}
+
 }  // namespace
 
 bool CanDrawPictures() {
@@ -46,11 +52,34 @@ void WritePicture(const OptimizeResult& result, const std::string& path) {
   }
   if (!result.drawing) throw Error("The result holds no clustering to draw.");
 #ifdef KARVELT_WITH_PICTURE
-  // One Gui application serves every caller, and its fonts are not shared between threads.
-  static std::mutex drawing;
-  const std::lock_guard<std::mutex> lock(drawing);
+  const std::lock_guard<std::mutex> lock(DrawingLock());
   std::string error;
   if (!WriteLayoutPictureFile(result.drawing->layout, path, error)) throw Error(error);
+#endif
+}
+
+void WriteKPlot(const std::vector<KSummaryRow>& rows, const std::string& path) {
+  const std::string suffix = Extension(path);
+  if (suffix != "png" && suffix != "svg" && suffix != "pdf") {
+    throw InvalidInput(
+        "A k plot is written as PNG, SVG or PDF: the file name must end in .png, .svg or .pdf (" +
+        path + ").");
+  }
+  std::vector<int> ks;
+  for (const KSummaryRow& r : rows) ks.push_back(r.clusters);
+  std::sort(ks.begin(), ks.end());
+  if (std::unique(ks.begin(), ks.end()) - ks.begin() < 2) {
+    throw InvalidInput("A k plot needs two numbers of clusters at least.");
+  }
+  if (!CanDrawPictures()) {
+    throw Error("This build cannot draw pictures: it was built without Qt 6 Gui and Svg.");
+  }
+#ifdef KARVELT_WITH_PICTURE
+  std::vector<KPlotRow> plotted;
+  for (const KSummaryRow& r : rows) plotted.push_back({r.clusters, r.bestError, r.relativeFit});
+  const std::lock_guard<std::mutex> lock(DrawingLock());
+  std::string error;
+  if (!WriteKPlotFile(plotted, path, error)) throw Error(error);
 #endif
 }
 

@@ -12,6 +12,7 @@ int main(int argc, char** argv) {
 #ifdef KARVELT_WITH_PICTURE
   karvelt::SetPictureWriter(karvelt::WritePictureFile);
   karvelt::SetSizedPictureWriter(karvelt::WriteSizedPictureFile);
+  karvelt::SetKPlotWriter(karvelt::WriteKPlotFile);
 #endif
   return karvelt::ConsoleMain(argc, argv);
 }

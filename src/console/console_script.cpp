@@ -400,6 +400,19 @@ void SetPictureWriter(PictureWriter writer) { RegisteredPictureWriter() = std::m
 
 bool HasPictureWriter() { return static_cast<bool>(RegisteredPictureWriter()); }
 
+namespace {
+
+KPlotWriter& KPlotWriterSlot() {
+  static KPlotWriter writer;
+  return writer;
+}
+
+}  // namespace
+
+void SetKPlotWriter(KPlotWriter writer) { KPlotWriterSlot() = std::move(writer); }
+
+const KPlotWriter& RegisteredKPlotWriter() { return KPlotWriterSlot(); }
+
 void SetSizedPictureWriter(SizedPictureWriter writer) {
   RegisteredSizedPictureWriter() = std::move(writer);
 }

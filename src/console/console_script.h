@@ -7,8 +7,10 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "console/console_ui.h"
+#include "picture/k_plot_layout.h"
 
 namespace karvelt {
 
@@ -26,6 +28,12 @@ bool HasPictureWriter();
 using SizedPictureWriter = std::function<bool(const AnalysisState&, const std::string& path,
                                               int width, int height, std::string& error)>;
 void SetSizedPictureWriter(SizedPictureWriter writer);
+// Writes the plot of best error (and RF) against k of a run's series (run --k-plot).
+using KPlotWriter = std::function<bool(const std::vector<KPlotRow>& rows,
+                                       const std::string& path, std::string& error)>;
+void SetKPlotWriter(KPlotWriter writer);
+// The writer set, or none (a program built without pictures).
+const KPlotWriter& RegisteredKPlotWriter();
 
 struct ConsoleOptions {
   std::optional<uint64_t> seed;  // fixes the random generator's seed at every Load

@@ -6,6 +6,7 @@
 
 #include <QGuiApplication>
 
+#include "picture/k_plot_painter.h"
 #include "picture/picture_layout.h"
 #include "picture/picture_painter.h"
 
@@ -53,6 +54,12 @@ bool WriteLayoutPictureFile(const PictureLayout& layout, const std::string& path
                             std::string& error) {
   if (!EnsureGuiApplication(error)) return false;
   return SavePicture(layout, path, error);
+}
+
+bool WriteKPlotFile(const std::vector<KPlotRow>& rows, const std::string& path,
+                    std::string& error) {
+  if (!EnsureGuiApplication(error)) return false;
+  return SaveKPlot(LayoutKPlot(rows), path, error);
 }
 
 }  // namespace karvelt

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "picture/k_plot_layout.h"
 
 namespace karvelt {
 
@@ -19,5 +22,9 @@ bool WriteLayoutPictureFile(const PictureLayout& layout, const std::string& path
 // 0 x 0 is the picture's own size.
 bool WriteSizedPictureFile(const AnalysisState& s, const std::string& path, int width, int height,
                            std::string& error);
+
+// The plot of best error (and RF) against k of a run's series, PNG, SVG or PDF by the extension.
+bool WriteKPlotFile(const std::vector<KPlotRow>& rows, const std::string& path,
+                    std::string& error);
 
 }  // namespace karvelt

@@ -110,7 +110,7 @@ struct Parser {
   struct {
     std::string network, model, clusters, repetitions, errorType, values, minimalSize, debug, save,
         diaDensity, outDensity, startPartition, startAnalysis, tieThreshold,
-        out = ".", json, scriptOut, seed, threads, evaluate, picture, csv, compare, rf;
+        out = ".", json, scriptOut, seed, threads, evaluate, picture, kPlot, csv, compare, rf;
     std::string exactLimit, untilFound, timeLimit, starts;
     bool exact = false;
     std::vector<std::string> weights, priorities;
@@ -218,6 +218,10 @@ struct Parser {
     run->add_option("--picture", r.picture,
                     "Draw each series' best to FILE (.png, .svg or .pdf; with several series "
                     "FILE-K.png)")
+        ->type_name("FILE");
+    run->add_option("--k-plot", r.kPlot,
+                    "Plot the best error (and the RF with --rf) against the number of clusters "
+                    "to FILE (.png, .svg or .pdf); needs several numbers of clusters")
         ->type_name("FILE");
     run->add_option("--script-out", r.scriptOut,
                     "Write the console script equivalent to this run to FILE (it makes the "
@@ -418,6 +422,23 @@ struct Parser {
         }
         if (!o.evaluate.empty()) {
           throw UsageError("--picture and --evaluate: a picture shows a series' best");
+        }
+      }
+      if (!r.kPlot.empty()) {
+        o.kPlot = PathOption("--k-plot", r.kPlot);
+        std::string suffix = o.kPlot.substr(std::min(o.kPlot.size(), o.kPlot.rfind('.')));
+        std::transform(suffix.begin(), suffix.end(), suffix.begin(),
+                       [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+        if (suffix != ".png" && suffix != ".svg" && suffix != ".pdf") {
+          throw UsageError("--k-plot needs a file name ending in .png, .svg or .pdf, not \"" +
+                           o.kPlot + "\"");
+        }
+        std::vector<int32_t> ks = o.clusters;
+        std::sort(ks.begin(), ks.end());
+        if (!o.evaluate.empty() || !o.startPartition.empty() ||
+            std::unique(ks.begin(), ks.end()) - ks.begin() < 2) {
+          throw UsageError("--k-plot plots the best error against k: it needs series of two "
+                           "numbers of clusters at least (--clusters 2-8, say)");
         }
       }
       if (!o.startPartition.empty() && o.clustersGiven) {

@@ -42,6 +42,7 @@ struct RunOptions {
   std::string startAnalysis;   // an analysis file whose clustering records are optimised
   std::string evaluate;        // a partition file whose clustering is evaluated, not optimised
   std::string picture;         // the picture of each series' best, when given
+  std::string kPlot;           // the plot of best error (and RF) against k, when given
   std::string compare;         // a known partition each series' best is compared with
   int32_t rf = 0;              // randomisations of the relative fit of each series' best; 0: none
   int32_t tieThreshold = 1;

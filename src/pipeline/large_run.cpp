@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "console/console_interrupt.h"
+#include "console/console_script.h"
 #include "criterion/model_defaults.h"
 #include "environment/environment_file.h"
 #include "environment/format.h"
@@ -284,6 +285,11 @@ RunOutcome RunLargePipeline(const RunOptions& o, const std::vector<std::string>&
         "--picture: this karvelt-console was built without Qt 6 Gui and Svg: it cannot draw "
         "pictures");
   }
+  if (!o.kPlot.empty() && !RegisteredKPlotWriter()) {
+    return fail(ExitFailure,
+                "--k-plot: this karvelt-console was built without Qt 6 Gui and Svg: it cannot "
+                "draw plots");
+  }
   if (units > large::LargeUnitLimit) return fail(ExitFailure, large::TooManyUnitsMessage(units));
 
   const uint64_t seed = o.seed ? *o.seed : api::DrawSeed();
@@ -318,11 +324,13 @@ RunOutcome RunLargePipeline(const RunOptions& o, const std::vector<std::string>&
     roles.push_back({"JSON file", o.json, true});
     roles.push_back({"script file", o.scriptOut, true});
     roles.push_back({"CSV file", o.csv, true});
+    roles.push_back({"k plot file", o.kPlot, true});
     CheckFileRoles(roles);
     CheckOutputFolder(o.outDir);
     CheckOutputFile("JSON file", o.json, o.outDir);
     CheckOutputFile("script file", o.scriptOut, o.outDir);
     CheckOutputFile("CSV file", o.csv, o.outDir);
+    CheckOutputFile("k plot file", o.kPlot, o.outDir);
     for (const std::string& picture : pictures) CheckOutputFile("picture file", picture, o.outDir);
     network = std::make_unique<api::Network>(api::Network::Read(o.network, o.edgeWeight));
     model = std::make_unique<api::Model>(api::Model::Read(o.model));

@@ -236,6 +236,11 @@ class Pipeline {
             "--picture: this karvelt-console was built without Qt 6 Gui and Svg: it cannot draw "
             "pictures");
       }
+      if (!o_.kPlot.empty() && !RegisteredKPlotWriter()) {
+        throw std::runtime_error(
+            "--k-plot: this karvelt-console was built without Qt 6 Gui and Svg: it cannot draw "
+            "plots");
+      }
       if (!o_.startPartition.empty() || !o_.evaluate.empty()) {
         const bool evaluate = !o_.evaluate.empty();
         const std::string role = evaluate ? "partition file to evaluate" : "start partition file";
@@ -269,11 +274,13 @@ class Pipeline {
       files.push_back({"script file", o_.scriptOut, true});
       files.push_back({"CSV file", o_.csv, true});
       for (const std::string& picture : pictures_) files.push_back({"picture file", picture, true});
+      files.push_back({"k plot file", o_.kPlot, true});
       CheckFileRoles(files);
       CheckOutputFolder(o_.outDir);
       CheckOutputFile("JSON file", o_.json, o_.outDir);
       CheckOutputFile("script file", o_.scriptOut, o_.outDir);
       CheckOutputFile("CSV file", o_.csv, o_.outDir);
+      CheckOutputFile("k plot file", o_.kPlot, o_.outDir);
       for (const std::string& picture : pictures_) {
         CheckOutputFile("picture file", picture, o_.outDir);
       }
@@ -751,6 +758,33 @@ std::string ResultsSummary(const json& results) {
   return out.str();
 }
 
+namespace {
+
+// The plot of the run's k_summary. A series without a result, or with an infinite best error,
+// has no point of its own; the line joins the points there are.
+bool WriteKPlot(const json& results, const std::string& path, std::ostream& messages) {
+  std::vector<KPlotRow> rows;
+  if (results.contains("k_summary")) {
+    for (const json& row : results.at("k_summary")) {
+      KPlotRow r;
+      r.clusters = row.at("clusters").get<int>();
+      if (row.at("best_error").is_number()) r.bestError = row.at("best_error").get<double>();
+      if (row.contains("relative_fit")) {
+        // A relative fit that could not be had is a gap in the line; the axis stays.
+        r.rf = row.at("relative_fit").is_number() ? row.at("relative_fit").get<double>()
+                                                   : std::numeric_limits<double>::quiet_NaN();
+      }
+      rows.push_back(r);
+    }
+  }
+  std::string error;
+  if (RegisteredKPlotWriter()(rows, path, error)) return true;
+  messages << "karvelt-console: " << error << "\n";
+  return false;
+}
+
+}  // namespace
+
 int ConsoleMain(int argc, const char* const* argv) {
   CommandLine line;
   if (auto status = ParseCommandLine(argc, argv, line, std::cout, std::cerr)) return *status;
@@ -787,6 +821,9 @@ int ConsoleMain(int argc, const char* const* argv) {
   }
   if (!line.run.csv.empty() && !WriteOutput(ResultsCsv(ValidUtf8Texts(outcome.results)),
                                             line.run.csv, std::cerr, "CSV file")) {
+    return ExitFailure;
+  }
+  if (!line.run.kPlot.empty() && !WriteKPlot(outcome.results, line.run.kPlot, std::cerr)) {
     return ExitFailure;
   }
   // Standard output by any name holds the document alone.

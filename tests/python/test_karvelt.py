@@ -504,3 +504,30 @@ def test_scan_with_rf_has_runs_relative_fit_per_k(tmp_path):
                      repetitions=8, seed=3)
     assert [r["relative_fit"] for r in s.rows] == [r["relative_fit"] for r in summary]
     assert repr(s).splitlines()[0].endswith("RF")
+
+
+@drawing
+@pytest.mark.parametrize("rf", [None, 4])
+def test_scan_plot_is_runs_k_plot(tmp_path, rf):
+    examples = pathlib.Path(__file__).resolve().parents[2] / "examples"
+    fit = ["--rf", str(rf)] if rf else []
+    for suffix in ("svg", "png"):
+        subprocess.run([CONSOLE, "run", str(examples / "baker.net"), str(examples / "example.mdl"),
+                        "--clusters", "2-4", "--repetitions", "8", "--seed", "3", *fit,
+                        "--out", "o", "--k-plot", "console." + suffix], cwd=tmp_path,
+                       check=True, capture_output=True)
+    s = karvelt.scan(karvelt.Network.read(str(examples / "baker.net")),
+                     karvelt.Model.read(str(examples / "example.mdl")), [2, 3, 4], rf=rf,
+                     repetitions=8, seed=3)
+    s.plot(tmp_path / "library.svg")
+    s.plot(str(tmp_path / "library.png"))
+    for suffix in ("svg", "png"):
+        assert ((tmp_path / ("library." + suffix)).read_bytes() ==
+                (tmp_path / ("console." + suffix)).read_bytes()), suffix
+    svg = (tmp_path / "library.svg").read_text()
+    assert svg.count("<circle") == 3 and ("relative fit (RF)" in svg) == bool(rf)
+    s.plot(tmp_path / "k.PDF")
+    assert (tmp_path / "k.PDF").read_bytes()[:5] == b"%PDF-"
+    with pytest.raises(karvelt.InvalidInput, match="PNG, SVG or PDF"):
+        s.plot(tmp_path / "k.gif")
+    assert not (tmp_path / "k.gif").exists()

@@ -61,3 +61,7 @@ kv_relative_fit <- function(network, model, settings, k, rep, seed, threads, rul
     .Call(`_karvelt_kv_relative_fit`, network, model, settings, k, rep, seed, threads, rules, m, error)
 }
 
+kv_write_k_plot <- function(k, err, rf, path) {
+    invisible(.Call(`_karvelt_kv_write_k_plot`, k, err, rf, path))
+}
+

@@ -132,3 +132,39 @@ plot.karvelt <- function(x, file = NULL, main = NULL, ...) {
   box()
   invisible(x)
 }
+
+# The best error against k of optRandom's list of several numbers of clusters (its kSummary),
+# with `rf` (one RF per k, in the order of k) on a second axis; with `file` the program's own plot
+# (PNG, SVG or PDF), as run --k-plot draws it.
+plotK <- function(x, file = NULL, rf = NULL, main = NULL, ...) {
+  s <- attr(x, "kSummary")
+  if (is.null(s) || nrow(s) < 2) {
+    stop("plotK needs optRandom's result for two numbers of clusters at least (k = 2:4, say)",
+         call. = FALSE)
+  }
+  if (!is.null(rf) && length(rf) != nrow(s)) {
+    stop("rf needs one value per number of clusters (", nrow(s), "), not ", length(rf),
+         call. = FALSE)
+  }
+  if (!is.null(file)) {
+    .inCall(sys.call(), .withRuntimeFolder(kv_write_k_plot(
+      as.integer(s$k), as.numeric(s$err), if (is.null(rf)) numeric(0) else as.numeric(rf),
+      path.expand(file))))
+    return(invisible(file))
+  }
+  shown <- is.finite(s$err)
+  if (!is.null(rf)) par(mar = c(5, 4, 4, 4) + 0.1)
+  plot(s$k[shown], s$err[shown], type = "b", pch = 1, xaxt = "n", xlab = "number of clusters k",
+       ylab = "best error", main = main, ...)
+  axis(1, at = s$k)
+  if (!is.null(rf)) {
+    old <- par(new = TRUE)
+    on.exit(par(old))
+    ok <- is.finite(rf)
+    plot(s$k[ok], rf[ok], type = "b", pch = 0, lty = 2, axes = FALSE, xlab = "", ylab = "",
+         xlim = range(s$k[shown]))
+    axis(4)
+    mtext("relative fit (RF)", side = 4, line = 3)
+  }
+  invisible(s)
+}

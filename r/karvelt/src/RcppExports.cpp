@@ -200,6 +200,19 @@ BEGIN_RCPP
     return rcpp_result_gen;
 END_RCPP
 }
+// kv_write_k_plot
+void kv_write_k_plot(Rcpp::IntegerVector k, Rcpp::NumericVector err, Rcpp::NumericVector rf, std::string path);
+RcppExport SEXP _karvelt_kv_write_k_plot(SEXP kSEXP, SEXP errSEXP, SEXP rfSEXP, SEXP pathSEXP) {
+BEGIN_RCPP
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< Rcpp::IntegerVector >::type k(kSEXP);
+    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type err(errSEXP);
+    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type rf(rfSEXP);
+    Rcpp::traits::input_parameter< std::string >::type path(pathSEXP);
+    kv_write_k_plot(k, err, rf, path);
+    return R_NilValue;
+END_RCPP
+}
 
 static const R_CallMethodDef CallEntries[] = {
     {"_karvelt_kv_compare", (DL_FUNC) &_karvelt_kv_compare, 2},
@@ -217,6 +230,7 @@ static const R_CallMethodDef CallEntries[] = {
     {"_karvelt_kv_can_draw_pictures", (DL_FUNC) &_karvelt_kv_can_draw_pictures, 0},
     {"_karvelt_kv_version", (DL_FUNC) &_karvelt_kv_version, 0},
     {"_karvelt_kv_relative_fit", (DL_FUNC) &_karvelt_kv_relative_fit, 10},
+    {"_karvelt_kv_write_k_plot", (DL_FUNC) &_karvelt_kv_write_k_plot, 4},
     {NULL, NULL, 0}
 };
 

@@ -180,3 +180,17 @@ Rcpp::List kv_relative_fit(Rcpp::List network, Rcpp::List model, Rcpp::List sett
   return Rcpp::List::create(Rcpp::Named("rf") = f.rf,
                             Rcpp::Named("randomErrors") = Rcpp::wrap(f.randomErrors));
 }
+
+// The plot of the error against k of a search at several numbers of clusters: `rf` empty or one
+// per k (NA where none could be had).
+// [[Rcpp::export]]
+void kv_write_k_plot(Rcpp::IntegerVector k, Rcpp::NumericVector err, Rcpp::NumericVector rf,
+                     std::string path) {
+  std::vector<karvelt::api::KSummaryRow> rows;
+  for (R_xlen_t i = 0; i < k.size(); ++i) {
+    karvelt::api::KSummaryRow row{k[i], err[i], std::nullopt};
+    if (rf.size() == k.size()) row.relativeFit = rf[i];
+    rows.push_back(row);
+  }
+  karvelt::api::WriteKPlot(rows, path);
+}

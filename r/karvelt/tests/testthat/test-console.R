@@ -99,6 +99,27 @@ test_that("several numbers of clusters are the series of run --clusters, one see
   expect_equal(ks$ariToNext, vapply(summary, function(row) {
     if (is.null(row$ari_to_next)) NA_real_ else row$ari_to_next
   }, 0), tolerance = 1e-12)
+  # plotK's file is run's --k-plot, byte for byte; one k or a wrong rf is refused.
+  if (kv_can_draw_pictures()) {
+    # The console's Qt makes its runtime folder here, not in the check's temporary folder.
+    runtime <- file.path(folder, "runtime")
+    dir.create(runtime, mode = "0700")
+    withr::local_envvar(XDG_RUNTIME_DIR = runtime)
+    consoleRun(folder, c("--seed", "77", "--clusters", "4,2-3", "--repetitions", "20",
+                         "--k-plot", "console.svg"))
+    plotK(r, file = file.path(folder, "library.svg"))
+    expect_identical(readBin(file.path(folder, "library.svg"), "raw", 1e6),
+                     readBin(file.path(folder, "console.svg"), "raw", 1e6))
+    expect_error(plotK(r, file = file.path(folder, "k.gif")), "PNG, SVG or PDF")
+    expect_false(file.exists(file.path(folder, "k.gif")))
+    plotK(r, file = file.path(folder, "rf.svg"), rf = c(0.2, NA, 0.5))
+    svg <- readLines(file.path(folder, "rf.svg"), warn = FALSE)
+    expect_true(any(grepl("relative fit (RF)", svg, fixed = TRUE)))
+    expect_equal(sum(lengths(regmatches(svg, gregexpr("<circle", svg)))), 3)
+    expect_equal(sum(lengths(regmatches(svg, gregexpr("width=\"8\"", svg)))), 2)
+  }
+  expect_error(plotK(r[[1]]), "two numbers of clusters")
+  expect_error(plotK(r, rf = 0.5), "one value per number of clusters")
   # A drawn seed is drawn once: each series is the one series of its k from that seed.
   drawn <- optRandom(p$M, 2:3, c("nul", "com"), rep = 20)
   expect_identical(drawn[["3"]]$seed, drawn[["2"]]$seed)
