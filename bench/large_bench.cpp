@@ -18,13 +18,13 @@
 #include <utility>
 #include <vector>
 
-#include "large/large_engine.h"
+#include "search/engine_search.h"
 #include "problem/problem.h"
 
 namespace {
 
 using namespace karvelt;
-using namespace karvelt::large;
+using namespace karvelt::engine;
 
 // Planted clusters (u - 1) % k + 1. Block (r, s) is planted dense when s = r or s follows r
 // cyclically; a dense block has ties with probability `inside`, the others with `outside`,

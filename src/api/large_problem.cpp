@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "api/api_state.h"
-#include "large/large_engine.h"
+#include "search/engine_search.h"
 #include "picture/large_layout.h"
 #include "results/results.h"
 #include "results/rules_results.h"
@@ -37,7 +37,7 @@ problem::Problem ProblemOf(const AnalysisState& s, const Network& network, const
   return p;
 }
 
-Evaluation EvaluationFrom(const large::LargeEvaluation& e, bool averages) {
+Evaluation EvaluationFrom(const engine::Evaluation& e, bool averages) {
   Evaluation v;
   v.error = e.error;
   v.clusters = e.clusters;
@@ -55,7 +55,7 @@ Evaluation EvaluationFrom(const large::LargeEvaluation& e, bool averages) {
 Evaluation EvaluateLarge(const AnalysisState& s, const Network& network, const Model& model,
                          const std::vector<int>& partition, int clusters) {
   const problem::Problem p = ProblemOf(s, network, model);
-  large::LargeCriterion eval(p, clusters);
+  engine::BinaryCriterion eval(p, clusters);
   std::vector<uint8_t> c(1, 0);
   for (int q : partition) c.push_back(static_cast<uint8_t>(q));
   eval.Reset(c);
@@ -71,7 +71,7 @@ OptimizeResult OptimizeLarge(const AnalysisState& s, const Network& network, con
   random.Seed(result.seed);
 
   const bool randomStarts = o.starts.empty();
-  large::SeriesOptions so;
+  engine::SeriesOptions so;
   so.clusters = o.clusters;
   so.repetitions = o.repetitions;
   so.starts = o.starts;
@@ -82,27 +82,27 @@ OptimizeResult OptimizeLarge(const AnalysisState& s, const Network& network, con
   SeriesCollector collector;
   // The tenth best after each filing, as the best ten stands then.
   std::vector<double> top;
-  so.filed = [&](const large::LargeEntry& e) {
+  so.filed = [&](const engine::Entry& e) {
     top.insert(std::upper_bound(top.begin(), top.end(), e.error), e.error);
     if (top.size() > 10) top.pop_back();
     collector.RepetitionFiled(e.error, top.size() < 10 ? EmptyError : top[9], e.partition);
   };
-  large::SeriesResult series;
+  engine::SeriesResult series;
   try {
-    series = large::RunSeries(p, so, random);
+    series = engine::RunSeries(p, so, random);
   } catch (const std::exception& e) {
     throw Error(e.what());
   }
   if (series.bestTen.empty()) throw Error("The search found no clustering.");
 
   json bestTen = json::array();
-  for (const large::LargeEntry& e : series.bestTen) {
+  for (const engine::Entry& e : series.bestTen) {
     bestTen.push_back(
         {{"repetition", e.repetition}, {"error", e.error}, {"clustering", e.partition}});
     result.bestTen.push_back({e.error, e.partition, e.repetition});
   }
   const int k = series.clusters;
-  const large::LargeEvaluation& best = series.best;
+  const engine::Evaluation& best = series.best;
   const std::vector<int>& partition = series.bestTen.front().partition;
   json bestJson = BlockModelJson(s, best.error, partition, k, best.types, best.counts, best.values);
   json seriesJson = collector.SeriesReported(randomStarts ? "random" : "analysis", k,

@@ -7,12 +7,12 @@
 #include "environment/text_file.h"
 #include "files/network_file.h"
 #include "formats/network_formats.h"
-#include "large/large_engine.h"
-#include "large/large_network_file.h"
+#include "search/engine_search.h"
+#include "files/network_text.h"
 
 namespace karvelt::api {
 
-int UnitLimit() { return large::LargeUnitLimit; }
+int UnitLimit() { return problem::UnitLimit; }
 int ClusterLimit() { return MaxClusters; }
 
 void Network::CheckUnits(int64_t units) {
@@ -61,7 +61,7 @@ namespace {
 // then says why.
 int HeaderUnits(const std::string& path) {
   try {
-    return large::HeaderUnits(path);
+    return files::HeaderUnits(path);
   } catch (const std::exception&) {
     return 0;
   }
@@ -98,7 +98,7 @@ std::optional<ForeignNetwork> LargeForeign(const std::string& path, const std::s
 Network Network::Read(const std::string& path, const std::string& weight) try {
   // The Load's reader holds up to 250 units; a larger network is read into vectors of its size.
   if (!IsForeignNetworkFile(path) && HeaderUnits(path) > MaxUnits) {
-    large::NetworkText text = large::ReadLargeNetwork(path);
+    files::NetworkText text = files::ReadLargeNetwork(path);
     Network net;
     net.units_ = text.units;
     net.names_ = std::move(text.names);

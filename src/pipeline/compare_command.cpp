@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "pipeline/command_line.h"
-#include "large/large_engine.h"
+#include "search/engine_search.h"
 #include "pipeline/run_checks.h"
 
 namespace karvelt {
@@ -35,7 +35,7 @@ int Compare(const CompareOptions& o, std::ostream& out, std::ostream& err) {
     CheckInputFile("first partition file", o.first);
     CheckInputFile("second partition file", o.second);
     // Runs of networks beyond a session's units write partition files as large.
-    const int most = large::LargeUnitLimit;
+    const int most = problem::UnitLimit;
     const std::vector<int> a = ReadStartPartition(o.first, "first partition file", most);
     const std::vector<int> b = ReadStartPartition(o.second, "second partition file", most);
     if (a.size() != b.size()) {

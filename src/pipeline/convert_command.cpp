@@ -13,8 +13,8 @@
 #include "files/network_file.h"
 #include "formats/network_formats.h"
 #include "formats/network_writers.h"
-#include "large/large_engine.h"
-#include "large/large_network_file.h"
+#include "search/engine_search.h"
+#include "files/network_text.h"
 #include "pipeline/command_line.h"
 #include "pipeline/output_file.h"
 #include "pipeline/run_checks.h"
@@ -51,10 +51,10 @@ ForeignNetwork ReadAny(const ConvertOptions& o) {
     if (!f.OpenRead(o.in, TextKind::Text)) {
       throw std::runtime_error("the network file " + o.in + " cannot be opened");
     }
-    return ReadForeignNetwork(f.Ahead(), o.in, o.weight, large::LargeUnitLimit);
+    return ReadForeignNetwork(f.Ahead(), o.in, o.weight, problem::UnitLimit);
   }
-  if (IsRegularFile(o.in) && large::HeaderUnits(o.in) > MaxUnits) {
-    large::NetworkText text = large::ReadLargeNetwork(o.in);
+  if (IsRegularFile(o.in) && files::HeaderUnits(o.in) > MaxUnits) {
+    files::NetworkText text = files::ReadLargeNetwork(o.in);
     ForeignNetwork net;
     net.names = std::move(text.names);
     net.values = std::move(text.realValues);

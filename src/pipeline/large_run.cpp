@@ -17,8 +17,8 @@
 #include "files/model_file.h"
 #include "formats/network_formats.h"
 #include "karvelt/karvelt.h"
-#include "large/large_engine.h"
-#include "large/large_network_file.h"
+#include "search/engine_search.h"
+#include "files/network_text.h"
 #include "pipeline/output_file.h"
 #include "results/results.h"
 #include "pipeline/run_checks.h"
@@ -238,7 +238,7 @@ int LargeRunUnits(const RunOptions& o, std::string& refusal) {
       if (!f.OpenRead(o.network, TextKind::Text)) return 0;
       try {
         const int n =
-            ReadForeignNetwork(f.Ahead(), o.network, o.edgeWeight, large::LargeUnitLimit).Units();
+            ReadForeignNetwork(f.Ahead(), o.network, o.edgeWeight, problem::UnitLimit).Units();
         return n > MaxUnits ? n : 0;
       } catch (const std::exception& e) {
         // A fault a session's reader finds alike is left to it; one of the size, to this limit.
@@ -251,7 +251,7 @@ int LargeRunUnits(const RunOptions& o, std::string& refusal) {
         return 0;
       }
     }
-    const int n = large::HeaderUnits(o.network);
+    const int n = files::HeaderUnits(o.network);
     return n > MaxUnits ? n : 0;
   } catch (const std::exception&) {
     return 0;
@@ -290,7 +290,7 @@ RunOutcome RunLargePipeline(const RunOptions& o, const std::vector<std::string>&
                 "--k-plot: this karvelt-console was built without Qt 6 Gui and Svg: it cannot "
                 "draw plots");
   }
-  if (units > large::LargeUnitLimit) return fail(ExitFailure, large::TooManyUnitsMessage(units));
+  if (units > problem::UnitLimit) return fail(ExitFailure, problem::TooManyUnitsMessage(units));
 
   const uint64_t seed = o.seed ? *o.seed : api::DrawSeed();
   const std::string stem =

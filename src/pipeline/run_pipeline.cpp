@@ -21,7 +21,7 @@
 #include "environment/replace_file.h"
 #include "environment/text_file.h"
 #include "karvelt/karvelt.h"
-#include "large/large_engine.h"
+#include "search/engine_search.h"
 #include "pipeline/compare_command.h"
 #include "pipeline/large_run.h"
 #include "pipeline/merge_command.h"
@@ -578,7 +578,7 @@ RunOutcome RunSearch(const RunOptions& options, const std::vector<std::string>& 
 std::vector<int> KnownPartition(const RunOptions& o) {
   const std::string role = "partition file to compare";
   CheckInputFile(role, o.compare);
-  std::vector<int> partition = ReadStartPartition(o.compare, role, large::LargeUnitLimit);
+  std::vector<int> partition = ReadStartPartition(o.compare, role, problem::UnitLimit);
   std::string refusal;
   int units = LargeRunUnits(o, refusal);
   if (units <= MaxUnits) {

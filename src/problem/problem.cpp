@@ -5,6 +5,11 @@
 
 namespace karvelt::problem {
 
+std::string TooManyUnitsMessage(int units) {
+  return "The network has " + std::to_string(units) + " units; at most " +
+         std::to_string(UnitLimit) + " are possible.";
+}
+
 BlockModel::BlockModel(int k) : k_(k) {
   if (k < 1 || k > ClusterLimit) {
     throw std::invalid_argument("a model of " + std::to_string(k) + " clusters");

@@ -7,11 +7,19 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "problem/tables.h"
 
 namespace karvelt::problem {
+
+// Units of a network a problem holds. The neighbour lists would hold more, but a caller's
+// network comes as a dense matrix (12 bytes a cell in the library), which passes 1 GB near here.
+constexpr int UnitLimit = 5000;
+
+// The message for a network above the limit.
+std::string TooManyUnitsMessage(int units);
 
 constexpr int ClusterLimit = 50;  // clusters of a model and of a clustering
 constexpr int TypeCount = 13;     // block types 0..12

@@ -6,7 +6,7 @@
 
 #include "api/api_state.h"
 #include "karvelt/karvelt.h"
-#include "large/large_engine.h"
+#include "search/engine_search.h"
 
 namespace karvelt::api {
 namespace {
@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(Problems, LargePathOfSmallProblem,
                                            PathCase{250, 3, true, false, true, 4}));
 
 TEST(LargeNetwork, LimitIsTheLargeEnginesAndNamed) {
-  EXPECT_EQ(UnitLimit(), large::LargeUnitLimit);
+  EXPECT_EQ(UnitLimit(), problem::UnitLimit);
   try {
     Network(UnitLimit() + 1, {});
     FAIL() << "a network above the limit was taken";

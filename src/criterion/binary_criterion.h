@@ -1,12 +1,9 @@
-// The search of one problem of any size up to LargeUnitLimit units: the same criterion, moves,
-// exchanges, starting clusterings and best ten as the search of the analysis state, on the
-// problem sized at run time (its network read through the tie lists) and clusterings as vectors. A
-// problem that the analysis state can hold gives, for the same seed, the same best ten through
-// either.
+// The binary criterion of a problem sized at run time (its network read through the tie lists),
+// kept through moves of single units. A problem that the analysis state can hold gives the same
+// errors, to the bit, as the criterion of the state.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,17 +12,10 @@
 #include "problem/problem.h"
 #include "state/decl.h"
 
-namespace karvelt::large {
-
-// Units of a network this engine takes. The neighbour lists would hold more, but a caller's
-// network comes as a dense matrix (12 bytes a cell in the library), which passes 1 GB near here.
-constexpr int LargeUnitLimit = 5000;
-
-// The message for a network above the limit.
-std::string TooManyUnitsMessage(int units);
+namespace karvelt::engine {
 
 // The evaluation of a clustering: what the matrices of the state would hold.
-struct LargeEvaluation {
+struct Evaluation {
   double error = 0.0;
   double constraintPenalty = 0.0;
   int clusters = 0;
@@ -35,9 +25,9 @@ struct LargeEvaluation {
 
 // The criterion of the clustering it holds, kept up to date through moves of single units. A
 // trial changes one or two units, evaluates, and is then kept or undone.
-class LargeCriterion {
+class BinaryCriterion {
  public:
-  LargeCriterion(const problem::Problem& problem, int clusters);
+  BinaryCriterion(const problem::Problem& problem, int clusters);
 
   // Takes a clustering ([1..n], clusters 1..k) and evaluates it from scratch.
   double Reset(const std::vector<uint8_t>& clustering);
@@ -54,7 +44,7 @@ class LargeCriterion {
   void Undo();
 
   // The full evaluation of the clustering held, with the block matrices and values.
-  LargeEvaluation Evaluate();
+  Evaluation Evaluate();
   // The criterion of the clustering held, from statistics gathered afresh (what the kept ones
   // must always equal).
   double DirectError();
@@ -99,48 +89,4 @@ class LargeCriterion {
   int moved_ = 0, movedUnit_[2] = {0, 0}, movedFrom_[2] = {0, 0};
 };
 
-// One descent from `start` as the search defines it: moves until n visits accept nothing, then
-// one scan of exchanges (first improvement), and again, until a scan accepts nothing.
-struct DescentResult {
-  std::vector<uint8_t> clustering;
-  double error = 0.0;
-  int64_t trials = 0, sweeps = 0;
-};
-DescentResult Descend(const problem::Problem& problem, int clusters,
-                      const std::vector<uint8_t>& start);
-
-// The starting clustering of repetition `repetition` of a random series, drawn as the search of
-// the state draws it.
-std::vector<uint8_t> RandomStart(int n, int k, int32_t repetition, RandomGenerator& random);
-
-struct LargeEntry {
-  int32_t repetition = 0;
-  double error = 0.0;
-  std::vector<int> partition;
-};
-
-struct SeriesOptions {
-  int clusters = 2;
-  int32_t repetitions = 1;
-  std::vector<std::vector<int>> starts;  // one repetition each, in place of random starts
-  int threads = 1;
-  std::function<bool()> stop;                      // asked after every filed repetition
-  std::function<void(int32_t, int32_t)> progress;  // done, planned
-  std::function<void(const LargeEntry&)> filed;    // every repetition's result, in order
-};
-
-struct SeriesResult {
-  int clusters = 0;
-  int32_t repetitions = 0;  // run
-  bool stopped = false;
-  std::vector<LargeEntry> bestTen;
-  LargeEvaluation best;  // of the first of the best ten
-};
-
-// Repetitions in order, searched on up to `threads` threads (capped as WorkerCount caps them, and
-// fewer where the system gives fewer) and filed in repetition order into the best ten; the
-// generator gives the same draws as on one thread.
-SeriesResult RunSeries(const problem::Problem& problem, const SeriesOptions& options,
-                       RandomGenerator& random);
-
-}  // namespace karvelt::large
+}  // namespace karvelt::engine

@@ -1,4 +1,4 @@
-#include "large/large_engine.h"
+#include "search/engine_search.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include "state/decl.h"
 #include "state/state_problem.h"
 
-namespace karvelt::large {
+namespace karvelt::engine {
 namespace {
 
 enum class Kind { Structural, Regular, Mixed, Everything };
@@ -111,7 +111,7 @@ TEST_P(IncrementalAgainstDirect, RandomMovesAndExchanges) {
   p.constraints = {{1, 5, 255, 1},     {3, 2, 256, c.n},           {4, 3, 1, 257},
                    {5, 4, c.n / 3, 2}, {6, 1, c.n / (2 * c.k), 1}, {2, 7, c.n, c.k}};
   const problem::Problem q = p.Problem();
-  LargeCriterion eval(q, c.k);
+  BinaryCriterion eval(q, c.k);
   const double start = eval.Reset(Start(c.n, c.k, c.n));
   ASSERT_EQ(start, eval.DirectError());
   std::mt19937_64 g(c.n * 31 + c.k);
@@ -142,7 +142,7 @@ TEST_P(IncrementalAgainstDirect, RandomMovesAndExchanges) {
     ASSERT_EQ(eval.Error(), eval.DirectError()) << "step " << step;
   }
   EXPECT_GT(kept, 0);
-  const LargeEvaluation e = eval.Evaluate();
+  const Evaluation e = eval.Evaluate();
   EXPECT_EQ(e.error, eval.Error());
 }
 
@@ -221,7 +221,7 @@ TEST_P(SameAsStateSearch, DescentAndEvaluation) {
     s.CurrentClustering = s.Clustering;
     s.CurrentClusterSize = s.ClusterSize;
     const double direct = Criterion(s).TotalError();
-    LargeCriterion eval(q, c.k);
+    BinaryCriterion eval(q, c.k);
     ASSERT_EQ(eval.Reset(start), direct);
 
     DescendClustering(s);
@@ -235,7 +235,7 @@ TEST_P(SameAsStateSearch, DescentAndEvaluation) {
     const double final = Criterion(s).TotalError();
     s.ComputeValues = false;
     eval.Reset(d.clustering);
-    const LargeEvaluation e = eval.Evaluate();
+    const Evaluation e = eval.Evaluate();
     EXPECT_EQ(e.error, final);
     EXPECT_EQ(e.constraintPenalty, s.ConstraintPenalty);
     for (int r = 1; r <= c.k; ++r) {
@@ -265,7 +265,7 @@ std::vector<uint8_t> OneAlone(int n) {
 }
 
 // The criterion of the blocks' own errors: count times weight times penalty, nothing cut.
-double WholeErrors(const Inputs& p, const LargeEvaluation& e) {
+double WholeErrors(const Inputs& p, const Evaluation& e) {
   double sum = 0.0;
   for (int r = 1; r <= e.clusters; ++r) {
     for (int c = 1; c <= e.clusters; ++c) {
@@ -305,10 +305,10 @@ TEST_P(ErrorsThatStandForNoType, UpTo250UnitsAndBeyond) {
   p.model.TypeWeight[TypeNull] = p.model.TypeWeight[TypeComplete] = 1000;
   p.model.MinimalSize = c.typeless ? 2 : 1;
   const problem::Problem q = p.Problem();
-  LargeCriterion eval(q, 2);
+  BinaryCriterion eval(q, 2);
   const double error = eval.Reset(OneAlone(c.n));
   EXPECT_EQ(error, eval.DirectError());
-  const LargeEvaluation e = eval.Evaluate();
+  const Evaluation e = eval.Evaluate();
   EXPECT_EQ(e.error, error);
   if (c.n <= MaxUnits) {
     AnalysisState s;
@@ -360,9 +360,9 @@ TEST(ErrorsThatStandForNoType, AHugeBadlyFittingBlockCountsWhole) {
   SetModel(p.model, 2, Kind::Structural);
   for (auto& row : p.model.BlockPenalty) row.fill(1);
   const problem::Problem q = p.Problem();
-  LargeCriterion eval(q, 2);
+  BinaryCriterion eval(q, 2);
   const double collapsed = eval.Reset(OneAlone(n));
-  const LargeEvaluation e = eval.Evaluate();
+  const Evaluation e = eval.Evaluate();
   ASSERT_GT(e.counts[3], NoTypeError);
   EXPECT_EQ(collapsed, WholeErrors(p, e));
   EXPECT_EQ(collapsed, eval.DirectError());
@@ -376,4 +376,4 @@ TEST(ErrorsThatStandForNoType, AHugeBadlyFittingBlockCountsWhole) {
 }
 
 }  // namespace
-}  // namespace karvelt::large
+}  // namespace karvelt::engine

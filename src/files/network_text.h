@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace karvelt::large {
+namespace karvelt::files {
 
 struct NetworkText {
   int units = 0;
@@ -17,8 +17,8 @@ struct NetworkText {
 
 // The number of units the header of a network file gives (0 when it gives none).
 int HeaderUnits(const std::string& path);
-// Reads a network file of any number of units up to LargeUnitLimit; throws FileError (or
+// Reads a network file of any number of units up to problem::UnitLimit; throws FileError (or
 // InputError) with the file and what was wrong, std::runtime_error above the limit.
 NetworkText ReadLargeNetwork(const std::string& path);
 
-}  // namespace karvelt::large
+}  // namespace karvelt::files

@@ -1,16 +1,12 @@
-#include "large/large_engine.h"
+#include "criterion/binary_criterion.h"
 
 #include <algorithm>
-#include <atomic>
-#include <exception>
 #include <stdexcept>
-#include <thread>
 
 #include "criterion/criterion.h"
 #include "criterion/unit_moves.h"
-#include "search/worker_threads.h"
 
-namespace karvelt::large {
+namespace karvelt::engine {
 
 namespace {
 
@@ -24,12 +20,7 @@ int32_t WrappingProduct(int32_t x, int32_t y) {
 
 }  // namespace
 
-std::string TooManyUnitsMessage(int units) {
-  return "The network has " + std::to_string(units) + " units; at most " +
-         std::to_string(LargeUnitLimit) + " are possible.";
-}
-
-LargeCriterion::LargeCriterion(const problem::Problem& problem, int clusters)
+BinaryCriterion::BinaryCriterion(const problem::Problem& problem, int clusters)
     : p_(problem),
       n_(problem.tables.Units()),
       k_(clusters),
@@ -54,7 +45,7 @@ LargeCriterion::LargeCriterion(const problem::Problem& problem, int clusters)
   trial_.assign(blocks, 0.0);
 }
 
-void LargeCriterion::Gather(std::vector<Counters>& blocks, std::vector<int32_t>& loops,
+void BinaryCriterion::Gather(std::vector<Counters>& blocks, std::vector<int32_t>& loops,
                             std::vector<int32_t>& rowTotal, std::vector<int32_t>& colTotal,
                             std::vector<int32_t>& mutual) const {
   const problem::TieLists& t = p_.tables.Lists();
@@ -92,7 +83,7 @@ void LargeCriterion::Gather(std::vector<Counters>& blocks, std::vector<int32_t>&
   }
 }
 
-double LargeCriterion::Reset(const std::vector<uint8_t>& clustering) {
+double BinaryCriterion::Reset(const std::vector<uint8_t>& clustering) {
   if (clustering.size() < static_cast<size_t>(n_) + 1) {
     throw std::invalid_argument("the clustering does not cover the units");
   }
@@ -122,7 +113,7 @@ double LargeCriterion::Reset(const std::vector<uint8_t>& clustering) {
   return error_;
 }
 
-BlockStats LargeCriterion::StatsOf(int r, int c, const std::vector<Counters>& blocks,
+BlockStats BinaryCriterion::StatsOf(int r, int c, const std::vector<Counters>& blocks,
                                    const std::vector<int32_t>& loops,
                                    const std::vector<int32_t>& rowTotal,
                                    const std::vector<int32_t>& colTotal) const {
@@ -154,7 +145,7 @@ BlockStats LargeCriterion::StatsOf(int r, int c, const std::vector<Counters>& bl
   return st;
 }
 
-double LargeCriterion::PairError(int r, int c) {
+double BinaryCriterion::PairError(int r, int c) {
   const BlockStats rs = StatsOf(r, c, block_, loops_, rowTotal_, colTotal_);
   const BlockStats sr = r == c ? rs : StatsOf(c, r, block_, loops_, rowTotal_, colTotal_);
   PairResult p;
@@ -162,7 +153,7 @@ double LargeCriterion::PairError(int r, int c) {
   return p.error;
 }
 
-double LargeCriterion::Sum(const double* pairs) const {
+double BinaryCriterion::Sum(const double* pairs) const {
   double sum = 0.0;
   for (int r = 1; r <= k_; ++r) {
     for (int c = r; c <= k_; ++c) sum = AddErrors(sum, pairs[Block(r, c)]);
@@ -170,7 +161,7 @@ double LargeCriterion::Sum(const double* pairs) const {
   return sum;
 }
 
-double LargeCriterion::Penalty() const {
+double BinaryCriterion::Penalty() const {
   double total = 0.0;
   const int kc = std::min(k_, MaxClusters);
   auto isUnit = [&](int x) { return x >= 1 && x <= n_; };
@@ -208,7 +199,7 @@ double LargeCriterion::Penalty() const {
 
 // Unit u leaves cluster `from` for cluster `to`, and its place in the members where kept.
 template <bool TrackPositive>
-void LargeCriterion::Move(int u, int from, int to) {
+void BinaryCriterion::Move(int u, int from, int to) {
   const problem::TieLists& t = p_.tables.Lists();
   const int32_t loop = t.loop[u];
   const TieTotals<int32_t, Counters> totals{rowTotal_.data(), colTotal_.data(), mutual_.data(),
@@ -229,7 +220,7 @@ void LargeCriterion::Move(int u, int from, int to) {
   }
 }
 
-double LargeCriterion::EvaluateTouched(int a, int b) {
+double BinaryCriterion::EvaluateTouched(int a, int b) {
   double sum = 0.0;
   for (int r = 1; r <= k_; ++r) {
     const bool rowTouched = r == a || r == b;
@@ -247,7 +238,7 @@ double LargeCriterion::EvaluateTouched(int a, int b) {
   return trialError_;
 }
 
-double LargeCriterion::TryMove(int u, int to) {
+double BinaryCriterion::TryMove(int u, int to) {
   const int from = cluster_[u];
   movedUnit_[0] = u;
   movedFrom_[0] = from;
@@ -260,7 +251,7 @@ double LargeCriterion::TryMove(int u, int to) {
   return EvaluateTouched(from, to);
 }
 
-double LargeCriterion::TryExchange(int i, int j) {
+double BinaryCriterion::TryExchange(int i, int j) {
   const int ci = cluster_[i], cj = cluster_[j];
   movedUnit_[0] = i;
   movedFrom_[0] = ci;
@@ -277,7 +268,7 @@ double LargeCriterion::TryExchange(int i, int j) {
   return EvaluateTouched(ci, cj);
 }
 
-void LargeCriterion::Keep() {
+void BinaryCriterion::Keep() {
   if (moved_ == 0) return;
   const int a = movedFrom_[0], b = cluster_[movedUnit_[0]];
   for (int r = 1; r <= k_; ++r) {
@@ -289,7 +280,7 @@ void LargeCriterion::Keep() {
   moved_ = 0;
 }
 
-void LargeCriterion::Undo() {
+void BinaryCriterion::Undo() {
   for (int x = moved_ - 1; x >= 0; --x) {
     const int u = movedUnit_[x];
     if (trackPositive_) {
@@ -301,7 +292,7 @@ void LargeCriterion::Undo() {
   moved_ = 0;
 }
 
-double LargeCriterion::DirectError() {
+double BinaryCriterion::DirectError() {
   std::vector<Counters> blocks;
   std::vector<int32_t> loops, rowTotal, colTotal, mutual;
   Gather(blocks, loops, rowTotal, colTotal, mutual);
@@ -318,9 +309,9 @@ double LargeCriterion::DirectError() {
   return AddErrors(Sum(pairs.data()), Penalty());
 }
 
-LargeEvaluation LargeCriterion::Evaluate() {
+Evaluation BinaryCriterion::Evaluate() {
   const int k = k_;
-  LargeEvaluation e;
+  Evaluation e;
   e.clusters = k;
   e.types.assign(static_cast<size_t>(k) * k, -1);
   e.counts.assign(static_cast<size_t>(k) * k, -1);
@@ -371,164 +362,4 @@ LargeEvaluation LargeCriterion::Evaluate() {
   return e;
 }
 
-DescentResult Descend(const problem::Problem& problem, int clusters,
-                      const std::vector<uint8_t>& start) {
-  LargeCriterion eval(problem, clusters);
-  const int n = problem.tables.Units();
-  const int k = clusters;
-  DescentResult result;
-  double error = eval.Reset(start);
-  bool improved = false;
-  do {
-    // Moves: units visited cyclically, each tried in every other cluster in ascending order,
-    // until n visits in a row accept nothing. The last unit of a cluster is never moved.
-    int32_t counter = 0;
-    int i = 0;
-    do {
-      i = i % n + 1;
-      for (int j = 1; j <= k; ++j) {
-        const int c = eval.Cluster(i);
-        if (j == c || eval.Size(c) <= 1) continue;
-        ++result.trials;
-        if (eval.TryMove(i, j) < error) {
-          eval.Keep();
-          error = eval.Error();
-          counter = -j;
-        } else {
-          eval.Undo();
-        }
-      }
-      counter += k;
-    } while (counter < n * k);
-    // One scan of the exchanges of two units in different clusters, first improvement.
-    ++result.sweeps;
-    improved = false;
-    for (int a = 1; a <= n - 1 && !improved; ++a) {
-      const int ca = eval.Cluster(a);
-      for (int b = a + 1; b <= n; ++b) {
-        if (eval.Cluster(b) == ca) continue;
-        ++result.trials;
-        if (eval.TryExchange(a, b) < error) {
-          eval.Keep();
-          error = eval.Error();
-          improved = true;
-          break;
-        }
-        eval.Undo();
-      }
-    }
-  } while (improved);
-  result.clustering = eval.Clustering();
-  result.error = error;
-  return result;
-}
-
-std::vector<uint8_t> RandomStart(int n, int k, int32_t repetition, RandomGenerator& random) {
-  std::vector<uint8_t> c(static_cast<size_t>(n) + 1, 0);
-  switch (repetition % 3) {
-    case 1:
-      for (int u = 1; u <= k - 1; ++u) c[u] = static_cast<uint8_t>(u);
-      for (int u = k; u <= n; ++u) c[u] = static_cast<uint8_t>(k);
-      break;
-    case 2:
-      for (int u = 1; u <= k; ++u) c[u] = static_cast<uint8_t>(u);
-      for (int u = k + 1; u <= n; ++u) c[u] = static_cast<uint8_t>(random.Below(k));
-      break;
-    default:
-      for (int u = 1; u <= n; ++u) c[u] = static_cast<uint8_t>(u % k + 1);
-      break;
-  }
-  for (int i = n; i >= 2; --i) std::swap(c[random.Below(i)], c[i]);
-  return c;
-}
-
-SeriesResult RunSeries(const problem::Problem& problem, const SeriesOptions& o,
-                       RandomGenerator& random) {
-  const int n = problem.tables.Units();
-  const bool randomStarts = o.starts.empty();
-  int k = o.clusters;
-  if (!randomStarts) {
-    k = 0;
-    for (const auto& start : o.starts) {
-      for (int c : start) k = std::max(k, c);
-    }
-  }
-  const int32_t planned = randomStarts ? o.repetitions : static_cast<int32_t>(o.starts.size());
-  const int threads = WorkerCount(o.threads, planned);
-  SeriesResult result;
-  result.clusters = k;
-  // The best ten in ascending order of error, a later one after its equals. No error marks an
-  // empty place: beyond the analysis state's units an error may be infinite.
-  std::vector<LargeEntry> top;
-
-  int32_t rep = 1;
-  while (rep <= planned) {
-    const int32_t batch = static_cast<int32_t>(
-        std::min<int64_t>(int64_t{planned} - rep + 1, threads > 1 ? 2 * threads : 1));
-    std::vector<std::vector<uint8_t>> starts(batch);
-    std::vector<RandomGenerator> after(batch);  // the generator after each draw
-    for (int32_t x = 0; x < batch; ++x) {
-      if (randomStarts) {
-        starts[x] = RandomStart(n, k, rep + x, random);
-      } else {
-        const auto& given = o.starts[static_cast<size_t>(rep + x - 1)];
-        starts[x].assign(1, 0);
-        for (int c : given) starts[x].push_back(static_cast<uint8_t>(c));
-      }
-      after[x] = random;
-    }
-    std::vector<DescentResult> found(batch);
-    std::vector<std::exception_ptr> failures(batch);
-    std::atomic<int32_t> next{0};
-    auto work = [&] {
-      for (int32_t x; (x = next.fetch_add(1)) < batch;) {
-        try {
-          found[x] = Descend(problem, k, starts[x]);
-        } catch (...) {
-          failures[x] = std::current_exception();
-        }
-      }
-    };
-    std::vector<std::thread> pool;
-    if (threads == 1 || batch == 1 ||
-        StartWorkers(pool, std::min<int32_t>(threads, batch), [&](int) { work(); }) == 0) {
-      work();
-    }
-    for (auto& t : pool) t.join();
-    for (int32_t x = 0; x < batch; ++x, ++rep) {
-      if (failures[x]) std::rethrow_exception(failures[x]);
-      LargeEntry entry;
-      entry.repetition = rep;
-      entry.error = found[x].error;
-      entry.partition.assign(found[x].clustering.begin() + 1, found[x].clustering.end());
-      if (top.size() < 10 || entry.error < top.back().error) {
-        auto place =
-            std::upper_bound(top.begin(), top.end(), entry.error,
-                             [](double error, const LargeEntry& e) { return error < e.error; });
-        top.insert(place, entry);
-        if (top.size() > 10) top.pop_back();
-      }
-      result.repetitions = rep;
-      if (o.filed) o.filed(entry);
-      if (o.progress) o.progress(rep, planned);
-      if (o.stop && rep < planned && o.stop()) {
-        // As on one thread with this repetition as the limit: the later draws are taken back.
-        random = after[x];
-        result.stopped = true;
-        rep = planned + 1;
-        break;
-      }
-    }
-  }
-  result.bestTen = std::move(top);
-  if (!result.bestTen.empty()) {
-    LargeCriterion eval(problem, k);
-    std::vector<uint8_t> best(1, 0);
-    for (int c : result.bestTen.front().partition) best.push_back(static_cast<uint8_t>(c));
-    eval.Reset(best);
-    result.best = eval.Evaluate();
-  }
-  return result;
-}
-
-}  // namespace karvelt::large
+}  // namespace karvelt::engine

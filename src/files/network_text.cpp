@@ -1,13 +1,13 @@
-#include "large/large_network_file.h"
+#include "files/network_text.h"
 
 #include <stdexcept>
 
 #include "environment/text_file.h"
 #include "files/network_file.h"
 #include "files/network_lists.h"
-#include "large/large_engine.h"
+#include "problem/problem.h"
 
-namespace karvelt::large {
+namespace karvelt::files {
 
 namespace {
 
@@ -48,7 +48,7 @@ NetworkText ReadLargeNetwork(const std::string& path) {
   NetworkText net;
   const int n = ReadHeader(f);
   if (n < 1) throw FileError(path, "The network file " + path + " has no units.");
-  if (n > LargeUnitLimit) throw std::runtime_error(TooManyUnitsMessage(n));
+  if (n > problem::UnitLimit) throw std::runtime_error(problem::TooManyUnitsMessage(n));
   net.units = n;
   for (int i = 1; i <= n; ++i) {
     if (f.Eof()) throw FileError(path, "Error in NAMES");
@@ -75,4 +75,4 @@ NetworkText ReadLargeNetwork(const std::string& path) {
   return net;
 }
 
-}  // namespace karvelt::large
+}  // namespace karvelt::files
