@@ -1,0 +1,85 @@
+#include "search/indirect_start.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "criterion/block_error.h"
+#include "search/engine_search.h"
+
+namespace karvelt::engine {
+namespace {
+
+// k planted clusters of units (u - 1) % k + 1. Regular: every unit has `degree` ties to units
+// of the next cluster in a cycle and none elsewhere. Structural: ties inside a cluster with
+// probability 0.6, between clusters 0.02.
+problem::Problem Planted(int n, int k, bool regular, uint64_t seed, int degree = 10) {
+  std::mt19937_64 g(seed);
+  std::vector<double> cells(static_cast<size_t>(n) * n + 1, 0.0);
+  auto at = [&](int i, int j) -> double& { return cells[static_cast<size_t>(i - 1) * n + j]; };
+  auto cluster = [&](int u) { return (u - 1) % k + 1; };
+  std::uniform_real_distribution<double> u01(0, 1);
+  for (int i = 1; i <= n; ++i) {
+    if (regular) {
+      const int next = cluster(i) % k + 1;
+      std::uniform_int_distribution<int> pick(0, (n - next) / k);
+      for (int t = 0; t < degree; ++t) at(i, next + k * pick(g)) = 1;
+    } else {
+      for (int j = 1; j <= n; ++j) {
+        if (i != j && u01(g) < (cluster(i) == cluster(j) ? 0.6 : 0.02)) at(i, j) = 1;
+      }
+    }
+  }
+  problem::BlockModel model(k);
+  for (int r = 1; r <= k; ++r) {
+    for (int c = 1; c <= k; ++c) {
+      const int second = regular ? TypeRegular : TypeComplete;
+      model.Set(r, c, static_cast<uint16_t>(1u << TypeNull | 1u << second), 0);
+    }
+  }
+  return {problem::Tables(n, std::move(cells), 1), model, {}, {}};
+}
+
+// The planted clustering up to the numbering of its clusters.
+bool IsPlanted(const std::vector<uint8_t>& c, int k) {
+  std::vector<int> label(static_cast<size_t>(k) + 1, 0);
+  for (size_t u = 1; u < c.size(); ++u) {
+    int& l = label[static_cast<size_t>((u - 1) % k + 1)];
+    if (l == 0) l = c[u];
+    if (l != c[u]) return false;
+  }
+  return true;
+}
+
+TEST(IndirectStart, ChoosesTheEquivalenceByTheModel) {
+  EXPECT_EQ(EquivalenceFor(Planted(12, 3, false, 1), 3), Equivalence::Structural);
+  EXPECT_EQ(EquivalenceFor(Planted(12, 3, true, 1), 3), Equivalence::Regular);
+}
+
+// Random starts end on a plateau of these structures at this size; the equivalences see them. A
+// blown-up cycle has other exact regular fits than the planted one, so only its error is asked.
+TEST(IndirectStart, DescentFromItFitsPlantedStructures) {
+  struct Case {
+    bool regular;
+    int n;
+  };
+  for (const Case& c : {Case{true, 400}, Case{false, 400}}) {
+    SCOPED_TRACE(c.regular ? "regular" : "structural");
+    const problem::Problem p = Planted(c.n, 4, c.regular, 7);
+    const problem::Clustering start = IndirectStart(p, 4);
+    ASSERT_TRUE(problem::Covers(start, c.n, 4));
+    const DescentResult found = Descend(p, 4, start);
+    EXPECT_EQ(found.error, 0.0);
+    if (!c.regular) {
+      EXPECT_TRUE(IsPlanted(found.clustering, 4));
+    }
+  }
+}
+
+TEST(IndirectStart, RefusesMoreClustersThanUnits) {
+  EXPECT_THROW(IndirectStart(Planted(5, 2, false, 1), 6), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace karvelt::engine
