@@ -10,6 +10,7 @@
 
 #include "environment/ui_operations.h"
 #include "karvelt/karvelt.h"
+#include "criterion/binary_criterion.h"
 #include "picture/picture_layout.h"
 #include "state/decl.h"
 
@@ -67,11 +68,38 @@ Evaluation EvaluationOf(const AnalysisState& s, int k);
 // throws InvalidInput for a partition that does not fit.
 int CheckedPartition(const std::vector<int>& partition, int units, int clusters);
 
-// The results document of a search, as run --json writes it, from its series and the network's
-// JSON.
+// The results document of a search, as run --json writes it, from the criterion's settings, the
+// network's JSON and the series.
+std::string ResultDocument(nlohmann::json criterion, nlohmann::json network, const Network& net,
+                           const Model& m, const OptimizeOptions& o, uint64_t seed,
+                           nlohmann::json series);
+// The same with the criterion's settings of a loaded state.
 std::string ResultDocument(const AnalysisState& s, nlohmann::json network, const Network& net,
                            const Model& m, const OptimizeOptions& o, uint64_t seed,
                            nlohmann::json series);
+
+// The library's evaluation of the engine's.
+Evaluation EvaluationOfEngine(const engine::Evaluation& e, bool averages);
+// The picture of a partition of a network the state holds (at most MaxUnits units), as the
+// console draws a series' best clustering.
+PictureLayout LayoutOfPartition(const Network& network, const Model& model,
+                                const Settings& settings, const std::vector<int>& partition,
+                                int clusters);
+
+// An evaluation on a state, as the console evaluates a clustering.
+Evaluation EvaluateOnState(const Network& network, const Model& model, const Settings& settings,
+                           const std::vector<int>& partition, int k,
+                           std::vector<std::string>& messages);
+
+// Whether the engine runs this search; the rest runs on a state until the engine has it.
+bool OnEngine(const Settings& settings, const OptimizeOptions& o);
+// A checked search (the model of its clusters) on the engine, and on a state through the Run
+// driver; `messages` gets what the state's session showed.
+OptimizeResult SearchOnEngine(const Network& network, const Model& model, const Settings& settings,
+                              const OptimizeOptions& o, const std::atomic<bool>& stopRequested);
+OptimizeResult SearchOnState(const Network& network, const Model& model, const Settings& settings,
+                             const OptimizeOptions& o, std::vector<std::string>& messages,
+                             const std::atomic<bool>& stopRequested);
 
 // Networks beyond the state's units, through the large engine: `s` is the loaded state of the
 // model and the parameters.

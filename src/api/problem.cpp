@@ -4,6 +4,8 @@
 #include <string>
 
 #include "api/api_state.h"
+#include "api/engine_problem.h"
+#include "reports/top_ten_report.h"
 #include "criterion/criterion.h"
 #include "criterion/model_defaults.h"
 #include "environment/format.h"
@@ -233,6 +235,34 @@ int CheckedPartition(const std::vector<int>& partition, int units, int clusters)
   return k;
 }
 
+Evaluation EvaluationOfEngine(const engine::Evaluation& e, bool averages) {
+  Evaluation v;
+  v.error = e.error;
+  v.clusters = e.clusters;
+  v.constraintPenalty = e.constraintPenalty;
+  v.hasValues = averages;
+  for (int32_t t : e.types) v.blockTypes.push_back(t >= 0 && t < BlockTypeCount() ? t : -1);
+  v.blockErrors = e.counts;
+  v.blockRealErrors.assign(e.counts.begin(), e.counts.end());
+  if (averages) v.blockValues = e.values;
+  return v;
+}
+
+PictureLayout LayoutOfPartition(const Network& network, const Model& model,
+                                const Settings& settings, const std::vector<int>& partition,
+                                int clusters) {
+  // The state as a series' report leaves it for the picture: its best clustering first.
+  AnalysisState s;
+  LoadState(s, network, model, settings);
+  s.ClusterCount = s.CurrentClusterCount = clusters;
+  TopTenEntry& best = s.TopTen[1];
+  best.Sets = {};
+  for (size_t u = 0; u < partition.size(); ++u) best.Sets[partition[u]].set(u + 1);
+  best.Error = 0.0;
+  s.ReportDue = true;
+  return LayoutOfBestClustering(s);
+}
+
 }  // namespace detail
 
 Problem::Problem(Network network, Model model, Settings settings)
@@ -263,12 +293,26 @@ Problem& Problem::operator=(Problem&& other) noexcept {
 Evaluation Problem::Evaluate(const std::vector<int>& partition, int clusters) const {
   const int k = detail::CheckedPartition(partition, network_.Units(), clusters);
   messages_.clear();
-  detail::RecordingUi ui(messages_);
+  const Model model = model_.ForClusters(k);
+  if (settings_.approach != Settings::Approach::Binary) {
+    return detail::EvaluateOnState(network_, model, settings_, partition, k, messages_);
+  }
+  const problem::Problem p = detail::ProblemOfInputs(network_, model, settings_);
+  engine::BinaryCriterion criterion(p, k);
+  criterion.Reset(detail::ClusteringOfPartition(partition));
+  return detail::EvaluationOfEngine(criterion.Evaluate(), settings_.averages);
+}
+
+namespace detail {
+
+Evaluation EvaluateOnState(const Network& network, const Model& model, const Settings& settings,
+                           const std::vector<int>& partition, int k,
+                           std::vector<std::string>& messages) {
+  RecordingUi ui(messages);
   AnalysisState s;
   s.SetUi(&ui);
-  const Model model = model_.ForClusters(k);
-  detail::LoadState(s, network_, model, settings_);
-  if (network_.Units() > MaxUnits) return detail::EvaluateLarge(s, network_, model, partition, k);
+  LoadState(s, network, model, settings);
+  if (network.Units() > MaxUnits) return EvaluateLarge(s, network, model, partition, k);
   s.ClusterCount = k;
   s.ClusterSize.fill(0);
   for (size_t u = 0; u < partition.size(); ++u) {
@@ -284,7 +328,9 @@ Evaluation Problem::Evaluate(const std::vector<int>& partition, int clusters) co
   } catch (const std::exception& e) {
     throw Error(e.what());
   }
-  return detail::EvaluationOf(s, k);
+  return EvaluationOf(s, k);
 }
+
+}  // namespace detail
 
 }  // namespace karvelt::api

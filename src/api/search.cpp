@@ -2,13 +2,17 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 
 #include "api/api_state.h"
+#include "api/engine_problem.h"
 #include "environment/format.h"
 #include "environment/messages.h"
+#include "results/engine_results.h"
 #include "results/results.h"
 #include "results/rules_results.h"
 #include "reports/top_ten_report.h"
+#include "search/engine_search.h"
 #include "search/run_driver.h"
 
 #ifndef KARVELT_VERSION
@@ -139,19 +143,20 @@ Model Problem::CheckedSearch(const OptimizeOptions& o) const {
   return model_.ForClusters(random ? o.clusters : startClusters);
 }
 
-OptimizeResult Problem::Search(const OptimizeOptions& o, const Model& model) {
-  const int n = network_.Units();
+namespace detail {
+
+OptimizeResult SearchOnState(const Network& network, const Model& model, const Settings& settings,
+                             const OptimizeOptions& o, std::vector<std::string>& messages,
+                             const std::atomic<bool>& stopRequested) {
+  const int n = network.Units();
   const bool random = o.starts.empty();
   const int startClusters = random ? 0 : detail::CheckedPartition(o.starts.front(), n, 0);
   const char* const startRules[] = {"mix", "profiles", "uniform"};
   const auto rule = std::find(std::begin(startRules), std::end(startRules), o.startRule);
-  messages_.clear();
-  stopRequested_.store(false);
-  detail::RecordingUi ui(messages_);
+  RecordingUi ui(messages);
   AnalysisState s;
   s.SetUi(&ui);
-  detail::LoadState(s, network_, model, settings_);
-  if (n > MaxUnits) return detail::OptimizeLarge(s, network_, model, o, stopRequested_);
+  LoadState(s, network, model, settings);
   OptimizeResult result;
   result.seed = o.seed ? *o.seed : DrawSeed();
   s.Random.Seed(result.seed);
@@ -168,7 +173,7 @@ OptimizeResult Problem::Search(const OptimizeOptions& o, const Model& model) {
   SeriesCollector collector;
   json series = nullptr;
   auto askStop = [&] {
-    if (stopRequested_.load() || (o.stop && o.stop())) s.Stop.Request();
+    if (stopRequested.load() || (o.stop && o.stop())) s.Stop.Request();
   };
   ui.filed = [&] {
     collector.RepetitionFiled(s);
@@ -194,21 +199,21 @@ OptimizeResult Problem::Search(const OptimizeOptions& o, const Model& model) {
       s.AnaInput = true;
     }
     RunRepetitions(s);
-    if (s.Repetition == 0) detail::FailWithMessages(messages_, "The search did not start.");
+    if (s.Repetition == 0) FailWithMessages(messages, "The search did not start.");
     result.stopped = s.Stop.Requested();
     if (s.ReportDue && CanDrawPictures()) {
       result.drawing = std::make_shared<const Drawing>(Drawing{LayoutOfBestClustering(s)});
     }
     if (s.ReportDue) ReportRun(s);
   } catch (const ProgramExit&) {
-    detail::FailWithMessages(messages_, "The search was ended.");
+    FailWithMessages(messages, "The search was ended.");
   } catch (const Error&) {
     throw;
   } catch (const std::exception& e) {
     throw Error(e.what());
   }
   if (series.is_null() || series.at("best").is_null()) {
-    detail::FailWithMessages(messages_, "The search found no clustering.");
+    FailWithMessages(messages, "The search found no clustering.");
   }
 
   result.clusters = series.at("clusters").get<int>();
@@ -233,17 +238,110 @@ OptimizeResult Problem::Search(const OptimizeOptions& o, const Model& model) {
   result.error = best.at("error").get<double>();
   result.partition = Ints(best.at("clustering"));
   // The report has just evaluated the best clustering.
-  result.evaluation = detail::EvaluationOf(s, s.CurrentClusterCount);
+  result.evaluation = EvaluationOf(s, s.CurrentClusterCount);
 
-  json network = NetworkJson(s, "");
-  result.json = detail::ResultDocument(s, std::move(network), network_, model, o, result.seed,
-                                       std::move(series));
+  json networkJson = NetworkJson(s, "");
+  result.json = ResultDocument(ProblemSettingsJson(s), std::move(networkJson), network, model, o,
+                               result.seed, std::move(series));
   return result;
+}
+
+}  // namespace detail
+
+namespace detail {
+
+bool OnEngine(const Settings& settings, const OptimizeOptions& o) {
+  return settings.approach == Settings::Approach::Binary && !o.exact && o.untilFound == 0 &&
+         o.timeLimit == 0.0 && o.startRule == "mix";
+}
+
+OptimizeResult SearchOnEngine(const Network& network, const Model& model, const Settings& settings,
+                              const OptimizeOptions& o, const std::atomic<bool>& stopRequested) {
+  const problem::Problem p = ProblemOfInputs(network, model, settings);
+  const bool random = o.starts.empty();
+  OptimizeResult result;
+  result.seed = o.seed ? *o.seed : DrawSeed();
+  RandomGenerator generator;
+  generator.Seed(result.seed);
+
+  engine::SeriesOptions so;
+  so.clusters = o.clusters;
+  so.repetitions = o.repetitions;
+  so.starts = o.starts;
+  so.threads = o.threads > 0 ? o.threads
+                             : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  auto stop = [&] { return stopRequested.load() || (o.stop && o.stop()); };
+  so.stop = stop;
+  so.progress = o.progress;
+  SeriesCollector collector;
+  EngineSeriesFiler filer(collector);
+  so.filed = std::ref(filer);
+  engine::SeriesResult series;
+  try {
+    series = engine::RunSeries(p, so, generator);
+  } catch (const std::exception& e) {
+    throw Error(e.what());
+  }
+  if (series.bestTen.empty()) throw Error("The search found no clustering.");
+  // A stop asked after the last of the given starts still ends their series as stopped: their
+  // count is no limit the series reached.
+  if (!series.stopped && stop() && !random) series.stopped = true;
+
+  json seriesJson = EngineSeriesJson(collector, series, random, settings.averages);
+  result.clusters = series.clusters;
+  result.repetitions = series.repetitions;
+  result.stopped = series.stopped;
+  for (const engine::Entry& e : series.bestTen) {
+    result.bestTen.push_back({e.error, e.partition, e.repetition});
+  }
+  result.error = series.best.error;
+  result.partition = series.bestTen.front().partition;
+  result.equivalentOptima = seriesJson.at("equivalent_optima").get<int64_t>();
+  result.endedBy = seriesJson.at("ended_by").get<std::string>();
+  result.warnings = seriesJson.at("warnings").get<std::vector<std::string>>();
+  result.certified = false;
+  for (const json& d : seriesJson.at("distinct")) {
+    result.distinct.push_back({Ints(d.at("clustering")), d.at("error").get<double>(),
+                               d.at("found").get<int64_t>(), d.at("in_best_ten").get<int>()});
+  }
+  result.evaluation = EvaluationOfEngine(series.best, settings.averages);
+  if (CanDrawPictures()) {
+    result.drawing = std::make_shared<const Drawing>(
+        Drawing{LayoutOfPartition(network, model, settings, result.partition, result.clusters)});
+  }
+  result.json = ResultDocument(ProblemSettingsJson(p.settings, p.tables.TieThreshold()),
+                               NetworkJson(network.Units(), network.Names(), network.Values(), ""),
+                               network, model, o, result.seed, std::move(seriesJson));
+  return result;
+}
+
+}  // namespace detail
+
+OptimizeResult Problem::Search(const OptimizeOptions& o, const Model& model) {
+  messages_.clear();
+  stopRequested_.store(false);
+  if (network_.Units() > MaxUnits) {
+    detail::RecordingUi ui(messages_);
+    AnalysisState s;
+    s.SetUi(&ui);
+    detail::LoadState(s, network_, model, settings_);
+    return detail::OptimizeLarge(s, network_, model, o, stopRequested_);
+  }
+  if (!detail::OnEngine(settings_, o)) {
+    return detail::SearchOnState(network_, model, settings_, o, messages_, stopRequested_);
+  }
+  return detail::SearchOnEngine(network_, model, settings_, o, stopRequested_);
 }
 
 namespace detail {
 
 std::string ResultDocument(const AnalysisState& s, json network, const Network& net, const Model& m,
+                           const OptimizeOptions& o, uint64_t seed, json series) {
+  return ResultDocument(ProblemSettingsJson(s), std::move(network), net, m, o, seed,
+                        std::move(series));
+}
+
+std::string ResultDocument(json criterion, json network, const Network& net, const Model& m,
                            const OptimizeOptions& o, uint64_t seed, json series) {
   const bool random = o.starts.empty();
   const int32_t planned = random ? o.repetitions : static_cast<int32_t>(o.starts.size());
@@ -256,7 +354,7 @@ std::string ResultDocument(const AnalysisState& s, json network, const Network& 
   };
   network["file"] = fileOrNull(net.File());
   const json model = {{"file", fileOrNull(m.File())},
-                      {"clusters", s.ModelClusterCount},
+                      {"clusters", m.Clusters()},
                       {"digest", fileOrNull(m.Digest())}};
   json settings = {{"clusters", random ? json::array({o.clusters}) : json(nullptr)},
                    {"repetitions", random ? o.repetitions : planned},
@@ -272,7 +370,7 @@ std::string ResultDocument(const AnalysisState& s, json network, const Network& 
   settings["exact"] = o.exact;
   json doc = {{"program", "karvelt"},    {"version", KARVELT_VERSION},
               {"command_line", nullptr}, {"seed", seed},
-              {"settings", settings},    {"criterion", ProblemSettingsJson(s)},
+              {"settings", settings},    {"criterion", std::move(criterion)},
               {"network", network},      {"model", model},
               {"files", nullptr},        {"series", json::array({series})}};
   // As run writes it: a seed beyond what a double holds exactly is also given in decimal.
