@@ -283,14 +283,17 @@ OptimizeResult SearchOnEngine(const Network& network, const Model& model, const 
     throw Error(e.what());
   }
   if (series.bestTen.empty()) throw Error("The search found no clustering.");
-  // A stop asked after the last of the given starts still ends their series as stopped: their
-  // count is no limit the series reached.
-  if (!series.stopped && stop() && !random) series.stopped = true;
+  // A stop asked after the last repetition is a stop asked; it ends a series of given starts as
+  // stopped (their count is no limit the series reached), a random one as its repetitions did.
+  const bool stoppedAfterLast = !series.stopped && stop();
+  if (stoppedAfterLast && !random) series.stopped = true;
+  // A stopped series of given starts is reported by none of the front ends.
+  if (series.stopped && !random) throw Error("The search found no clustering.");
 
   json seriesJson = EngineSeriesJson(collector, series, random, settings.averages);
   result.clusters = series.clusters;
   result.repetitions = series.repetitions;
-  result.stopped = series.stopped;
+  result.stopped = series.stopped || stoppedAfterLast;
   for (const engine::Entry& e : series.bestTen) {
     result.bestTen.push_back({e.error, e.partition, e.repetition});
   }
