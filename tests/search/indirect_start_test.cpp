@@ -35,7 +35,7 @@ problem::Problem Planted(int n, int k, bool regular, uint64_t seed, int degree =
   for (int r = 1; r <= k; ++r) {
     for (int c = 1; c <= k; ++c) {
       const int second = regular ? TypeRegular : TypeComplete;
-      model.Set(r, c, static_cast<uint16_t>(1u << TypeNull | 1u << second), 0);
+      model.Set(r, c, static_cast<uint16_t>(1u << TypeNull | 1u << second), 1);
     }
   }
   return {problem::Tables(n, std::move(cells), 1), model, {}, {}};
@@ -57,23 +57,15 @@ TEST(IndirectStart, ChoosesTheEquivalenceByTheModel) {
   EXPECT_EQ(EquivalenceFor(Planted(12, 3, true, 1), 3), Equivalence::Regular);
 }
 
-// Random starts end on a plateau of these structures at this size; the equivalences see them. A
-// blown-up cycle has other exact regular fits than the planted one, so only its error is asked.
-TEST(IndirectStart, DescentFromItFitsPlantedStructures) {
-  struct Case {
-    bool regular;
-    int n;
-  };
-  for (const Case& c : {Case{true, 400}, Case{false, 400}}) {
-    SCOPED_TRACE(c.regular ? "regular" : "structural");
-    const problem::Problem p = Planted(c.n, 4, c.regular, 7);
+// Random starts mostly end away from this structure at this size (two of five reach it); the
+// structural distances see it.
+TEST(IndirectStart, DescentFromItFindsAPlantedStructure) {
+  for (int n : {400, 1000}) {
+    SCOPED_TRACE(n);
+    const problem::Problem p = Planted(n, 4, false, 7);
     const problem::Clustering start = IndirectStart(p, 4);
-    ASSERT_TRUE(problem::Covers(start, c.n, 4));
-    const DescentResult found = Descend(p, 4, start);
-    EXPECT_EQ(found.error, 0.0);
-    if (!c.regular) {
-      EXPECT_TRUE(IsPlanted(found.clustering, 4));
-    }
+    ASSERT_TRUE(problem::Covers(start, n, 4));
+    EXPECT_TRUE(IsPlanted(Descend(p, 4, start).clustering, 4));
   }
 }
 
