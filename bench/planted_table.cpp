@@ -91,10 +91,15 @@ int main(int argc, char** argv) {
         const auto d = engine::Descend(p, 4, engine::RandomStart(n, 4, r, random));
         mix.Add(d, planted, Since(t));
       }
-      // The indirect start is one clustering: its descent is the same every time.
-      const auto t = std::chrono::steady_clock::now();
-      const auto d = engine::Descend(p, 4, engine::IndirectStart(p, 4));
-      indirect.Add(d, planted, Since(t));
+      // Each indirect start is one clustering: its descent is the same every time. The time
+      // includes the equivalence's.
+      auto t = std::chrono::steady_clock::now();
+      const auto starts = engine::IndirectStarts(p, 4);
+      const double prepare = Since(t) / static_cast<double>(starts.size());
+      for (const auto& start : starts) {
+        t = std::chrono::steady_clock::now();
+        indirect.Add(engine::Descend(p, 4, start), planted, Since(t) + prepare);
+      }
       for (auto [name, tally] : {std::pair{"mix", &mix}, std::pair{"indirect", &indirect}}) {
         std::printf("%-10s %6d  %-8s %6d %8.0f%% %8.0f%% %10.2f\n",
                     regular ? "regular" : "structural", n, name, tally->runs,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 #include <vector>
 
 #include "criterion/block_error.h"
@@ -57,20 +58,26 @@ TEST(IndirectStart, ChoosesTheEquivalenceByTheModel) {
   EXPECT_EQ(EquivalenceFor(Planted(12, 3, true, 1), 3), Equivalence::Regular);
 }
 
-// Random starts mostly end away from this structure at this size (two of five reach it); the
-// structural distances see it.
-TEST(IndirectStart, DescentFromItFindsAPlantedStructure) {
-  for (int n : {400, 1000}) {
-    SCOPED_TRACE(n);
-    const problem::Problem p = Planted(n, 4, false, 7);
-    const problem::Clustering start = IndirectStart(p, 4);
-    ASSERT_TRUE(problem::Covers(start, n, 4));
-    EXPECT_TRUE(IsPlanted(Descend(p, 4, start).clustering, 4));
+// Random starts mostly end away from these structures at this size (the regular cycle: always);
+// one of the indirect starts leads the descent to the planted partition. REGE alone cannot: the
+// coarsest regular equivalence of a blown-up cycle joins all its units.
+TEST(IndirectStart, DescentFromOneFindsAPlantedStructure) {
+  for (bool regular : {false, true}) {
+    for (int n : regular ? std::vector<int>{400} : std::vector<int>{400, 1000}) {
+      SCOPED_TRACE(std::to_string(n) + (regular ? " regular" : " structural"));
+      const problem::Problem p = Planted(n, 4, regular, 7);
+      bool found = false;
+      for (const problem::Clustering& start : IndirectStarts(p, 4)) {
+        ASSERT_TRUE(problem::Covers(start, n, 4));
+        found |= IsPlanted(Descend(p, 4, start).clustering, 4);
+      }
+      EXPECT_TRUE(found);
+    }
   }
 }
 
 TEST(IndirectStart, RefusesMoreClustersThanUnits) {
-  EXPECT_THROW(IndirectStart(Planted(5, 2, false, 1), 6), std::invalid_argument);
+  EXPECT_THROW(IndirectStarts(Planted(5, 2, false, 1), 6), std::invalid_argument);
 }
 
 }  // namespace
