@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 #include <vector>
 
 #include "criterion/block_error.h"
@@ -35,7 +36,7 @@ problem::Problem Planted(int n, int k, bool regular, uint64_t seed, int degree =
   for (int r = 1; r <= k; ++r) {
     for (int c = 1; c <= k; ++c) {
       const int second = regular ? TypeRegular : TypeComplete;
-      model.Set(r, c, static_cast<uint16_t>(1u << TypeNull | 1u << second), 0);
+      model.Set(r, c, static_cast<uint16_t>(1u << TypeNull | 1u << second), 1);
     }
   }
   return {problem::Tables(n, std::move(cells), 1), model, {}, {}};
@@ -57,28 +58,26 @@ TEST(IndirectStart, ChoosesTheEquivalenceByTheModel) {
   EXPECT_EQ(EquivalenceFor(Planted(12, 3, true, 1), 3), Equivalence::Regular);
 }
 
-// Random starts end on a plateau of these structures at this size; the equivalences see them. A
-// blown-up cycle has other exact regular fits than the planted one, so only its error is asked.
-TEST(IndirectStart, DescentFromItFitsPlantedStructures) {
-  struct Case {
-    bool regular;
-    int n;
-  };
-  for (const Case& c : {Case{true, 400}, Case{false, 400}}) {
-    SCOPED_TRACE(c.regular ? "regular" : "structural");
-    const problem::Problem p = Planted(c.n, 4, c.regular, 7);
-    const problem::Clustering start = IndirectStart(p, 4);
-    ASSERT_TRUE(problem::Covers(start, c.n, 4));
-    const DescentResult found = Descend(p, 4, start);
-    EXPECT_EQ(found.error, 0.0);
-    if (!c.regular) {
-      EXPECT_TRUE(IsPlanted(found.clustering, 4));
+// Random starts mostly end away from these structures at this size (the regular cycle: always);
+// one of the indirect starts leads the descent to the planted partition. REGE alone cannot: the
+// coarsest regular equivalence of a blown-up cycle joins all its units.
+TEST(IndirectStart, DescentFromOneFindsAPlantedStructure) {
+  for (bool regular : {false, true}) {
+    for (int n : regular ? std::vector<int>{400} : std::vector<int>{400, 1000}) {
+      SCOPED_TRACE(std::to_string(n) + (regular ? " regular" : " structural"));
+      const problem::Problem p = Planted(n, 4, regular, 7);
+      bool found = false;
+      for (const problem::Clustering& start : IndirectStarts(p, 4)) {
+        ASSERT_TRUE(problem::Covers(start, n, 4));
+        found |= IsPlanted(Descend(p, 4, start).clustering, 4);
+      }
+      EXPECT_TRUE(found);
     }
   }
 }
 
 TEST(IndirectStart, RefusesMoreClustersThanUnits) {
-  EXPECT_THROW(IndirectStart(Planted(5, 2, false, 1), 6), std::invalid_argument);
+  EXPECT_THROW(IndirectStarts(Planted(5, 2, false, 1), 6), std::invalid_argument);
 }
 
 }  // namespace
