@@ -1,0 +1,247 @@
+// The library's searches and evaluations on the engine against the same on the analysis state
+// (the Run driver and its report): the results document to the byte and every typed result, on a
+// table of binary problems of at most 250 units.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "api/api_state.h"
+#include "karvelt/karvelt.h"
+
+namespace karvelt::api {
+namespace {
+
+struct Case {
+  const char* name;
+  int units;
+  double density;
+  int valueKind;  // 0: ties only, 1: whole values 1..5, 2: eighths, 3: -2..4
+  int modelKind;  // 0: structural, 1: regular, 2: every block of several types, 3: by block
+  int clusters;
+  Settings settings;
+  std::vector<Constraint> constraints;
+  int starts = 0;  // given starts in place of random ones
+  int threads = 1;
+  int32_t repetitions = 30;
+};
+
+Network RandomNetwork(const Case& c, std::mt19937& g) {
+  auto p = [&](double x) { return std::uniform_real_distribution<double>(0, 1)(g) < x; };
+  auto u = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(g); };
+  const int n = c.units;
+  std::vector<double> m(static_cast<size_t>(n) * n, 0.0);
+  std::vector<std::string> names;
+  for (int a = 0; a < n; ++a) {
+    names.push_back(a % 7 == 0 ? "a unit of a long name " + std::to_string(a)
+                               : "u" + std::to_string(a));
+    for (int b = 0; b < n; ++b) {
+      if ((a == b && p(0.6)) || !p(c.density)) continue;
+      m[static_cast<size_t>(a) * n + b] = c.valueKind == 1   ? u(1, 5)
+                                          : c.valueKind == 2 ? u(1, 40) / 8.0
+                                          : c.valueKind == 3 ? u(-2, 4)
+                                                             : 1.0;
+    }
+  }
+  return Network(n, m, names);
+}
+
+Model ModelOf(const Case& c, std::mt19937& g) {
+  const int k = c.clusters;
+  switch (c.modelKind) {
+    case 0:
+      return Model(k, std::vector<uint16_t>(static_cast<size_t>(k) * k, 1 | 2), {}, c.constraints);
+    case 1:
+      return Model::Regular(k);
+    case 2:
+      return Model::EveryBlock(1 | 2 | 16 | 512 | 2048, 2, c.constraints);
+    default: {
+      std::vector<uint16_t> allowed;
+      std::vector<int32_t> penalties;
+      for (int b = 0; b < k * k; ++b) {
+        allowed.push_back(static_cast<uint16_t>(std::uniform_int_distribution<int>(1, 8191)(g)));
+        penalties.push_back(std::uniform_int_distribution<int>(0, 4)(g));
+      }
+      return Model(k, allowed, penalties, c.constraints);
+    }
+  }
+}
+
+std::vector<Case> Cases() {
+  Settings plain;
+  Settings size;
+  size.errorType = Settings::ErrorType::Size;
+  size.averages = true;
+  Settings weighted;
+  weighted.weights = {{1, 2.5}, {4, 0.25}, {9, 0.5}};
+  weighted.priorities = {{4, 1}, {0, 3}};
+  weighted.diaDensity = 0.4;
+  weighted.outDensity = 0.2;
+  weighted.minimalSize = 2;
+  Settings ties;
+  ties.tieThreshold = 2;
+  ties.averages = true;
+  const std::vector<Constraint> constraints = {
+      {1, 3, 2, 1}, {4, 2, 1, 5}, {3, 1, 6, 7}, {5, 2, 3, 2}, {6, 1, 9, 1}, {2, 4, 300, 1}};
+  return {
+      {"structural", 12, 0.4, 0, 0, 2, plain, {}},
+      {"structural_size_averages", 25, 0.3, 1, 0, 3, size, {}},
+      {"regular_eighths", 18, 0.35, 2, 1, 3, plain, {}},
+      {"every_block_weighted", 20, 0.5, 1, 2, 4, weighted, {}},
+      {"by_block_threshold", 16, 0.45, 1, 3, 3, ties, {}},
+      {"negative_values", 14, 0.5, 3, 3, 2, size, {}},
+      {"constraints", 15, 0.4, 0, 0, 3, plain, constraints},
+      {"constraints_every_block", 22, 0.3, 1, 2, 4, size, constraints},
+      {"one_cluster", 8, 0.5, 0, 0, 1, plain, {}},
+      {"given_starts", 20, 0.3, 0, 3, 3, weighted, {}, 6},
+      {"given_starts_constraints", 17, 0.4, 1, 2, 3, size, constraints, 4},
+      {"four_threads", 40, 0.2, 0, 1, 4, plain, {}, 0, 4, 60},
+      {"units_100", 100, 0.08, 0, 0, 5, size, {}, 0, 4, 12},
+      {"units_250", 250, 0.03, 1, 2, 3, plain, {}, 0, 4, 4},
+  };
+}
+
+std::vector<std::vector<int>> Starts(const Case& c, std::mt19937& g) {
+  std::vector<std::vector<int>> starts;
+  for (int s = 0; s < c.starts; ++s) {
+    std::vector<int> start;
+    for (int u = 0; u < c.units; ++u) {
+      start.push_back(u < c.clusters ? u + 1
+                                     : std::uniform_int_distribution<int>(1, c.clusters)(g));
+    }
+    std::shuffle(start.begin(), start.end(), g);
+    starts.push_back(start);
+  }
+  return starts;
+}
+
+void ExpectSameEvaluation(const Evaluation& a, const Evaluation& b) {
+  EXPECT_EQ(a.error, b.error);
+  EXPECT_EQ(a.clusters, b.clusters);
+  EXPECT_EQ(a.blockTypes, b.blockTypes);
+  EXPECT_EQ(a.blockErrors, b.blockErrors);
+  EXPECT_EQ(a.blockRealErrors, b.blockRealErrors);
+  EXPECT_EQ(a.blockValues, b.blockValues);
+  EXPECT_EQ(a.hasValues, b.hasValues);
+  EXPECT_EQ(a.constraintPenalty, b.constraintPenalty);
+}
+
+TEST(EnginePath, SearchesGiveTheStatesDocumentAndResults) {
+  const std::atomic<bool> noStop{false};
+  for (const Case& c : Cases()) {
+    for (uint64_t seed : {1u, 77u, 4096u}) {
+      SCOPED_TRACE(std::string(c.name) + " seed " + std::to_string(seed));
+      std::mt19937 g(static_cast<unsigned>(seed) + static_cast<unsigned>(c.units));
+      const Network net = RandomNetwork(c, g);
+      const Model model = ModelOf(c, g).ForClusters(c.clusters);
+      OptimizeOptions o;
+      o.clusters = c.clusters;
+      o.repetitions = c.repetitions;
+      o.seed = seed;
+      o.threads = c.threads;
+      o.starts = Starts(c, g);
+      ASSERT_TRUE(detail::OnEngine(c.settings, o));
+      std::vector<std::string> messages;
+      const OptimizeResult state =
+          detail::SearchOnState(net, model, c.settings, o, messages, noStop);
+      const OptimizeResult engine = detail::SearchOnEngine(net, model, c.settings, o, noStop);
+      EXPECT_TRUE(messages.empty());
+      EXPECT_EQ(engine.json, state.json);
+      EXPECT_EQ(engine.seed, state.seed);
+      EXPECT_EQ(engine.clusters, state.clusters);
+      EXPECT_EQ(engine.repetitions, state.repetitions);
+      EXPECT_EQ(engine.stopped, state.stopped);
+      EXPECT_EQ(engine.error, state.error);
+      EXPECT_EQ(engine.partition, state.partition);
+      ASSERT_EQ(engine.bestTen.size(), state.bestTen.size());
+      for (size_t i = 0; i < engine.bestTen.size(); ++i) {
+        EXPECT_EQ(engine.bestTen[i].error, state.bestTen[i].error);
+        EXPECT_EQ(engine.bestTen[i].partition, state.bestTen[i].partition);
+        EXPECT_EQ(engine.bestTen[i].repetition, state.bestTen[i].repetition);
+      }
+      EXPECT_EQ(engine.equivalentOptima, state.equivalentOptima);
+      ASSERT_EQ(engine.distinct.size(), state.distinct.size());
+      for (size_t i = 0; i < engine.distinct.size(); ++i) {
+        EXPECT_EQ(engine.distinct[i].partition, state.distinct[i].partition);
+        EXPECT_EQ(engine.distinct[i].found, state.distinct[i].found);
+        EXPECT_EQ(engine.distinct[i].inBestTen, state.distinct[i].inBestTen);
+      }
+      EXPECT_EQ(engine.endedBy, state.endedBy);
+      EXPECT_EQ(engine.warnings, state.warnings);
+      EXPECT_EQ(engine.certified, state.certified);
+      ExpectSameEvaluation(engine.evaluation, state.evaluation);
+      ASSERT_EQ(engine.drawing != nullptr, state.drawing != nullptr);
+      if (engine.drawing) {
+        const PictureCells a = CellsOfPicture(engine), b = CellsOfPicture(state);
+        EXPECT_EQ(a.order, b.order);
+        EXPECT_EQ(a.start, b.start);
+        EXPECT_EQ(a.misfits, b.misfits);
+        EXPECT_EQ(a.markedBlocks, b.markedBlocks);
+      }
+    }
+  }
+}
+
+TEST(EnginePath, AStopGivesTheStatesResult) {
+  // Asked after every filed repetition: at the third, and after the last of a series of three.
+  for (const int32_t repetitions : {10, 3}) {
+    for (const int starts : {0, 3}) {
+      SCOPED_TRACE("repetitions " + std::to_string(repetitions) + " starts " +
+                   std::to_string(starts));
+      Case c{"stop", 15, 0.4, 0, 0, 3, Settings{}, {}, starts, 1, repetitions};
+      std::mt19937 g(5);
+      const Network net = RandomNetwork(c, g);
+      const Model model = ModelOf(c, g);
+      OptimizeOptions o;
+      o.clusters = 3;
+      o.repetitions = repetitions;
+      o.seed = 9;
+      o.starts = Starts(c, g);
+      auto run = [&](bool onEngine) -> std::string {
+        int asked = 0;
+        o.stop = [&asked] { return ++asked >= 3; };
+        std::vector<std::string> messages;
+        const std::atomic<bool> noStop{false};
+        try {
+          const OptimizeResult r =
+              onEngine ? detail::SearchOnEngine(net, model, c.settings, o, noStop)
+                       : detail::SearchOnState(net, model, c.settings, o, messages, noStop);
+          return std::to_string(r.stopped) + " " + std::to_string(r.repetitions) + " " +
+                 std::to_string(asked) + "\n" + r.json;
+        } catch (const Error& e) {
+          return std::string("refused: ") + e.what() + " " + std::to_string(asked);
+        }
+      };
+      EXPECT_EQ(run(true), run(false));
+    }
+  }
+}
+
+TEST(EnginePath, EvaluationsGiveTheStates) {
+  for (const Case& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    std::mt19937 g(static_cast<unsigned>(c.units) * 3u);
+    const Network net = RandomNetwork(c, g);
+    const Model model = ModelOf(c, g);
+    const Problem p(net, model, c.settings);
+    for (int e = 0; e < 4; ++e) {
+      // Up to one cluster more than the partition uses: an empty cluster.
+      const int k = std::uniform_int_distribution<int>(1, c.clusters)(g);
+      const int clusters = e == 3 ? std::min(k + 1, c.units) : 0;
+      std::vector<int> partition;
+      for (int u = 0; u < c.units; ++u) {
+        partition.push_back(std::uniform_int_distribution<int>(1, k)(g));
+      }
+      const int used = clusters ? clusters : *std::max_element(partition.begin(), partition.end());
+      std::vector<std::string> messages;
+      ExpectSameEvaluation(p.Evaluate(partition, clusters),
+                           detail::EvaluateOnState(net, model.ForClusters(used), c.settings,
+                                                   partition, used, messages));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace karvelt::api
