@@ -97,6 +97,10 @@ bool OnEngine(const Settings& settings, const OptimizeOptions& o);
 // driver; `messages` gets what the state's session showed.
 OptimizeResult SearchOnEngine(const Network& network, const Model& model, const Settings& settings,
                               const OptimizeOptions& o, const std::atomic<bool>& stopRequested);
+// An exact search: the enumeration on a state, its optima filed as the engine files a series.
+OptimizeResult SearchExact(const Network& network, const Model& model, const Settings& settings,
+                           const OptimizeOptions& o, std::vector<std::string>& messages,
+                           const std::atomic<bool>& stopRequested);
 OptimizeResult SearchOnState(const Network& network, const Model& model, const Settings& settings,
                              const OptimizeOptions& o, std::vector<std::string>& messages,
                              const std::atomic<bool>& stopRequested);

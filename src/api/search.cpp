@@ -12,6 +12,7 @@
 #include "results/results.h"
 #include "results/rules_results.h"
 #include "reports/top_ten_report.h"
+#include "exact/exact_search.h"
 #include "search/engine_search.h"
 #include "search/run_driver.h"
 
@@ -251,18 +252,22 @@ OptimizeResult SearchOnState(const Network& network, const Model& model, const S
 namespace detail {
 
 bool OnEngine(const Settings& settings, const OptimizeOptions& o) {
-  return settings.approach == Settings::Approach::Binary && !o.exact && o.untilFound == 0 &&
-         o.timeLimit == 0.0 && o.startRule == "mix";
+  return settings.approach == Settings::Approach::Binary &&
+         (o.exact || (o.untilFound == 0 && o.timeLimit == 0.0 && o.startRule == "mix"));
 }
+
+// The forward declaration of the part both searches end with.
+OptimizeResult ResultOfSeries(const problem::Problem& p, const Network& network, const Model& model,
+                              const Settings& settings, const OptimizeOptions& o, uint64_t seed,
+                              const engine::SeriesResult& series, json seriesJson, bool stopped);
 
 OptimizeResult SearchOnEngine(const Network& network, const Model& model, const Settings& settings,
                               const OptimizeOptions& o, const std::atomic<bool>& stopRequested) {
   const problem::Problem p = ProblemOfInputs(network, model, settings);
   const bool random = o.starts.empty();
-  OptimizeResult result;
-  result.seed = o.seed ? *o.seed : DrawSeed();
+  const uint64_t seed = o.seed ? *o.seed : DrawSeed();
   RandomGenerator generator;
-  generator.Seed(result.seed);
+  generator.Seed(seed);
 
   engine::SeriesOptions so;
   so.clusters = o.clusters;
@@ -291,9 +296,78 @@ OptimizeResult SearchOnEngine(const Network& network, const Model& model, const 
   if (series.stopped && !random) throw Error("The search found no clustering.");
 
   json seriesJson = EngineSeriesJson(collector, series, random, settings.averages);
+  return ResultOfSeries(p, network, model, settings, o, seed, series,
+                        std::move(seriesJson), series.stopped || stoppedAfterLast);
+}
+
+OptimizeResult SearchExact(const Network& network, const Model& model, const Settings& settings,
+                           const OptimizeOptions& o, std::vector<std::string>& messages,
+                           const std::atomic<bool>& stopRequested) {
+  const int k = o.clusters;
+  // The enumeration reads the problem from a state.
+  AnalysisState s;
+  LoadState(s, network, model, settings);
+  if (auto refusal = ExactRefusal(s, k, o.exactLimit)) {
+    messages.push_back(*refusal);
+    throw Error(*refusal);
+  }
+  ExactOptions options;
+  options.limit = o.exactLimit;
+  ExactSummary found;
+  try {
+    found = ExactSearch(s, k, options);
+  } catch (const std::exception& e) {
+    throw Error(e.what());
+  }
+  const uint64_t seed = o.seed ? *o.seed : DrawSeed();
+
+  // Every optimum kept is filed as a repetition of the series, as a random series files its
+  // descents, so that the best ten and the counts show them alike.
+  const problem::Problem p = ProblemOfInputs(network, model, settings);
+  engine::BinaryCriterion criterion(p, k);
+  SeriesCollector collector;
+  EngineSeriesFiler filer(collector);
+  engine::SeriesResult series;
+  series.clusters = k;
+  bool stopAsked = false;
+  for (size_t i = 0; i < found.optima.size(); ++i) {
+    engine::Entry entry{static_cast<int32_t>(i + 1),
+                        criterion.Reset(ClusteringOfPartition(found.optima[i])), found.optima[i]};
+    std::vector<engine::Entry>& top = series.bestTen;
+    if (top.size() < 10 || entry.error < top.back().error) {
+      auto place = std::upper_bound(top.begin(), top.end(), entry.error,
+                                    [](double error, const engine::Entry& e) { return error < e.error; });
+      top.insert(place, entry);
+      if (top.size() > 10) top.pop_back();
+    }
+    series.repetitions = entry.repetition;
+    filer(entry);
+    if (o.progress) o.progress(entry.repetition, o.repetitions);
+    stopAsked = stopRequested.load() || (o.stop && o.stop()) || stopAsked;
+  }
+  if (series.bestTen.empty()) throw Error("The search found no clustering.");
+  criterion.Reset(ClusteringOfPartition(series.bestTen.front().partition));
+  series.best = criterion.Evaluate();
+
+  // The stop is asked between filings only: the enumeration runs to its end.
+  json seriesJson = collector.SeriesReported(
+      "random", k, series.repetitions, BestTenJson(series.bestTen),
+      BlockModelJson(series.best.error, series.bestTen.front().partition, k, series.best.types,
+                     series.best.counts, {}, series.best.values, settings.averages));
+  seriesJson["stopped"] = false;
+  AddExactResults(seriesJson, found, false);
+  return ResultOfSeries(p, network, model, settings, o, seed, series, std::move(seriesJson),
+                        stopAsked);
+}
+
+OptimizeResult ResultOfSeries(const problem::Problem& p, const Network& network, const Model& model,
+                              const Settings& settings, const OptimizeOptions& o, uint64_t seed,
+                              const engine::SeriesResult& series, json seriesJson, bool stopped) {
+  OptimizeResult result;
+  result.seed = seed;
+  result.stopped = stopped;
   result.clusters = series.clusters;
   result.repetitions = series.repetitions;
-  result.stopped = series.stopped || stoppedAfterLast;
   for (const engine::Entry& e : series.bestTen) {
     result.bestTen.push_back({e.error, e.partition, e.repetition});
   }
@@ -302,7 +376,11 @@ OptimizeResult SearchOnEngine(const Network& network, const Model& model, const 
   result.equivalentOptima = seriesJson.at("equivalent_optima").get<int64_t>();
   result.endedBy = seriesJson.at("ended_by").get<std::string>();
   result.warnings = seriesJson.at("warnings").get<std::vector<std::string>>();
-  result.certified = false;
+  result.certified = seriesJson.at("certified").get<bool>();
+  if (seriesJson.contains("optima")) {
+    result.optima = seriesJson.at("optima").get<std::vector<std::vector<int>>>();
+    result.optimaCount = seriesJson.at("optima_count").get<int64_t>();
+  }
   for (const json& d : seriesJson.at("distinct")) {
     result.distinct.push_back({Ints(d.at("clustering")), d.at("error").get<double>(),
                                d.at("found").get<int64_t>(), d.at("in_best_ten").get<int>()});
@@ -333,6 +411,7 @@ OptimizeResult Problem::Search(const OptimizeOptions& o, const Model& model) {
   if (!detail::OnEngine(settings_, o)) {
     return detail::SearchOnState(network_, model, settings_, o, messages_, stopRequested_);
   }
+  if (o.exact) return detail::SearchExact(network_, model, settings_, o, messages_, stopRequested_);
   return detail::SearchOnEngine(network_, model, settings_, o, stopRequested_);
 }
 

@@ -87,13 +87,18 @@ void EngineSeriesFiler::operator()(const engine::Entry& e) {
                              e.partition);
 }
 
-json EngineSeriesJson(SeriesCollector& collector, const engine::SeriesResult& series, bool random,
-                      bool averages) {
-  json bestTen = json::array();
-  for (const engine::Entry& e : series.bestTen) {
-    bestTen.push_back(
+json BestTenJson(const std::vector<engine::Entry>& bestTen) {
+  json entries = json::array();
+  for (const engine::Entry& e : bestTen) {
+    entries.push_back(
         {{"repetition", e.repetition}, {"error", e.error}, {"clustering", e.partition}});
   }
+  return entries;
+}
+
+json EngineSeriesJson(SeriesCollector& collector, const engine::SeriesResult& series, bool random,
+                      bool averages) {
+  json bestTen = BestTenJson(series.bestTen);
   json best = nullptr;
   if (!series.bestTen.empty()) {
     const engine::Evaluation& b = series.best;

@@ -38,6 +38,9 @@ class EngineSeriesFiler {
   std::vector<double> top_;
 };
 
+// The best ten's JSON entries.
+nlohmann::json BestTenJson(const std::vector<engine::Entry>& bestTen);
+
 // The series object of a random ("random") or given-start ("analysis") series run by
 // RunSeries, whose repetitions were filed into `collector`: what SeriesCollector gives, the
 // stop, and the rules' fields of a series without rules (ended by its repetitions or a stop; the

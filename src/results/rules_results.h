@@ -6,10 +6,13 @@
 namespace karvelt {
 
 struct AnalysisState;
+struct ExactSummary;
 
 // Adds "certified", "ended_by" and "warnings" to a reported series, and for an exact series
 // "start" "exact", "optima", "optima_count" and "exact".
 void AddRulesResults(nlohmann::json& series, const AnalysisState& s);
+// The same for an exact series of the summary `e`, stopped or not.
+void AddExactResults(nlohmann::json& series, const ExactSummary& e, bool stopped);
 // The same for a series run without the state (networks beyond its units): its stop, and the
 // warning of a random series whose best was found once.
 void AddRandomRulesResults(nlohmann::json& series, bool stopped, bool random);

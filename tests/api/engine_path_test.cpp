@@ -219,6 +219,69 @@ TEST(EnginePath, AStopGivesTheStatesResult) {
   }
 }
 
+TEST(EnginePath, ExactSearchesGiveTheStatesDocumentAndResults) {
+  const std::atomic<bool> noStop{false};
+  Settings size;
+  size.errorType = Settings::ErrorType::Size;
+  size.averages = true;
+  const std::vector<Constraint> constraints = {{1, 3, 2, 1}, {4, 2, 1, 5}, {5, 1, 3, 2}};
+  const std::vector<Case> cases = {
+      {"structural", 9, 0.4, 0, 0, 3, {}, {}},
+      {"regular_size", 10, 0.3, 1, 1, 2, size, {}},
+      {"every_block_constraints", 8, 0.5, 0, 2, 3, {}, constraints},
+      {"by_block", 9, 0.45, 2, 3, 3, size, constraints},
+      {"one_cluster", 6, 0.5, 0, 0, 1, {}, {}},
+  };
+  for (const Case& c : cases) {
+    for (const bool stops : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (stops ? " stopped" : ""));
+      std::mt19937 g(static_cast<unsigned>(c.units) * 11u);
+      const Network net = RandomNetwork(c, g);
+      const Model model = ModelOf(c, g).ForClusters(c.clusters);
+      OptimizeOptions o;
+      o.clusters = c.clusters;
+      o.exact = true;
+      o.seed = 3;
+      int asked = 0;
+      if (stops) o.stop = [&asked] { return ++asked >= 2; };
+      std::vector<std::string> messages;
+      const OptimizeResult state =
+          detail::SearchOnState(net, model, c.settings, o, messages, noStop);
+      const int stateAsked = asked;
+      asked = 0;
+      const OptimizeResult exact =
+          detail::SearchExact(net, model, c.settings, o, messages, noStop);
+      EXPECT_EQ(asked, stateAsked);
+      EXPECT_TRUE(messages.empty());
+      EXPECT_EQ(exact.json, state.json);
+      EXPECT_TRUE(exact.certified);
+      EXPECT_EQ(exact.certified, state.certified);
+      EXPECT_EQ(exact.stopped, state.stopped);
+      EXPECT_EQ(exact.optima, state.optima);
+      EXPECT_EQ(exact.optimaCount, state.optimaCount);
+      EXPECT_EQ(exact.endedBy, state.endedBy);
+      EXPECT_EQ(exact.repetitions, state.repetitions);
+      EXPECT_EQ(exact.partition, state.partition);
+      EXPECT_EQ(exact.equivalentOptima, state.equivalentOptima);
+      ExpectSameEvaluation(exact.evaluation, state.evaluation);
+    }
+  }
+  // A search beyond its limit is refused with the state's message, before anything runs.
+  Case c{"refused", 12, 0.4, 0, 0, 3, {}, {}};
+  std::mt19937 g(1);
+  const Network net = RandomNetwork(c, g);
+  OptimizeOptions o;
+  o.clusters = 3;
+  o.exact = true;
+  o.exactLimit = 1000;
+  std::vector<std::string> stateMessages, messages;
+  EXPECT_THROW(detail::SearchOnState(net, Model::Structural(3), {}, o, stateMessages, noStop),
+               Error);
+  EXPECT_THROW(detail::SearchExact(net, Model::Structural(3), {}, o, messages, noStop), Error);
+  ASSERT_FALSE(messages.empty());
+  EXPECT_EQ(messages, stateMessages);
+}
+
 TEST(EnginePath, EvaluationsGiveTheStates) {
   for (const Case& c : Cases()) {
     SCOPED_TRACE(c.name);
