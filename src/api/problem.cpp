@@ -267,13 +267,10 @@ PictureLayout LayoutOfPartition(const Network& network, const Model& model,
 
 Problem::Problem(Network network, Model model, Settings settings)
     : network_(std::move(network)), model_(std::move(model)), settings_(std::move(settings)) {
-  // The settings are checked now, so that a bad one fails where it is given.
-  std::vector<std::string> messages;
-  detail::RecordingUi ui(messages);
+  // The settings are checked now, so that a bad one fails where it is given. They can leave no
+  // two types of one priority, so a Load of them shows nothing.
   AnalysisState s;
-  s.SetUi(&ui);
   detail::LoadState(s, network_, model_.ForClusters(1), settings_);
-  messages_ = messages;
 }
 
 Problem::~Problem() = default;

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "api/api_state.h"
+#include "api/engine_problem.h"
+#include "state/decl.h"
 #include "karvelt/karvelt.h"
 
 namespace karvelt::api {
@@ -303,6 +305,34 @@ TEST(EnginePath, EvaluationsGiveTheStates) {
                            detail::EvaluateOnState(net, model.ForClusters(used), c.settings,
                                                    partition, used, messages));
     }
+  }
+}
+
+}  // namespace
+}  // namespace karvelt::api
+
+namespace karvelt::api {
+namespace {
+
+// The library's priorities are set in turn as the priority list sets them, which never leaves two
+// types of one priority: a Load of them has no message to show ("Priorities are not OK!").
+TEST(EnginePath, PrioritiesSetInTurnNeverShareAPriority) {
+  std::mt19937 g(8);
+  const Network net(3, std::vector<double>(9, 0.0));
+  for (int trial = 0; trial < 500; ++trial) {
+    Settings st;
+    for (int i = std::uniform_int_distribution<int>(1, 8)(g); i > 0; --i) {
+      st.priorities.push_back({std::uniform_int_distribution<int>(0, 12)(g),
+                               std::uniform_int_distribution<int>(0, 13)(g)});
+    }
+    const problem::Problem p = detail::ProblemOfInputs(net, Model::Structural(2), st);
+    for (int32_t type : p.settings.sequence) EXPECT_NE(type, 99) << trial;
+    std::vector<std::string> messages;
+    detail::RecordingUi ui(messages);
+    AnalysisState s;
+    s.SetUi(&ui);
+    detail::LoadState(s, net, Model::Structural(2), st);
+    EXPECT_TRUE(messages.empty()) << trial;
   }
 }
 
