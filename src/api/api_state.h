@@ -80,11 +80,11 @@ std::string ResultDocument(const AnalysisState& s, nlohmann::json network, const
 
 // The library's evaluation of the engine's.
 Evaluation EvaluationOfEngine(const engine::Evaluation& e, bool averages);
-// The picture of a partition of a network the state holds (at most MaxUnits units), as the
-// console draws a series' best clustering.
+// The picture of a partition with its evaluation, as the console draws a series' best
+// clustering (beyond the state's units: the density image).
 PictureLayout LayoutOfPartition(const Network& network, const Model& model,
                                 const Settings& settings, const std::vector<int>& partition,
-                                int clusters);
+                                const engine::Evaluation& evaluation);
 
 // An evaluation on a state, as the console evaluates a clustering.
 Evaluation EvaluateOnState(const Network& network, const Model& model, const Settings& settings,

@@ -5,6 +5,7 @@
 
 #include "api/api_state.h"
 #include "api/engine_problem.h"
+#include "picture/large_layout.h"
 #include "reports/top_ten_report.h"
 #include "criterion/criterion.h"
 #include "criterion/model_defaults.h"
@@ -250,11 +251,17 @@ Evaluation EvaluationOfEngine(const engine::Evaluation& e, bool averages) {
 
 PictureLayout LayoutOfPartition(const Network& network, const Model& model,
                                 const Settings& settings, const std::vector<int>& partition,
-                                int clusters) {
-  // The state as a series' report leaves it for the picture: its best clustering first.
+                                const engine::Evaluation& evaluation) {
   AnalysisState s;
   LoadState(s, network, model, settings);
-  s.ClusterCount = s.CurrentClusterCount = clusters;
+  const int k = evaluation.clusters;
+  // Beyond the state's units the state holds the model and the parameters only.
+  if (network.Units() > MaxUnits) {
+    return LargeLayout(s, network.Units(), network.Names(), network.RealValues(), partition, k,
+                       evaluation.types, evaluation.counts, evaluation.error);
+  }
+  // The state as a series' report leaves it for the picture: its best clustering first.
+  s.ClusterCount = s.CurrentClusterCount = k;
   TopTenEntry& best = s.TopTen[1];
   best.Sets = {};
   for (size_t u = 0; u < partition.size(); ++u) best.Sets[partition[u]].set(u + 1);

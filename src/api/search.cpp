@@ -288,12 +288,13 @@ OptimizeResult SearchOnEngine(const Network& network, const Model& model, const 
     throw Error(e.what());
   }
   if (series.bestTen.empty()) throw Error("The search found no clustering.");
-  // A stop asked after the last repetition is a stop asked; it ends a series of given starts as
-  // stopped (their count is no limit the series reached), a random one as its repetitions did.
-  const bool stoppedAfterLast = !series.stopped && stop();
+  // As the state's Run ends them (beyond its units the series stands as run): a stop asked
+  // after the last repetition is a stop asked, and ends a series of given starts as stopped
+  // (their count is no limit the series reached), which no front end then reports.
+  const bool stateRun = network.Units() <= MaxUnits;
+  const bool stoppedAfterLast = stateRun && !series.stopped && stop();
   if (stoppedAfterLast && !random) series.stopped = true;
-  // A stopped series of given starts is reported by none of the front ends.
-  if (series.stopped && !random) throw Error("The search found no clustering.");
+  if (stateRun && series.stopped && !random) throw Error("The search found no clustering.");
 
   json seriesJson = EngineSeriesJson(collector, series, random, settings.averages);
   return ResultOfSeries(p, network, model, settings, o, seed, series,
@@ -388,7 +389,7 @@ OptimizeResult ResultOfSeries(const problem::Problem& p, const Network& network,
   result.evaluation = EvaluationOfEngine(series.best, settings.averages);
   if (CanDrawPictures()) {
     result.drawing = std::make_shared<const Drawing>(
-        Drawing{LayoutOfPartition(network, model, settings, result.partition, result.clusters)});
+        Drawing{LayoutOfPartition(network, model, settings, result.partition, series.best)});
   }
   result.json = ResultDocument(ProblemSettingsJson(p.settings, p.tables.TieThreshold()),
                                NetworkJson(network.Units(), network.Names(), network.Values(), ""),
@@ -401,7 +402,7 @@ OptimizeResult ResultOfSeries(const problem::Problem& p, const Network& network,
 OptimizeResult Problem::Search(const OptimizeOptions& o, const Model& model) {
   messages_.clear();
   stopRequested_.store(false);
-  if (network_.Units() > MaxUnits) {
+  if (network_.Units() > MaxUnits && !detail::OnEngine(settings_, o)) {
     detail::RecordingUi ui(messages_);
     AnalysisState s;
     s.SetUi(&ui);
