@@ -101,6 +101,26 @@ double ValuesCriterion::Total(const std::vector<ValuesBlock>& blocks, const uint
   return AddErrors(sum, ConstraintPenalty(p_.constraints, n_, k_, cluster, size));
 }
 
+int ValuesCriterion::Cluster(int u) const {
+  for (int x = 0; x < owed_; ++x) {
+    if (owedUnit_[x] == u) return owedCluster_[x];
+  }
+  return core_.Cluster(u);
+}
+
+void ValuesCriterion::Place(int u, int c) const {
+  const int now = core_.Cluster(u);
+  if (now != c) core_.Move(u, now, c);
+}
+
+void ValuesCriterion::Settle(int keep1, int keep2) const {
+  for (int x = 0; x < owed_; ++x) {
+    const int u = owedUnit_[x];
+    if (u != keep1 && u != keep2) Place(u, owedCluster_[x]);
+  }
+  owed_ = 0;
+}
+
 double ValuesCriterion::Reset(const std::vector<uint8_t>& clustering) {
   if (clustering.size() < static_cast<size_t>(n_) + 1) {
     throw std::invalid_argument("the clustering does not cover the units");
@@ -112,6 +132,7 @@ double ValuesCriterion::Reset(const std::vector<uint8_t>& clustering) {
     }
     ++size_[clustering[u]];
   }
+  owed_ = 0;
   core_.Build(SetupOf(true), clustering.data());
   for (int r = 1; r <= k_; ++r) {
     for (int c = 1; c <= k_; ++c) {
@@ -141,25 +162,27 @@ double ValuesCriterion::EvaluateTouched(int a, int b) {
 }
 
 double ValuesCriterion::TryMove(int u, int to) {
-  const int from = core_.Cluster(u);
+  const int from = Cluster(u);
+  Settle(u);
   movedUnit_[0] = u;
   movedFrom_[0] = from;
   moved_ = 1;
-  core_.Move(u, from, to);
+  Place(u, to);
   --size_[from];
   ++size_[to];
   return EvaluateTouched(from, to);
 }
 
 double ValuesCriterion::TryExchange(int i, int j) {
-  const int ci = core_.Cluster(i), cj = core_.Cluster(j);
+  const int ci = Cluster(i), cj = Cluster(j);
+  Settle(i, j);
   movedUnit_[0] = i;
   movedFrom_[0] = ci;
   movedUnit_[1] = j;
   movedFrom_[1] = cj;
   moved_ = 2;
-  core_.Move(i, ci, cj);
-  core_.Move(j, cj, ci);
+  Place(j, ci);
+  Place(i, cj);
   return EvaluateTouched(ci, cj);
 }
 
@@ -171,17 +194,20 @@ void ValuesCriterion::Keep() {
 
 void ValuesCriterion::Undo() {
   if (moved_ == 0) return;
-  for (int x = moved_ - 1; x >= 0; --x) {
+  for (int x = 0; x < moved_; ++x) {
     const int u = movedUnit_[x], now = core_.Cluster(u);
-    core_.Move(u, now, movedFrom_[x]);
     --size_[now];
     ++size_[movedFrom_[x]];
+    owedUnit_[x] = u;
+    owedCluster_[x] = movedFrom_[x];
   }
+  owed_ = moved_;
   for (size_t q = 0; q < savedAt_.size(); ++q) blocks_[savedAt_[q]] = saved_[q];
   moved_ = 0;
 }
 
 Evaluation ValuesCriterion::Evaluate() {
+  Settle();
   const int k = k_;
   Evaluation e;
   e.clusters = k;
@@ -207,6 +233,7 @@ Evaluation ValuesCriterion::Evaluate() {
 }
 
 double ValuesCriterion::DirectError() {
+  Settle();
   const std::vector<uint8_t>& clustering = core_.Clustering();
   std::vector<int32_t> size(K_, 0);
   for (int u = 1; u <= n_; ++u) ++size[clustering[u]];

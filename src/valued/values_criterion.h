@@ -28,9 +28,12 @@ class ValuesCriterion {
   // Takes a clustering ([1..n], clusters 1..k) and evaluates it from scratch.
   double Reset(const std::vector<uint8_t>& clustering);
   double Error() const { return error_; }
-  int Cluster(int u) const { return core_.Cluster(u); }
+  int Cluster(int u) const;
   int Size(int c) const { return size_[c]; }
-  const std::vector<uint8_t>& Clustering() const { return core_.Clustering(); }
+  const std::vector<uint8_t>& Clustering() const {
+    Settle();
+    return core_.Clustering();
+  }
 
   // The criterion with unit u in cluster `to`, or with units i and j exchanged; the change
   // stays until Keep() or Undo().
@@ -52,10 +55,18 @@ class ValuesCriterion {
   double Total(const std::vector<ValuesBlock>& blocks, const uint8_t* cluster,
                const int32_t* size) const;
   double EvaluateTouched(int a, int b);
+  // Moves the units an undone trial left in their trial clusters back, but those in `keep`.
+  void Settle(int keep1 = 0, int keep2 = 0) const;
+  // Unit u, where the core holds it, to cluster c.
+  void Place(int u, int c) const;
 
   const problem::Problem& p_;
   int n_, k_, K_;
-  ValuesCore core_;
+  // The tables. An undone trial's units stay where the trial put them until the next trial or
+  // a look at the clustering: a unit the next trial moves again goes there in one move, as the
+  // search's trials of one unit to every cluster in turn do.
+  mutable ValuesCore core_;
+  mutable int owed_ = 0, owedUnit_[2] = {0, 0}, owedCluster_[2] = {0, 0};
   std::vector<int32_t> size_;        // [cluster]
   std::vector<ValuesBlock> blocks_;  // [Block(r, c)]
   // The blocks a trial evaluated again, as they were before it: Undo puts them back.

@@ -140,9 +140,11 @@ TEST_P(ValuesAgainstState, EveryTrialAndUndoGivesTheStatesErrorsToTheBit) {
     for (int u = 1; u <= st.n; ++u) start[u] = static_cast<uint8_t>(1 + unit(g) * k);
     const double reset = e.Reset(start);
     ExpectStateAgrees(e, reset, s, k, "k " + std::to_string(k) + ", reset");
+    int i = 1;
     for (int step = 0; step < 250; ++step) {
       const std::string where = "k " + std::to_string(k) + ", step " + std::to_string(step);
-      const int i = 1 + static_cast<int>(unit(g) * st.n);
+      // As the search tries one unit in several places in turn.
+      if (unit(g) < 0.5) i = 1 + static_cast<int>(unit(g) * st.n);
       double trial;
       if (unit(g) < 0.5) {
         trial = e.TryMove(i, 1 + static_cast<int>(unit(g) * k));
@@ -157,7 +159,10 @@ TEST_P(ValuesAgainstState, EveryTrialAndUndoGivesTheStatesErrorsToTheBit) {
         ASSERT_EQ(e.Error(), trial) << where;
       } else {
         e.Undo();
-        ExpectStateAgrees(e, e.Error(), s, k, where + " (undone)");
+        // Looked at now and then only: an undone trial's units are settled when looked at.
+        if (unit(g) < 0.3) {
+          ExpectStateAgrees(e, e.Error(), s, k, where + " (undone)");
+        }
       }
     }
   }
@@ -265,8 +270,9 @@ TEST_P(ValuesBeyondState, EveryTrialAndUndoEqualsTheCriterionGatheredAfresh) {
   const double reset = e.Reset(start);
   ASSERT_EQ(reset, e.DirectError());
   const int steps = st.n >= 1000 ? 60 : 200;
+  int i = 1;
   for (int step = 0; step < steps; ++step) {
-    const int i = 1 + static_cast<int>(unit(g) * st.n);
+    if (unit(g) < 0.5) i = 1 + static_cast<int>(unit(g) * st.n);
     double trial;
     if (unit(g) < 0.5) {
       trial = e.TryMove(i, 1 + static_cast<int>(unit(g) * k));
@@ -281,7 +287,9 @@ TEST_P(ValuesBeyondState, EveryTrialAndUndoEqualsTheCriterionGatheredAfresh) {
       e.Keep();
     } else {
       e.Undo();
-      ASSERT_EQ(e.Error(), e.DirectError()) << "step " << step;
+      if (unit(g) < 0.3) {
+        ASSERT_EQ(e.Error(), e.DirectError()) << "step " << step;
+      }
     }
   }
 }
