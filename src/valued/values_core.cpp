@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <utility>
 
 namespace karvelt {
@@ -269,43 +271,85 @@ void ValuesCore::Build(ValuesSetup setup, const uint8_t* clustering) {
   BuildBuckets();
 }
 
+namespace {
+
+// The off-diagonal cells (i - 1) * n + (j - 1) in order of their values, ties by cell.
+void SortCells(const double* values, int n, std::vector<int32_t>& sorted) {
+  sorted.clear();
+  sorted.reserve(static_cast<size_t>(n) * (n - 1));
+  for (int i = 1; i <= n; ++i) {
+    for (int j = 1; j <= n; ++j) {
+      if (i != j) sorted.push_back((i - 1) * n + (j - 1));
+    }
+  }
+  std::sort(sorted.begin(), sorted.end(), [&](int32_t a, int32_t b) {
+    const double x = values[a + 1], y = values[b + 1];
+    return x < y || (x == y && a < b);
+  });
+}
+
+// The sorted cells cut into `buckets` runs of about equal length: each run's start, one more
+// for the end, and each cell's run.
+void CutIntoBuckets(const std::vector<int32_t>& sorted, int n, int buckets,
+                    std::vector<int32_t>& start, std::vector<uint16_t>& of) {
+  const int cells = static_cast<int>(sorted.size());
+  start.assign(buckets + 1, cells);
+  of.assign(static_cast<size_t>(n) * n, 0);
+  for (int b = 0; b < buckets; ++b) {
+    start[b] = static_cast<int32_t>(static_cast<int64_t>(cells) * b / buckets);
+  }
+  for (int b = 0; b < buckets; ++b) {
+    for (int q = start[b]; q < start[b + 1]; ++q) of[sorted[q]] = static_cast<uint16_t>(b);
+  }
+}
+
+uint64_t HashOf(const double* values, size_t count) {
+  uint64_t h = count;
+  for (size_t p = 0; p < count; ++p) {
+    uint64_t x;
+    std::memcpy(&x, values + p, sizeof x);
+    x += h + 0x9E3779B97F4A7C15ull;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    h = x ^ (x >> 31);
+  }
+  return h;
+}
+
+// The orders of the values of the problems in use, each shared by every core on those values
+// with that number of buckets: one sort, one copy however many cores (threads) search them.
+struct OrderKey {
+  uint64_t hash;
+  size_t count;
+  int buckets;
+  bool operator==(const OrderKey&) const = default;
+};
+std::mutex ordersMutex;
+std::vector<std::pair<OrderKey, std::weak_ptr<const ValuesOrder>>> orders;
+
+std::shared_ptr<const ValuesOrder> OrderOf(const double* values, size_t count, uint64_t hash,
+                                           int n, int buckets) {
+  const OrderKey key{hash, count, buckets};
+  std::lock_guard<std::mutex> lock(ordersMutex);
+  std::erase_if(orders, [](const auto& entry) { return entry.second.expired(); });
+  for (const auto& [k, order] : orders) {
+    if (k == key) {
+      if (auto held = order.lock()) return held;
+    }
+  }
+  auto order = std::make_shared<ValuesOrder>();
+  SortCells(values, n, order->cells);
+  CutIntoBuckets(order->cells, n, buckets, order->bucketStart, order->bucketOf);
+  orders.emplace_back(key, order);
+  return order;
+}
+
+}  // namespace
+
 void ValuesCore::BuildBuckets() {
   bucketed_ = p_.incremental && !valued_ && !squares_ && n_ >= 2;
   if (!bucketed_) return;
   const int cells = n_ * (n_ - 1);
-  const size_t valueCount = p_.valueCount;
-  auto sortIt = [&] {
-    sortedCells_.clear();
-    sortedCells_.reserve(static_cast<size_t>(cells));
-    for (int i = 1; i <= n_; ++i) {
-      for (int j = 1; j <= n_; ++j) {
-        if (i != j) sortedCells_.push_back((i - 1) * n_ + (j - 1));
-      }
-    }
-    std::sort(sortedCells_.begin(), sortedCells_.end(), [&](int32_t a, int32_t b) {
-      const double x = values_[a + 1], y = values_[b + 1];
-      return x < y || (x == y && a < b);
-    });
-  };
-  if (p_.shareSorted) {
-    const size_t bytes = valueCount * sizeof(double);
-    auto sortedBy = [&](const std::vector<double>& kept, const std::vector<int32_t>& sorted) {
-      return sorted.size() == static_cast<size_t>(cells) && kept.size() == valueCount &&
-             std::memcmp(kept.data(), values_, bytes) == 0;
-    };
-    if (!sortedBy(sortedFor_, sortedCells_) && sortedBy(lastSorted.values, lastSorted.cells)) {
-      std::swap(lastSorted.values, sortedFor_);
-      std::swap(lastSorted.cells, sortedCells_);
-    }
-    if (!sortedBy(sortedFor_, sortedCells_)) {
-      sortIt();
-      sortedFor_.assign(values_, values_ + valueCount);
-    }
-  } else if (sortedOf_ != values_ || sortedCells_.size() != static_cast<size_t>(cells)) {
-    // The values stay unchanged while the core holds them: one sort serves every Build.
-    sortIt();
-    sortedOf_ = values_;
-  }
   // A median costs two passes over the buckets and one over a bucket's cells: about half as
   // many buckets as cells in one; fewer for many blocks.
   const size_t blocks = static_cast<size_t>(K_) * K_;
@@ -318,15 +362,39 @@ void ValuesCore::BuildBuckets() {
     bucketed_ = false;
     return;
   }
-  bucketStart_.assign(buckets_ + 1, cells);
-  bucketOf_.assign(static_cast<size_t>(n_) * n_, 0);
-  for (int b = 0; b < buckets_; ++b) {
-    bucketStart_[b] = static_cast<int32_t>(static_cast<int64_t>(cells) * b / buckets_);
-  }
-  for (int b = 0; b < buckets_; ++b) {
-    for (int q = bucketStart_[b]; q < bucketStart_[b + 1]; ++q) {
-      bucketOf_[sortedCells_[q]] = static_cast<uint16_t>(b);
+  const size_t valueCount = p_.valueCount;
+  if (p_.shareSorted) {
+    const size_t bytes = valueCount * sizeof(double);
+    auto sortedBy = [&](const std::vector<double>& kept, const std::vector<int32_t>& sorted) {
+      return sorted.size() == static_cast<size_t>(cells) && kept.size() == valueCount &&
+             std::memcmp(kept.data(), values_, bytes) == 0;
+    };
+    if (!sortedBy(sortedFor_, sortedCells_) && sortedBy(lastSorted.values, lastSorted.cells)) {
+      std::swap(lastSorted.values, sortedFor_);
+      std::swap(lastSorted.cells, sortedCells_);
     }
+    if (!sortedBy(sortedFor_, sortedCells_)) {
+      SortCells(values_, n_, sortedCells_);
+      sortedFor_.assign(values_, values_ + valueCount);
+    }
+    CutIntoBuckets(sortedCells_, n_, buckets_, bucketStart_, bucketOf_);
+    cellsBy_ = sortedCells_.data();
+    bucketStartOf_ = bucketStart_.data();
+    bucketOfCell_ = bucketOf_.data();
+  } else {
+    // The values stay unchanged while the core holds them: hashed once.
+    if (hashed_ != values_) {
+      hash_ = HashOf(values_, valueCount);
+      hashed_ = values_;
+    }
+    if (!order_ || order_->bucketStart.size() != static_cast<size_t>(buckets_) + 1 ||
+        orderHash_ != hash_) {
+      order_ = OrderOf(values_, valueCount, hash_, n_, buckets_);
+      orderHash_ = hash_;
+    }
+    cellsBy_ = order_->cells.data();
+    bucketStartOf_ = order_->bucketStart.data();
+    bucketOfCell_ = order_->bucketOf.data();
   }
   bucketCount_.assign(blocks * buckets_, 0);
   bucketSum_.assign(blocks * buckets_, 0);
@@ -335,7 +403,7 @@ void ValuesCore::BuildBuckets() {
       if (i == j) continue;
       const int cell = (i - 1) * n_ + (j - 1);
       const size_t a =
-          (static_cast<size_t>(cluster_[i]) * K_ + cluster_[j]) * buckets_ + bucketOf_[cell];
+          (static_cast<size_t>(cluster_[i]) * K_ + cluster_[j]) * buckets_ + bucketOfCell_[cell];
       ++bucketCount_[a];
       bucketSum_[a] += values_[cell + 1];
     }
@@ -347,7 +415,7 @@ double ValuesCore::BucketsWorthIt(int cells) const {
 }
 
 void ValuesCore::Shift(int cell, int fromBlock, int toBlock, double x) {
-  const size_t b = bucketOf_[cell];
+  const size_t b = bucketOfCell_[cell];
   const size_t a = static_cast<size_t>(fromBlock) * buckets_ + b;
   const size_t z = static_cast<size_t>(toBlock) * buckets_ + b;
   --bucketCount_[a];
@@ -367,8 +435,8 @@ long double ValuesCore::OffDiagonalDeviations(int r, int c) {
   int middle = 0;
   while (before + bucketCount_[first + middle] <= rank) before += bucketCount_[first + middle++];
   scratch_.clear();
-  for (int q = bucketStart_[middle]; q < bucketStart_[middle + 1]; ++q) {
-    const int cell = sortedCells_[q];
+  for (int q = bucketStartOf_[middle]; q < bucketStartOf_[middle + 1]; ++q) {
+    const int cell = cellsBy_[q];
     if (cluster_[cell / n_ + 1] == r && cluster_[cell % n_ + 1] == c) {
       scratch_.push_back(values_[cell + 1]);
     }

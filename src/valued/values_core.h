@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "criterion/block_statistics.h"
@@ -45,6 +46,13 @@ struct ValuesSetup {
   // Keep the cells sorted by value for the next core of this thread on the same values (a copy
   // of the values tells them apart); without it a core sorts once for as long as it lives.
   bool shareSorted = false;
+};
+
+// The off-diagonal cells of a network in order of their values, cut into buckets.
+struct ValuesOrder {
+  std::vector<int32_t> cells;        // (i - 1) * n + (j - 1), i != j, by value, ties by cell
+  std::vector<int32_t> bucketStart;  // [bucket]: its first place in cells; one more
+  std::vector<uint16_t> bucketOf;    // [cell]
 };
 
 // One block's outcome.
@@ -151,11 +159,19 @@ class ValuesCore {
   double BucketsWorthIt(int cells) const;
   bool bucketed_ = false;
   int buckets_ = 0;
-  std::vector<double> sortedFor_;     // shared: the values sortedCells_ was sorted by
-  const double* sortedOf_ = nullptr;  // not shared: the values sortedCells_ was sorted by
-  std::vector<int32_t> sortedCells_;  // (i - 1) * n + (j - 1), i != j, by value
-  std::vector<int32_t> bucketStart_;  // [bucket]: its first place in sortedCells_; one more
-  std::vector<uint16_t> bucketOf_;    // [cell]
+  // Shared on the thread: the values sortedCells_ was sorted by, and the cut of this core.
+  std::vector<double> sortedFor_;
+  std::vector<int32_t> sortedCells_, bucketStart_;
+  std::vector<uint16_t> bucketOf_;
+  // Not shared on the thread: the order every core on the same values holds (values told apart
+  // by a hash of their bits).
+  std::shared_ptr<const ValuesOrder> order_;
+  const double* hashed_ = nullptr;
+  uint64_t hash_ = 0, orderHash_ = 0;
+  // The order in use, from either.
+  const int32_t* cellsBy_ = nullptr;
+  const int32_t* bucketStartOf_ = nullptr;
+  const uint16_t* bucketOfCell_ = nullptr;
   std::vector<int32_t> bucketCount_;  // [(r * K + c) * buckets_ + bucket]
   std::vector<long double> bucketSum_;
   std::vector<double> scratch_, scratch2_;

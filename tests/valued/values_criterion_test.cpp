@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 
@@ -337,6 +338,42 @@ TEST(ValuesBeyondStateRules, LargeErrorsKeepTheirTypeAndConstraintsNameHighUnits
   EXPECT_EQ(e.Evaluate().constraintPenalty, 0.0);
   EXPECT_EQ(after, e.DirectError());
   EXPECT_EQ(before - after, 7.0);  // the same sum of values, in other blocks
+}
+
+// The cells sorted by value are shared by the criteria on the same values: a criterion on
+// another network of the same size and values, alive at the same time, must not take them.
+TEST(ValuesCriterionSharing, CriteriaOnOtherValuesOfTheSameSizeKeepTheirOwnOrder) {
+  const int n = 60, k = 2;
+  std::mt19937 g(9);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  std::vector<double> a(static_cast<size_t>(n) * n + 1, 0.0);
+  for (size_t p = 1; p < a.size(); ++p) a[p] = std::round(unit(g) * 30) / 4;
+  // The same values in other cells.
+  std::vector<double> b(a);
+  std::reverse(b.begin() + 1, b.end());
+  problem::BlockModel model(k);
+  for (int r = 1; r <= k; ++r) {
+    for (int c = 1; c <= k; ++c) model.Set(r, c, 1u << TypeNull | 1u << TypeComplete, 1);
+  }
+  problem::CriterionSettings settings;
+  settings.approach = problem::Approach::Homogeneity;
+  settings.homogeneity = problem::Homogeneity::AbsoluteDeviations;
+  const problem::Problem first{problem::Tables(n, a, 1), model, {}, settings};
+  const problem::Problem second{problem::Tables(n, b, 1), model, {}, settings};
+  const problem::Problem again{problem::Tables(n, a, 1), model, {}, settings};
+  std::vector<uint8_t> start(n + 1, 0);
+  for (int u = 1; u <= n; ++u) start[u] = static_cast<uint8_t>(1 + u % k);
+  engine::ValuesCriterion x(first, k), y(second, k), z(again, k);
+  for (engine::ValuesCriterion* e : {&x, &y, &z}) {
+    e->Reset(start);
+    for (int step = 0; step < 100; ++step) {
+      const int i = 1 + static_cast<int>(unit(g) * n), j = 1 + static_cast<int>(unit(g) * n);
+      if (e->Cluster(i) == e->Cluster(j)) continue;
+      const double trial = e->TryExchange(i, j);
+      ASSERT_EQ(trial, e->DirectError()) << "step " << step;
+      e->Keep();
+    }
+  }
 }
 
 TEST(ValuesCriterionSetup, RefusesTheBinaryApproachAndClustersBeyondTheLimit) {
