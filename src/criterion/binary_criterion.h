@@ -21,6 +21,9 @@ struct Evaluation {
   int clusters = 0;
   std::vector<int32_t> types, counts;  // [r * k + c], 0-based blocks
   std::vector<double> values;          // under the averaging rule only
+  // The approaches on tie values: each block's deviation, -1 without a type (counts holds it
+  // rounded). Empty under the binary approach.
+  std::vector<double> realErrors;
 };
 
 // The criterion of the clustering it holds, kept up to date through moves of single units. A
