@@ -143,12 +143,13 @@ void BinaryCriterionOf<Total>::Init(const std::vector<uint16_t>& allowed) {
   }
   pairs_.assign(blocks, PairResult{});
   trialPairs_.assign(blocks, PairResult{});
-  touched_.assign(K_, 0);
+  touchCount_.assign(K_, 0);
   cluster_.assign(StrideOf(n_), 0);
+  base_.assign(StrideOf(n_), 0);
+  inTrial_.assign(StrideOf(n_), 0);
   size_.assign(K_, 0);
   loops_.assign(K_, 0);
   movedUnit_.reserve(16);
-  movedFrom_.reserve(16);
 }
 
 // Unit by unit from its tie lists (a total never passes the units, so bytes do not wrap up to
@@ -204,9 +205,11 @@ double BinaryCriterionOf<Total>::Reset(const uint8_t* clustering) {
   }
   CountTotals();
   trial_ = false;
+  base_ = cluster_;
+  for (int u : movedUnit_) inTrial_[u] = 0;
   movedUnit_.clear();
-  movedFrom_.clear();
-  std::fill(touched_.begin(), touched_.end(), 0);
+  baseDistance_ = 0;
+  std::fill(touchCount_.begin(), touchCount_.end(), 0);
   if (anyScan_) GatherTotals(true);
   double sum = 0.0;
   for (int r = 1; r <= k_; ++r) {
@@ -214,6 +217,7 @@ double BinaryCriterionOf<Total>::Reset(const uint8_t* clustering) {
       PairResult& p = pairs_[Block(r, c)];
       EvaluatePair(r, c, p);
       sum = AddErrors(sum, p.error);
+      if (types_) Write(r, c, p);
     }
   }
   sum_ = sum;
@@ -358,7 +362,7 @@ void BinaryCriterionOf<Total>::GatherTotals(bool all) {
   for (int r = 1; r <= k; ++r) {
     for (int c = 1; c <= k; ++c) {
       const size_t b = Block(r, c);
-      if (!all && !touched_[r] && !touched_[c]) continue;
+      if (!all && !Touched(r) && !Touched(c)) continue;
       Counters& block = block_[b];
       if (scanRow_[b] & 2) {
         scan.template operator()<true>(rowTotal_.data() + At(0, c), r, block.maxRow,
@@ -447,9 +451,28 @@ double BinaryCriterionOf<Total>::Penalty() const {
   return total;
 }
 
+// A move within the trial: how far it takes the clustering from the base, and which clusters
+// that touches.
 template <class Total>
-inline void BinaryCriterionOf<Total>::Touch(int c) {
-  touched_[c] = 1;
+inline void BinaryCriterionOf<Total>::Shift(int u, int to) {
+  const int from = cluster_[u];
+  if (from == to) return;
+  const int base = base_[u];
+  if (!inTrial_[u]) {
+    inTrial_[u] = 1;
+    movedUnit_.push_back(u);
+  }
+  if (from != base) {
+    --baseDistance_;
+    --touchCount_[from];
+    --touchCount_[base];
+  }
+  if (to != base) {
+    ++baseDistance_;
+    ++touchCount_[to];
+    ++touchCount_[base];
+  }
+  MoveAny(u, to);
 }
 
 template <class Total>
@@ -458,15 +481,16 @@ double BinaryCriterionOf<Total>::EvaluateTrial() {
   const int k = k_;
   double sum = 0.0;
   for (int r = 1; r <= k; ++r) {
-    const bool rowTouched = touched_[r];
+    const bool rowTouched = Touched(r);
     for (int c = r; c <= k; ++c) {
       const size_t b = Block(r, c);
-      if (rowTouched || touched_[c]) {
+      const PairResult* p = &pairs_[b];
+      if (rowTouched || Touched(c)) {
         EvaluatePair(r, c, trialPairs_[b]);
-        sum = AddErrors(sum, trialPairs_[b].error);
-      } else {
-        sum = AddErrors(sum, pairs_[b].error);
+        p = &trialPairs_[b];
       }
+      sum = AddErrors(sum, p->error);
+      if (types_) Write(r, c, *p);
     }
   }
   trial_ = true;
@@ -476,14 +500,27 @@ double BinaryCriterionOf<Total>::EvaluateTrial() {
 }
 
 template <class Total>
+inline void BinaryCriterionOf<Total>::Write(int r, int c, const PairResult& p) const {
+  (*types_)[r][c] = p.type1;
+  (*counts_)[r][c] = p.count1;
+  if (r != c) {
+    (*types_)[c][r] = p.type2;
+    (*counts_)[c][r] = p.count2;
+  }
+}
+
+template <class Total>
+void BinaryCriterionOf<Total>::MirrorAll() const {
+  if (!types_) return;
+  for (int r = 1; r <= k_; ++r) {
+    for (int c = r; c <= k_; ++c) Write(r, c, Pair(r, c));
+  }
+}
+
+template <class Total>
 double BinaryCriterionOf<Total>::TryMove(int u, int to) {
   if (trial_) Keep();
-  const int from = cluster_[u];
-  movedUnit_.push_back(u);
-  movedFrom_.push_back(from);
-  Touch(from);
-  Touch(to);
-  MoveAny(u, to);
+  Shift(u, to);
   return EvaluateTrial();
 }
 
@@ -491,28 +528,14 @@ template <class Total>
 double BinaryCriterionOf<Total>::TryExchange(int i, int j) {
   if (trial_) Keep();
   const int ci = cluster_[i], cj = cluster_[j];
-  movedUnit_.push_back(i);
-  movedFrom_.push_back(ci);
-  movedUnit_.push_back(j);
-  movedFrom_.push_back(cj);
-  Touch(ci);
-  Touch(cj);
-  MoveAny(i, cj);
-  MoveAny(j, ci);
+  Shift(i, cj);
+  Shift(j, ci);
   return EvaluateTrial();
 }
 
 template <class Total>
 double BinaryCriterionOf<Total>::TryMoves(const int* units, const uint8_t* to, int count) {
-  if (trial_) Keep();
-  for (int x = 0; x < count; ++x) {
-    const int u = units[x];
-    movedUnit_.push_back(u);
-    movedFrom_.push_back(cluster_[u]);
-    Touch(cluster_[u]);
-    Touch(to[x]);
-    MoveAny(u, to[x]);
-  }
+  for (int x = 0; x < count; ++x) Shift(units[x], to[x]);
   return EvaluateTrial();
 }
 
@@ -522,30 +545,38 @@ void BinaryCriterionOf<Total>::Keep() {
   const int k = k_;
   for (int r = 1; r <= k; ++r) {
     for (int c = r; c <= k; ++c) {
-      if (touched_[r] || touched_[c]) pairs_[Block(r, c)] = trialPairs_[Block(r, c)];
+      if (Touched(r) || Touched(c)) pairs_[Block(r, c)] = trialPairs_[Block(r, c)];
     }
   }
   sum_ = trialSum_;
   error_ = trialError_;
   trial_ = false;
+  for (int u : movedUnit_) {
+    base_[u] = cluster_[u];
+    inTrial_[u] = 0;
+  }
   movedUnit_.clear();
-  movedFrom_.clear();
-  std::fill(touched_.begin(), touched_.end(), 0);
+  baseDistance_ = 0;
+  std::fill(touchCount_.begin(), touchCount_.end(), 0);
 }
 
 template <class Total>
 void BinaryCriterionOf<Total>::Undo() {
-  if (!trial_) return;
-  for (size_t x = movedUnit_.size(); x-- > 0;) MoveAny(movedUnit_[x], movedFrom_[x]);
+  for (size_t x = movedUnit_.size(); x-- > 0;) {
+    const int u = movedUnit_[x];
+    MoveAny(u, base_[u]);
+    inTrial_[u] = 0;
+  }
   trial_ = false;
   movedUnit_.clear();
-  movedFrom_.clear();
-  std::fill(touched_.begin(), touched_.end(), 0);
+  baseDistance_ = 0;
+  std::fill(touchCount_.begin(), touchCount_.end(), 0);
 }
 
 template <class Total>
 double BinaryCriterionOf<Total>::DirectError() const {
   BinaryCriterionOf fresh(*this);
+  fresh.Mirror(nullptr, nullptr);
   return fresh.Reset(cluster_.data());
 }
 

@@ -72,20 +72,30 @@ class BinaryCriterionOf {
   // The result of pair (r, s), r <= s, for the clustering held (with the trial in progress).
   const PairResult& Pair(int r, int c) const {
     const size_t b = Block(r, c);
-    return trial_ && (touched_[r] || touched_[c]) ? trialPairs_[b] : pairs_[b];
+    return trial_ && (Touched(r) || Touched(c)) ? trialPairs_[b] : pairs_[b];
   }
 
-  // The criterion with unit u in cluster `to`, with units i and j exchanged, or with units[x]
-  // in to[x]; the change stays until Keep() or Undo().
+  // Every pair result formed from now on is also written to these block matrices, as the
+  // analysis state holds them ([r][s] and [s][r]); MirrorAll writes those of the clustering
+  // held.
+  void Mirror(BlockMatrix<int32_t>* types, BlockMatrix<int32_t>* counts) {
+    types_ = types;
+    counts_ = counts;
+  }
+  void MirrorAll() const;
+
+  // The criterion with unit u in cluster `to`, or with units i and j exchanged, from the
+  // clustering held (a trial in progress is kept first); the change stays until Keep() or
+  // Undo().
   double TryMove(int u, int to);
   double TryExchange(int i, int j);
+  // The criterion with units[x] in to[x] as well: the trial in progress is extended.
   double TryMoves(const int* units, const uint8_t* to, int count);
   void Keep();
   void Undo();
   bool TrialPending() const { return trial_; }
-  int TrialUnits() const { return static_cast<int>(movedUnit_.size()); }
-  int TrialUnit(int x) const { return movedUnit_[x]; }
-  int TrialFrom(int x) const { return movedFrom_[x]; }
+  // The units whose cluster differs from the clustering the trial was made from.
+  int BaseDistance() const { return baseDistance_; }
 
   // The full evaluation of the clustering held, with the block matrices and values (values
   // only for a criterion of a problem).
@@ -111,8 +121,10 @@ class BinaryCriterionOf {
   BlockStats StatsOf(int r, int c, bool asymmetric) const;
   void EvaluatePair(int r, int c, PairResult& p) const;
   double Penalty() const;
-  void Touch(int c);
+  void Shift(int u, int to);
+  bool Touched(int c) const { return touchCount_[c] != 0; }
   double EvaluateTrial();
+  void Write(int r, int c, const PairResult& p) const;
   size_t At(int u, int c) const { return static_cast<size_t>(c) * stride_ + u; }
   size_t Block(int r, int c) const { return static_cast<size_t>(r) * K_ + c; }
 
@@ -130,11 +142,17 @@ class BinaryCriterionOf {
   std::vector<Counters> block_;
   std::vector<PairResult> pairs_, trialPairs_;  // [Block(r, c)], r <= c
   double sum_ = 0.0, error_ = 0.0, trialSum_ = 0.0, trialError_ = 0.0;
-  // The trial in progress: the units moved in turn and where they came from, and the clusters
-  // it touched.
+  // The trial in progress: the clustering it was made from (whose pair results pairs_ holds),
+  // the units moved since, the units among them that are not back, and for every cluster the
+  // moves of those units from or to it. The pairs of untouched clusters are the base's.
   bool trial_ = false;
-  std::vector<int32_t> movedUnit_, movedFrom_;
-  std::vector<uint8_t> touched_;  // [cluster]
+  std::vector<uint8_t> base_;  // [unit]
+  std::vector<int32_t> movedUnit_;
+  std::vector<uint8_t> inTrial_;  // [unit]
+  int baseDistance_ = 0;
+  std::vector<int32_t> touchCount_;  // [cluster]
+  BlockMatrix<int32_t>* types_ = nullptr;
+  BlockMatrix<int32_t>* counts_ = nullptr;
 };
 
 extern template class BinaryCriterionOf<uint8_t>;

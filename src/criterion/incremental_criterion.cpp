@@ -145,6 +145,7 @@ double IncrementalCriterion::Fresh(int n, int k) {
   plans.Build(s_, k);
   criterion_ = std::make_unique<engine::BinaryCriterionOf<uint8_t>>(
       std::shared_ptr<const engine::TieNetwork>(network_, &network_->net), k, allowed, plans);
+  criterion_->Mirror(&s_.BlockTypeMatrix, &s_.BlockErrorMatrix);
   criterion_->Reset(s_.Clustering.data());
   n_ = n;
   k_ = k;
@@ -154,6 +155,7 @@ double IncrementalCriterion::Fresh(int n, int k) {
   return Total();
 }
 
+// The block matrices were written by the evaluation of the pairs.
 double IncrementalCriterion::Total() {
   const engine::BinaryCriterionOf<uint8_t>& c = *criterion_;
   const int k = k_;
@@ -161,17 +163,6 @@ double IncrementalCriterion::Total() {
   // evaluator counts them.
   for (int r = 1; r <= k; ++r) {
     if (s_.ClusterSize[r] != c.Size(r)) return direct_.TotalError();
-  }
-  for (int r = 1; r <= k; ++r) {
-    for (int q = r; q <= k; ++q) {
-      const PairResult& p = c.Pair(r, q);
-      s_.BlockTypeMatrix[r][q] = p.type1;
-      s_.BlockErrorMatrix[r][q] = p.count1;
-      if (r != q) {
-        s_.BlockTypeMatrix[q][r] = p.type2;
-        s_.BlockErrorMatrix[q][r] = p.count2;
-      }
-    }
   }
   s_.ConstraintPenalty = ConstraintPenaltyFor(s_);
   return AddErrors(c.PairSum(), s_.ConstraintPenalty);
@@ -215,32 +206,19 @@ double IncrementalCriterion::TotalError() {
     valid_ = false;
     return direct_.TotalError();
   }
-  // The last call's trial: undone where its units are back where they came from, else kept.
-  if (c.TrialPending()) {
-    bool back = true;
-    for (int x = 0; x < c.TrialUnits(); ++x) back &= clustering[c.TrialUnit(x)] == c.TrialFrom(x);
-    if (back) {
-      c.Undo();
-      int kept = 0;
-      for (int x = 0; x < changed; ++x) {
-        if (held[changed_[x]] == changedTo_[x]) continue;
-        changed_[kept] = changed_[x];
-        changedTo_[kept++] = changedTo_[x];
-      }
-      changed = kept;
-    } else {
-      c.Keep();
-    }
+  // The trials are evaluated from a base, the clustering they are made from, whose pair
+  // results are kept: the moves since are the trial in progress, extended by each call. A trial
+  // differs from the clustering it was made from in one or two units; when the last evaluated
+  // clustering is nearer, as after an accepted trial, it becomes the base.
+  if (c.TrialPending() && c.BaseDistance() > 2 && (changed <= 2 || c.BaseDistance() > 16)) {
+    c.Keep();
   }
   if (changed > std::max(8, n / 16)) {
     c.Reset(clustering);
-  } else if (changed == 1) {
-    c.TryMove(changed_[0], changedTo_[0]);
-  } else if (changed == 2 && changedTo_[0] == held[changed_[1]] &&
-             changedTo_[1] == held[changed_[0]]) {
-    c.TryExchange(changed_[0], changed_[1]);
   } else if (changed > 0) {
     c.TryMoves(changed_.data(), changedTo_.data(), changed);
+  } else {
+    c.MirrorAll();  // a direct evaluation may have written them since
   }
   return Total();
 }
