@@ -2,16 +2,17 @@
 // the same results, to the bit, as Criterion::TotalError, at a cost proportional to what changed
 // since the last call (one or two units in a trial of the search).
 //
-// It holds the binary criterion of the state's network over byte totals and the clustering it
-// evaluated last, with the last call's change as a trial in progress. A call finds the units
-// whose cluster differs from that clustering: where the trial's units are back where they came
-// from, the trial is undone, else kept, and the units that still differ are tried. It starts
-// afresh when many units changed or the number of units or clusters changed. The model and the
-// parameters (types, weights, priorities, error type, minimal size, densities, allowed types and
-// penalties of the blocks 1..k) are compared on every call with a few block copies, so changing
-// them needs nothing else; cluster sizes that are not those of Clustering, and units outside the
-// clusters 1..k, are left to the direct evaluator, as is every call under TraceCriterion or
-// ComputeValues, so that trace lines and values are its own.
+// It holds the binary criterion of the state's network over byte totals (one implementation
+// with the engine's), brought to Clustering by moving the units whose cluster differs from the
+// clustering it evaluated last. The pair results of a base clustering (the one the trials are
+// made from) are kept, and only the pairs of the clusters that units left or joined since are
+// evaluated again; when the last evaluated clustering is nearer, as after an accepted trial, it
+// becomes the base. It starts afresh when many units changed or the number of units or clusters
+// changed. The model and the parameters (types, weights, priorities, error type, minimal size,
+// densities, allowed types and penalties of the blocks 1..k) are compared on every call with a
+// few block copies, so changing them needs nothing else; cluster sizes that are not those of
+// Clustering, and units outside the clusters 1..k, are left to the direct evaluator, as is every
+// call under TraceCriterion or ComputeValues, so that trace lines and values are its own.
 //
 // Invalidate() must be called by whoever changes NetworkMatrix or TieMatrix while the object
 // lives. Only a matrix of another size or in other storage is noticed on its own: a Load of a
