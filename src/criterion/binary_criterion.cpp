@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
-#include <type_traits>
 
 #include "criterion/criterion.h"
 #include "criterion/unit_moves.h"
@@ -163,7 +162,28 @@ void BinaryCriterionOf<Total>::CountTotals() {
   rowTotal_.assign(stride_ * K_, 0);
   colTotal_.assign(stride_ * K_, 0);
   mutual_.assign(stride_ * K_, 0);
-  for (int u = 1; u <= n; ++u) {
+  if constexpr (Narrow) {
+    // Over bytes unit by unit, its ties added to the totals toward its cluster sixteen units at
+    // a time: those to it to the row totals, those from it to the column totals, those both
+    // ways to the mutual ones.
+    const size_t stride = stride_;
+    for (int j = 1; j <= n; ++j) {
+      const int cj = cluster_[j];
+      uint8_t* row = rowTotal_.data() + At(0, cj);
+      uint8_t* column = colTotal_.data() + At(0, cj);
+      uint8_t* mutual = mutual_.data() + At(0, cj);
+      const uint8_t* to = net_->tieTo.data() + j * stride;
+      const uint8_t* from = net_->tieFrom.data() + j * stride;
+      const uint8_t* both = net_->tieBoth.data() + j * stride;
+      for (size_t w = 0; w < stride; w += 16) {
+        Store16(row + w, Load16(row + w) + Load16(to + w));
+        Store16(column + w, Load16(column + w) + Load16(from + w));
+        Store16(mutual + w, Load16(mutual + w) + Load16(both + w));
+      }
+      loops_[cj] += from[j];
+    }
+  }
+  for (int u = 1; u <= n && !Narrow; ++u) {
     const uint32_t* run = t.start.data() + static_cast<size_t>(u) * 3;
     for (uint32_t x = run[0]; x < run[1]; ++x) {
       const int c = cluster_[t.units[x]];

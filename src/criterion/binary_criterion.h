@@ -13,7 +13,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "criterion/block_statistics.h"
@@ -52,7 +51,7 @@ class BinaryCriterionOf {
   // The criterion of a problem, which must outlive it.
   BinaryCriterionOf(const problem::Problem& problem, int clusters);
   // Of a network alone, with the allowed sets of the blocks ([r * (k + 1) + c]) and the plans
-  // their types are chosen by; no constraints (Error() is then the sum of the pair errors).
+  // their types are chosen by, and no constraints: PairSum() is for the caller to add its own.
   BinaryCriterionOf(std::shared_ptr<const TieNetwork> network, int clusters,
                     const std::vector<uint16_t>& allowed, const PairPlans& plans);
 
