@@ -5,6 +5,7 @@
 
 #include "api/api_state.h"
 #include "api/engine_problem.h"
+#include "valued/values_criterion.h"
 #include "picture/large_layout.h"
 #include "reports/top_ten_report.h"
 #include "criterion/criterion.h"
@@ -244,7 +245,11 @@ Evaluation EvaluationOfEngine(const engine::Evaluation& e, bool averages) {
   v.hasValues = averages;
   for (int32_t t : e.types) v.blockTypes.push_back(t >= 0 && t < BlockTypeCount() ? t : -1);
   v.blockErrors = e.counts;
-  v.blockRealErrors.assign(e.counts.begin(), e.counts.end());
+  if (e.realErrors.empty()) {
+    v.blockRealErrors.assign(e.counts.begin(), e.counts.end());
+  } else {
+    v.blockRealErrors = e.realErrors;
+  }
   if (averages) v.blockValues = e.values;
   return v;
 }
@@ -298,12 +303,15 @@ Evaluation Problem::Evaluate(const std::vector<int>& partition, int clusters) co
   const int k = detail::CheckedPartition(partition, network_.Units(), clusters);
   messages_.clear();
   const Model model = model_.ForClusters(k);
-  if (settings_.approach != Settings::Approach::Binary) {
-    return detail::EvaluateOnState(network_, model, settings_, partition, k, messages_);
-  }
   const problem::Problem p = detail::ProblemOfInputs(network_, model, settings_);
-  engine::BinaryCriterion criterion(p, k);
-  criterion.Reset(detail::ClusteringOfPartition(partition));
+  const problem::Clustering c = detail::ClusteringOfPartition(partition);
+  if (settings_.approach == Settings::Approach::Binary) {
+    engine::BinaryCriterion criterion(p, k);
+    criterion.Reset(c);
+    return detail::EvaluationOfEngine(criterion.Evaluate(), settings_.averages);
+  }
+  engine::ValuesCriterion criterion(p, k);
+  criterion.Reset(c);
   return detail::EvaluationOfEngine(criterion.Evaluate(), settings_.averages);
 }
 

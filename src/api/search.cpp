@@ -14,6 +14,7 @@
 #include "reports/top_ten_report.h"
 #include "exact/exact_search.h"
 #include "search/engine_search.h"
+#include "valued/values_criterion.h"
 #include "search/run_driver.h"
 
 #ifndef KARVELT_VERSION
@@ -252,8 +253,8 @@ OptimizeResult SearchOnState(const Network& network, const Model& model, const S
 namespace detail {
 
 bool OnEngine(const Settings& settings, const OptimizeOptions& o) {
-  return settings.approach == Settings::Approach::Binary &&
-         (o.exact || (o.untilFound == 0 && o.timeLimit == 0.0 && o.startRule == "mix"));
+  return o.exact || (settings.approach == Settings::Approach::Binary && o.untilFound == 0 &&
+                     o.timeLimit == 0.0 && o.startRule == "mix");
 }
 
 // The forward declaration of the part both searches end with.
@@ -312,6 +313,13 @@ OptimizeResult SearchExact(const Network& network, const Model& model, const Set
     messages.push_back(*refusal);
     throw Error(*refusal);
   }
+  if (network.Units() > MaxUnits) {
+    throw Error("The exact search of " + std::to_string(network.Units()) + " units in " +
+                std::to_string(k) +
+                " clusters is within its limit, but it enumerates clusterings in the analysis "
+                "state, which holds at most " +
+                std::to_string(MaxUnits) + " units.");
+  }
   ExactOptions options;
   options.limit = o.exactLimit;
   ExactSummary found;
@@ -325,36 +333,47 @@ OptimizeResult SearchExact(const Network& network, const Model& model, const Set
   // Every optimum kept is filed as a repetition of the series, as a random series files its
   // descents, so that the best ten and the counts show them alike.
   const problem::Problem p = ProblemOfInputs(network, model, settings);
-  engine::BinaryCriterion criterion(p, k);
   SeriesCollector collector;
   EngineSeriesFiler filer(collector);
   engine::SeriesResult series;
   series.clusters = k;
   bool stopAsked = false;
-  for (size_t i = 0; i < found.optima.size(); ++i) {
-    engine::Entry entry{static_cast<int32_t>(i + 1),
-                        criterion.Reset(ClusteringOfPartition(found.optima[i])), found.optima[i]};
-    std::vector<engine::Entry>& top = series.bestTen;
-    if (top.size() < 10 || entry.error < top.back().error) {
-      auto place = std::upper_bound(top.begin(), top.end(), entry.error,
-                                    [](double error, const engine::Entry& e) { return error < e.error; });
-      top.insert(place, entry);
-      if (top.size() > 10) top.pop_back();
+  auto file = [&](auto& criterion) {
+    for (size_t i = 0; i < found.optima.size(); ++i) {
+      const engine::Entry entry{static_cast<int32_t>(i + 1),
+                                criterion.Reset(ClusteringOfPartition(found.optima[i])),
+                                found.optima[i]};
+      std::vector<engine::Entry>& top = series.bestTen;
+      if (top.size() < 10 || entry.error < top.back().error) {
+        auto place = std::upper_bound(
+            top.begin(), top.end(), entry.error,
+            [](double error, const engine::Entry& e) { return error < e.error; });
+        top.insert(place, entry);
+        if (top.size() > 10) top.pop_back();
+      }
+      series.repetitions = entry.repetition;
+      filer(entry);
+      if (o.progress) o.progress(entry.repetition, o.repetitions);
+      stopAsked = stopRequested.load() || (o.stop && o.stop()) || stopAsked;
     }
-    series.repetitions = entry.repetition;
-    filer(entry);
-    if (o.progress) o.progress(entry.repetition, o.repetitions);
-    stopAsked = stopRequested.load() || (o.stop && o.stop()) || stopAsked;
+    if (series.bestTen.empty()) throw Error("The search found no clustering.");
+    criterion.Reset(ClusteringOfPartition(series.bestTen.front().partition));
+    series.best = criterion.Evaluate();
+  };
+  if (settings.approach == Settings::Approach::Binary) {
+    engine::BinaryCriterion criterion(p, k);
+    file(criterion);
+  } else {
+    engine::ValuesCriterion criterion(p, k);
+    file(criterion);
   }
-  if (series.bestTen.empty()) throw Error("The search found no clustering.");
-  criterion.Reset(ClusteringOfPartition(series.bestTen.front().partition));
-  series.best = criterion.Evaluate();
 
   // The stop is asked between filings only: the enumeration runs to its end.
   json seriesJson = collector.SeriesReported(
       "random", k, series.repetitions, BestTenJson(series.bestTen),
       BlockModelJson(series.best.error, series.bestTen.front().partition, k, series.best.types,
-                     series.best.counts, {}, series.best.values, settings.averages));
+                     series.best.counts, series.best.realErrors, series.best.values,
+                     settings.averages));
   seriesJson["stopped"] = false;
   AddExactResults(seriesJson, found, false);
   return ResultOfSeries(p, network, model, settings, o, seed, series, std::move(seriesJson),

@@ -103,7 +103,7 @@ json EngineSeriesJson(SeriesCollector& collector, const engine::SeriesResult& se
   if (!series.bestTen.empty()) {
     const engine::Evaluation& b = series.best;
     best = BlockModelJson(b.error, series.bestTen.front().partition, series.clusters, b.types,
-                          b.counts, {}, b.values, averages);
+                          b.counts, b.realErrors, b.values, averages);
   }
   json s = collector.SeriesReported(random ? "random" : "analysis", series.clusters,
                                     series.repetitions, std::move(bestTen), std::move(best));

@@ -226,6 +226,12 @@ TEST(EnginePath, ExactSearchesGiveTheStatesDocumentAndResults) {
   Settings size;
   size.errorType = Settings::ErrorType::Size;
   size.averages = true;
+  Settings valued;
+  valued.approach = Settings::Approach::Valued;
+  valued.m = 2;
+  valued.averages = true;
+  Settings squares;
+  squares.approach = Settings::Approach::Homogeneity;
   const std::vector<Constraint> constraints = {{1, 3, 2, 1}, {4, 2, 1, 5}, {5, 1, 3, 2}};
   const std::vector<Case> cases = {
       {"structural", 9, 0.4, 0, 0, 3, {}, {}},
@@ -233,6 +239,8 @@ TEST(EnginePath, ExactSearchesGiveTheStatesDocumentAndResults) {
       {"every_block_constraints", 8, 0.5, 0, 2, 3, {}, constraints},
       {"by_block", 9, 0.45, 2, 3, 3, size, constraints},
       {"one_cluster", 6, 0.5, 0, 0, 1, {}, {}},
+      {"valued", 8, 0.5, 2, 2, 2, valued, constraints},
+      {"homogeneity", 8, 0.5, 1, 0, 3, squares, {}},
   };
   for (const Case& c : cases) {
     for (const bool stops : {false, true}) {
@@ -285,7 +293,24 @@ TEST(EnginePath, ExactSearchesGiveTheStatesDocumentAndResults) {
 }
 
 TEST(EnginePath, EvaluationsGiveTheStates) {
-  for (const Case& c : Cases()) {
+  std::vector<Case> cases = Cases();
+  Settings valued;
+  valued.approach = Settings::Approach::Valued;
+  valued.m = 2.5;
+  valued.averages = true;
+  Settings squares;
+  squares.approach = Settings::Approach::Homogeneity;
+  squares.errorType = Settings::ErrorType::Size;
+  Settings deviations;
+  deviations.approach = Settings::Approach::Homogeneity;
+  deviations.homogeneity = Settings::Homogeneity::AbsoluteDeviations;
+  deviations.averages = true;
+  const std::vector<Constraint> constraints = {{1, 3, 2, 1}, {4, 2, 1, 5}, {5, 2, 3, 2}};
+  cases.push_back({"valued", 16, 0.5, 2, 2, 3, valued, {}});
+  cases.push_back({"valued_constraints", 14, 0.5, 1, 3, 2, valued, constraints});
+  cases.push_back({"squares", 15, 0.45, 2, 0, 3, squares, {}});
+  cases.push_back({"deviations_negative", 13, 0.5, 3, 2, 2, deviations, constraints});
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::mt19937 g(static_cast<unsigned>(c.units) * 3u);
     const Network net = RandomNetwork(c, g);
