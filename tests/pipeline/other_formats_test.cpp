@@ -113,7 +113,7 @@ TEST(OtherFormats, ConvertNamesItsOutputFormatInAnyCase) {
   test::TempDir dir;
   WriteBytes(dir.File("in.dl"), "DL N=2\nLABELS:\na b\nDATA:\n0 2.5\n1 0\n");
   const std::string expected = "*Vertices 2\r\n1 \"a\"\r\n2 \"b\"\r\n*Matrix\r\n0 2.5\r\n1 0\r\n";
-  for (const char* out : {"out.GraphML", "out.CSV", "out.Net"}) {
+  for (const char* out : {"out.GraphML", "out.CSV", "out.Net", "out.Gml", "out.DL"}) {
     SCOPED_TRACE(out);
     test::ProgramRun r = Console(std::string("convert in.dl ") + out, dir);
     ASSERT_EQ(r.status, 0) << r.err;
@@ -121,11 +121,11 @@ TEST(OtherFormats, ConvertNamesItsOutputFormatInAnyCase) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, expected);
   }
-  const test::ProgramRun r = Console("convert in.dl out.Gml", dir);
+  const test::ProgramRun r = Console("convert in.dl out.Ncol", dir);
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err,
-            "karvelt-console: convert writes a network file (.net), .graphml or .csv, not "
-            "out.Gml\n");
+            "karvelt-console: convert writes a network file (.net), .graphml, .gml, .csv or .dl, "
+            "not out.Ncol\n");
 }
 
 }  // namespace
