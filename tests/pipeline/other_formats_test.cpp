@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <sstream>
+#include <vector>
 
 #include "test_files.h"
 
@@ -126,6 +127,49 @@ TEST(OtherFormats, ConvertNamesItsOutputFormatInAnyCase) {
   EXPECT_EQ(r.err,
             "karvelt-console: convert writes a network file (.net), .graphml, .gml, .csv or .dl, "
             "not out.Ncol\n");
+}
+
+// Davis's southern women as networkx writes them, and a network file with missing cells,
+// through every format convert writes and back: the same network file each time.
+TEST(OtherFormats, ConvertCarriesTwoModesAndMissingCellsThroughEveryFormat) {
+  test::TempDir dir;
+  fs::copy_file(test::DataPath("two_mode/davis.graphml"), dir.File("davis.graphml"));
+  WriteBytes(dir.File("gaps.net"),
+             test::CrLf({"*Vertices 3", "1 p", "2 q", "3 r", "*Arcs", "1 2 NA", "2 3 2", "3 3 ?"}));
+  struct Case {
+    const char* in;
+    const char* summary;
+    std::vector<const char*> formats;
+  };
+  const Case cases[] = {
+      {"davis.graphml", "davis.graphml: 32 units (18 x 14), 89 nonzero values; written to davis.net\n",
+       {"graphml", "gml", "dl"}},
+      {"gaps.net", "gaps.net: 3 units, 1 nonzero values, 2 missing; written to gaps.csv\n",
+       {"csv", "graphml", "gml"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.in);
+    const std::string stem = fs::path(c.in).stem().string();
+    const std::string first = std::string(c.in).ends_with(".net") ? stem + ".csv" : stem + ".net";
+    test::ProgramRun r = Console(std::string("convert ") + c.in + " " + first, dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, c.summary);
+    const test::ProgramRun direct = Console(std::string("convert ") + c.in + " -", dir);
+    ASSERT_EQ(direct.status, 0) << direct.err;
+    for (const char* format : c.formats) {
+      SCOPED_TRACE(format);
+      const std::string out = "back." + std::string(format);
+      r = Console(std::string("convert ") + c.in + " " + out, dir);
+      ASSERT_EQ(r.status, 0) << r.err;
+      r = Console("convert " + out + " -", dir);
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(r.out, direct.out);
+    }
+  }
+  // DL has no missing cells here.
+  const test::ProgramRun r = Console("convert gaps.net gaps.dl", dir);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("cannot be written as DL"), std::string::npos) << r.err;
 }
 
 }  // namespace
