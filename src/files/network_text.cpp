@@ -82,7 +82,10 @@ bool HoldsMissing(std::string_view text) {
 class FormList {
  public:
   FormList(TextFile& f, int n, int rows)
-      : f_(f), n_(n), rows_(rows), columns_(rows > 0 ? n - rows : n),
+      : f_(f),
+        n_(n),
+        rows_(rows),
+        columns_(rows > 0 ? n - rows : n),
         cells_(static_cast<size_t>(rows > 0 ? rows : n) * static_cast<size_t>(columns_), 0.0) {}
 
   void Read(TieList kind) {
@@ -173,7 +176,8 @@ class FormList {
         const char* which = from <= rows_ ? "row" : "column";
         Fail(at, "joins unit " + std::to_string(from) + " to unit " + std::to_string(to) +
                      ", two " + which + " units: in a two-mode network (units 1 to " +
-                     std::to_string(rows_) + " the row units) every tie joins a row unit and a "
+                     std::to_string(rows_) +
+                     " the row units) every tie joins a row unit and a "
                      "column unit");
       }
       if (from > rows_) std::swap(from, to);
@@ -291,8 +295,8 @@ NetworkText ReadNetworkFile(const std::string& path) {
     throw FileError(path, "Network file " + path + ": the header gives " + std::to_string(n) +
                               " units of which " + std::to_string(rows) +
                               " are row units: a two-mode network has row units (the second "
-                              "number, from 1 to " + std::to_string(n - 1) +
-                              ") and column units (the rest).");
+                              "number, from 1 to " +
+                              std::to_string(n - 1) + ") and column units (the rest).");
   }
   net.units = n;
   net.rows = rows;

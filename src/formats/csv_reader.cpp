@@ -316,10 +316,10 @@ ForeignNetwork ReadCsv(std::string_view text, const std::string& path, const std
                       std::all_of(rows.begin(), rows.end(), [&](const std::vector<std::string>& r) {
                         return r.size() == width;
                       });
-  const bool rectangle = rows[0][0].empty() && width >= 2 && rows.size() >= 2 &&
-                         std::all_of(rows.begin(), rows.end(), [&](const std::vector<std::string>& r) {
-                           return r.size() == width;
-                         });
+  const bool rectangle =
+      rows[0][0].empty() && width >= 2 && rows.size() >= 2 &&
+      std::all_of(rows.begin(), rows.end(),
+                  [&](const std::vector<std::string>& r) { return r.size() == width; });
   if (twoMode && rectangle) return ReadCsvIncidence(rows, path, limit);
   if (matrix) return ReadCsvMatrix(rows, path, limit);
   if (rectangle) {

@@ -154,7 +154,8 @@ class DlReader {
   ForeignNetwork Read() {
     ReadHeader();
     if (h_.nr && h_.nc &&
-        (*h_.nr != *h_.nc || (h_.rowLabels && h_.columnLabels && *h_.rowLabels != *h_.columnLabels))) {
+        (*h_.nr != *h_.nc ||
+         (h_.rowLabels && h_.columnLabels && *h_.rowLabels != *h_.columnLabels))) {
       return ReadTwoMode();
     }
     const int n = Units();
@@ -582,10 +583,9 @@ class DlReader {
     for (int m = 0; m < 2; ++m) {
       if (*given[m]) {
         if (static_cast<int>((*given[m])->size()) != counts[m]) {
-          Refuse(path_, "the header gives " + std::to_string((*given[m])->size()) + " " +
-                            kinds[m] + " labels for " + (m == 0 ? "NR=" : "NC=") +
-                            std::to_string(counts[m]) + ": give each " + kinds[m] +
-                            " unit one label.");
+          Refuse(path_, "the header gives " + std::to_string((*given[m])->size()) + " " + kinds[m] +
+                            " labels for " + (m == 0 ? "NR=" : "NC=") + std::to_string(counts[m]) +
+                            ": give each " + kinds[m] + " unit one label.");
         }
         names[m] = **given[m];
       } else {
@@ -604,7 +604,9 @@ class DlReader {
       if (h_.columnsEmbedded) {
         for (int j = 0; j < c; ++j) {
           const DlToken t = lexer_.Next(Mode::Words);
-          if (t.end) Refuse(path_, "the file ends before the label of column " + std::to_string(j + 1) + ".");
+          if (t.end)
+            Refuse(path_,
+                   "the file ends before the label of column " + std::to_string(j + 1) + ".");
           names[1][static_cast<size_t>(j)] = t.text;
         }
       }
@@ -613,7 +615,8 @@ class DlReader {
       for (int i = 0; i < r; ++i) {
         if (h_.rowsEmbedded) {
           const DlToken t = lexer_.Next(Mode::Words);
-          if (t.end) Refuse(path_, "the file ends before the label of row " + std::to_string(i + 1) + ".");
+          if (t.end)
+            Refuse(path_, "the file ends before the label of row " + std::to_string(i + 1) + ".");
           names[0][static_cast<size_t>(i)] = t.text;
         }
         for (int j = 0; j < c; ++j) {
@@ -660,8 +663,9 @@ class DlReader {
           if (labelled[m] >= counts[m]) {
             Refuse(path_, "line " + std::to_string(t.line) + ": " + Shown(t.text) + " would be " +
                               kinds[m] + " unit " + std::to_string(counts[m] + 1) + ", and " +
-                              (m == 0 ? "NR=" : "NC=") + std::to_string(counts[m]) +
-                              " gives " + std::to_string(counts[m]) + ": a line names a row unit "
+                              (m == 0 ? "NR=" : "NC=") + std::to_string(counts[m]) + " gives " +
+                              std::to_string(counts[m]) +
+                              ": a line names a row unit "
                               "first, then column units.");
           }
           names[m][static_cast<size_t>(labelled[m]++)] = t.text;

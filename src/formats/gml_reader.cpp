@@ -329,9 +329,10 @@ class GmlReader {
       }
     }
     GmlEdge edge{0, 0, std::nan(""), line};
-    edge.missing = missing.kind == Kind::String   ? MissingMark(missing.text)
-                   : missing.kind == Kind::Number ? missing.number != 0 && !std::isnan(missing.number)
-                                                  : false;
+    edge.missing = missing.kind == Kind::String ? MissingMark(missing.text)
+                   : missing.kind == Kind::Number
+                       ? missing.number != 0 && !std::isnan(missing.number)
+                       : false;
     const char* roles[2] = {"source", "target"};
     for (int e = 0; e < 2; ++e) {
       if (ends[e].kind == Kind::None) lexer_.Fail(line, std::string("the edge has no ") + roles[e]);
@@ -449,8 +450,9 @@ ForeignNetwork GmlReader::Network(const std::string& weight) {
   // Two modes: where the nodes have bipartite (else type), as networkx and igraph write them.
   std::vector<int> modes;
   for (int k = 0; k < 2 && modes.empty(); ++k) {
-    const bool marked = std::any_of(nodes_.begin(), nodes_.end(),
-                                    [&](const GmlNode& node) { return node.mode[k].kind != Kind::None; });
+    const bool marked = std::any_of(nodes_.begin(), nodes_.end(), [&](const GmlNode& node) {
+      return node.mode[k].kind != Kind::None;
+    });
     if (!marked) continue;
     std::vector<std::string> texts;
     for (const GmlNode& node : nodes_) {

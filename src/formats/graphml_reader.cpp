@@ -37,9 +37,9 @@ enum class State { Start, Graphml, Graph, Node, Edge, Key, Default, Data, Skip }
 
 struct Edge {
   int from, to;
-  double value;  // NaN: the edge leaves the weight out
+  double value;                 // NaN: the edge leaves the weight out
   std::optional<bool> missing;  // the data of the key called missing
-  std::string refusal;  // of a weight that is no finite number, unless the cell is missing
+  std::string refusal;          // of a weight that is no finite number, unless the cell is missing
 };
 
 // What a node's name may come from: the text of its data for the keys called label, name and
@@ -400,11 +400,11 @@ void GraphmlParser::EndData() {
       key.type == Type::Boolean ? BooleanValue(text_, value) : ParseReal(Trimmed(text_), value);
   if (!read || !std::isfinite(value)) {
     Edge& e = edges_.back();
-    e.refusal = ("line " + std::to_string(Line()) + ": the edge from " + Shown(ids_[e.from]) + " to " +
-         Shown(ids_[e.to]) + " has the " + key.name + " " + Shown(text_) + ", which is no finite " +
-         (key.type == Type::Boolean ? "truth value" : "number") +
-         ": give a number, or leave the <data> out for " +
-         (key.fallback ? "the key's default." : std::string("1.")));
+    e.refusal = ("line " + std::to_string(Line()) + ": the edge from " + Shown(ids_[e.from]) +
+                 " to " + Shown(ids_[e.to]) + " has the " + key.name + " " + Shown(text_) +
+                 ", which is no finite " + (key.type == Type::Boolean ? "truth value" : "number") +
+                 ": give a number, or leave the <data> out for " +
+                 (key.fallback ? "the key's default." : std::string("1.")));
     return;
   }
   edges_.back().value = value;
@@ -474,7 +474,9 @@ ForeignNetwork GraphmlParser::Network(const std::string& weight) {
     if (!modeKey) continue;
     std::vector<std::string> texts;
     for (const NodeData& d : nodeData_) {
-      texts.push_back(d.mode[k] ? *d.mode[k] : modeKey->fallback ? Trimmed(*modeKey->fallback) : "");
+      texts.push_back(d.mode[k]           ? *d.mode[k]
+                      : modeKey->fallback ? Trimmed(*modeKey->fallback)
+                                          : "");
     }
     modes = ModesOf(path_, ModeKeys[k], texts, names);
   }

@@ -3,8 +3,8 @@
 #include <igraph.h>
 
 #include <cctype>
-#include <cmath>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -163,8 +163,9 @@ std::string GmlText(const ForeignNetwork& net) {
 // UCINET DL as a full matrix with labels; two modes with NR= and NC=.
 std::string DlText(const ForeignNetwork& net) {
   if (net.HasMissing()) {
-    throw FileError("DL", "A network with missing cells cannot be written as DL: write a network "
-                          "file (.net), .csv, .graphml or .gml.");
+    throw FileError("DL",
+                    "A network with missing cells cannot be written as DL: write a network "
+                    "file (.net), .csv, .graphml or .gml.");
   }
   const int rows = net.TwoMode() ? net.rows : net.Units(), columns = net.Columns();
   auto labels = [&](size_t from, size_t to) {

@@ -224,7 +224,8 @@ double& NetworkBuilder::Cell(int from, int to) {
   if (mode_[f] == mode_[t]) {
     const char* which = mode_[f] == 0 ? "row" : "column";
     Refuse(path_, "the edge from \"" + names_[f] + "\" to \"" + names_[t] + "\" joins two " +
-                      which + " units: in a two-mode network every tie joins a row unit and a "
+                      which +
+                      " units: in a two-mode network every tie joins a row unit and a "
                       "column unit.");
   }
   const size_t r = static_cast<size_t>(mode_[f] == 0 ? place_[f] : place_[t]);
@@ -268,8 +269,8 @@ std::vector<int> ModesOf(const std::string& path, const std::string& attribute,
     } else if (word.empty()) {
       Refuse(path, "the node \"" + names[i] + "\" has no " + attribute +
                        ", which other nodes have as the mark of their mode: give every node of a "
-                       "two-mode network its " + attribute + ", " +
-                       (attribute == "type" ? "false or true." : "0 or 1."));
+                       "two-mode network its " +
+                       attribute + ", " + (attribute == "type" ? "false or true." : "0 or 1."));
     } else {
       Refuse(path, "the node \"" + names[i] + "\" has the " + attribute + " " + Shown(values[i]) +
                        ", which marks neither mode: give " +

@@ -51,7 +51,8 @@ class NetworkBuilder {
   // Names known only once the ties are read (labels that begin the rows of a matrix).
   void Rename(std::vector<std::string> names);
   const std::string& Name(int unit) const {
-    return mode_.empty() ? net_.names[static_cast<size_t>(unit)] : names_[static_cast<size_t>(unit)];
+    return mode_.empty() ? net_.names[static_cast<size_t>(unit)]
+                         : names_[static_cast<size_t>(unit)];
   }
   int Units() const { return mode_.empty() ? net_.Units() : static_cast<int>(mode_.size()); }
   // In a two-mode network the tie joins a row unit and a column unit, whichever comes first.
@@ -68,7 +69,7 @@ class NetworkBuilder {
   const std::string& path_;
   int limit_;
   ForeignNetwork net_;
-  std::vector<int> mode_, place_;  // two-mode: each unit's mode and place within it
+  std::vector<int> mode_, place_;   // two-mode: each unit's mode and place within it
   std::vector<std::string> names_;  // two-mode: in the file's order
 };
 

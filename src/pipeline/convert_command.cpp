@@ -12,13 +12,13 @@
 #include "environment/text_file.h"
 #include "environment/ui_operations.h"
 #include "files/network_file.h"
+#include "files/network_text.h"
 #include "formats/network_formats.h"
 #include "formats/network_writers.h"
-#include "search/engine_search.h"
-#include "files/network_text.h"
 #include "pipeline/command_line.h"
 #include "pipeline/output_file.h"
 #include "pipeline/run_checks.h"
+#include "search/engine_search.h"
 #include "state/decl.h"
 
 namespace karvelt {
@@ -58,7 +58,8 @@ ForeignNetwork ReadAny(const ConvertOptions& o, bool anyForm) {
   }
   if (IsRegularFile(o.in) &&
       (files::HeaderUnits(o.in) > MaxUnits || (anyForm && files::NeedsFormReading(o.in)))) {
-    files::NetworkText text = anyForm ? files::ReadNetworkFile(o.in) : files::ReadLargeNetwork(o.in);
+    files::NetworkText text =
+        anyForm ? files::ReadNetworkFile(o.in) : files::ReadLargeNetwork(o.in);
     ForeignNetwork net;
     net.names = std::move(text.names);
     net.values = std::move(text.realValues);

@@ -11,8 +11,8 @@ namespace karvelt {
 
 struct ConvertOptions {
   std::string in;
-  std::string out;     // "-": standard output, as a network file of the program's own format
-  std::string weight;  // the edge attribute of a network of another format; empty: the default
+  std::string out;       // "-": standard output, as a network file of the program's own format
+  std::string weight;    // the edge attribute of a network of another format; empty: the default
   bool twoMode = false;  // a CSV matrix or edge list of two modes
 };
 

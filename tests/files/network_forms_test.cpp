@@ -48,21 +48,34 @@ TEST(NetworkForms, TwoModesAndMissingCellsReadAsTheyAreWritten) {
     std::vector<double> values;
   };
   const Case cases[] = {
-      {"a rectangular matrix with NA and ?", kTwoHead + "*Matrix\n1 NA 0\n? 2.5 -1\n", 2,
+      {"a rectangular matrix with NA and ?",
+       kTwoHead + "*Matrix\n1 NA 0\n? 2.5 -1\n",
+       2,
        {1, NA, 0, NA, 2.5, -1}},
       {"edges from row units to column units, one given from its column unit, one missing",
-       kTwoHead + "*Edges\n1 3 2\n5 2\n2 4 NA\n", 2, {2, 0, 0, 0, NA, 1}},
-      {"arcs list and a repeated pair that adds", kTwoHead + "*Arcslist\n1 3 4\n*Arcs\n1 3 2\n", 2,
+       kTwoHead + "*Edges\n1 3 2\n5 2\n2 4 NA\n",
+       2,
+       {2, 0, 0, 0, NA, 1}},
+      {"arcs list and a repeated pair that adds",
+       kTwoHead + "*Arcslist\n1 3 4\n*Arcs\n1 3 2\n",
+       2,
        {3, 1, 0, 0, 0, 0}},
-      {"a missing cell stays missing whatever else is added", kTwoHead + "*Arcs\n1 3 ?\n1 3 4\n",
-       2, {NA, 0, 0, 0, 0, 0}},
+      {"a missing cell stays missing whatever else is added",
+       kTwoHead + "*Arcs\n1 3 ?\n1 3 4\n",
+       2,
+       {NA, 0, 0, 0, 0, 0}},
       {"the header as network tools write it: coordinates after the names",
        "*Vertices 3 1\n1 \"r\" 0.1 0.2 0.5\n2 \"c1\" 0.3 0.4 0.5\n3 \"c2\" 0.5 0.5 0.5\n*Edges\n"
        "1 3\n",
-       1, {0, 1}},
-      {"one mode, a missing diagonal cell in the matrix", kOneHead + "*Matrix\nNA 1\n0 3\n", 0,
+       1,
+       {0, 1}},
+      {"one mode, a missing diagonal cell in the matrix",
+       kOneHead + "*Matrix\nNA 1\n0 3\n",
+       0,
        {NA, 1, 0, 3}},
-      {"one mode, a missing edge is missing both ways", kOneHead + "*Edges\n1 2 NA\n2 2 4\n", 0,
+      {"one mode, a missing edge is missing both ways",
+       kOneHead + "*Edges\n1 2 NA\n2 2 4\n",
+       0,
        {0, NA, NA, 4}},
   };
   test::TempDir dir;
@@ -117,8 +130,9 @@ TEST(NetworkForms, FaultsOfTheFormsAreRefusedWithTheirPlace) {
 TEST(NetworkForms, AOneModeFileOfKnownCellsReadsAsTheLargeReaderReadsIt) {
   test::TempDir dir;
   const std::string path = dir.File("plain.net");
-  test::WriteBytes(path, "*Network n\n*Vertices 3\n1 \"a\" 0.1 0.2 0.3\n2 b\n3 \"c c\"\n"
-                         "*Arcs\n1 2 2.5\n*Edges\n2 3 -4\n");
+  test::WriteBytes(path,
+                   "*Network n\n*Vertices 3\n1 \"a\" 0.1 0.2 0.3\n2 b\n3 \"c c\"\n"
+                   "*Arcs\n1 2 2.5\n*Edges\n2 3 -4\n");
   const files::NetworkText large = files::ReadLargeNetwork(path);
   const files::NetworkText forms = files::ReadNetworkFile(path);
   EXPECT_EQ(forms.rows, 0);
@@ -135,7 +149,8 @@ TEST(NetworkForms, AOneModeFileOfKnownCellsReadsAsTheLargeReaderReadsIt) {
 // The Load keeps its reading: a missing cell is refused where it stands, in the matrix and in
 // the lists.
 TEST(NetworkForms, TheLoadRefusesAMissingCellNamingIt) {
-  for (const std::string& ties : {std::string("*Matrix\n0 NA\n1 0\n"), std::string("*Arcs\n1 2 ?\n")}) {
+  for (const std::string& ties :
+       {std::string("*Matrix\n0 NA\n1 0\n"), std::string("*Arcs\n1 2 ?\n")}) {
     SCOPED_TRACE(ties);
     test::ScriptedUi ui;
     AnalysisState s;

@@ -86,8 +86,7 @@ TEST(TwoModeFormats, EachFormReadsToRowsColumnsAndMissingCells) {
            "<edge source=\"z\" target=\"b\"/>\n"
            "<edge source=\"a\" target=\"z\"><data key=\"d1\">0.5</data></edge>\n"
            "</graph></graphml>\n",
-       false,
-       Network(2, ab_xyz, {2, 0, 0.5, 0, 0, 1})},
+       false, Network(2, ab_xyz, {2, 0, 0.5, 0, 0, 1})},
       {"GraphML as igraph writes a bipartite graph: a boolean type, a missing edge, a missing "
        "key's default",
        "g.graphml",
@@ -104,8 +103,7 @@ TEST(TwoModeFormats, EachFormReadsToRowsColumnsAndMissingCells) {
            "<edge source=\"a\" target=\"y\"/>\n"
            "<edge source=\"b\" target=\"x\"><data key=\"e0\">true</data></edge>\n"
            "</graph></graphml>\n",
-       false,
-       Network(2, ab_xyz, {0, 1, 0, NA, 0, 0})},
+       false, Network(2, ab_xyz, {0, 1, 0, NA, 0, 0})},
       {"GraphML one-mode: missing 1 on a loop and on an undirected edge, whatever its weight",
        "g.graphml",
        std::string(kGraphmlHead) +
@@ -119,72 +117,44 @@ TEST(TwoModeFormats, EachFormReadsToRowsColumnsAndMissingCells) {
            "<edge source=\"q\" target=\"q\"><data key=\"w\">3</data><data key=\"m\">0</data>"
            "</edge>\n"
            "</graph></graphml>\n",
-       false,
-       Network(0, {"p", "q"}, {NA, NA, NA, 3})},
-      {"GML as networkx writes it, with a missing edge",
-       "g.gml",
+       false, Network(0, {"p", "q"}, {NA, NA, NA, 3})},
+      {"GML as networkx writes it, with a missing edge", "g.gml",
        "graph [\n  node [ id 0 label \"a\" bipartite 0 ]\n  node [ id 1 label \"b\" bipartite 0 ]\n"
        "  node [ id 2 label \"x\" bipartite 1 ]\n  node [ id 3 label \"y\" bipartite 1 ]\n"
        "  node [ id 4 label \"z\" bipartite 1 ]\n"
        "  edge [ source 2 target 0 weight 4 ]\n  edge [ source 1 target 4 missing 1 ]\n]\n",
-       false,
-       Network(2, ab_xyz, {4, 0, 0, 0, 0, NA})},
-      {"GML directed one-mode with a missing arc marked \"true\"",
-       "g.gml",
+       false, Network(2, ab_xyz, {4, 0, 0, 0, 0, NA})},
+      {"GML directed one-mode with a missing arc marked \"true\"", "g.gml",
        "graph [ directed 1\n node [ id 1 label \"p\" ] node [ id 2 label \"q\" ]\n"
        " edge [ source 1 target 2 missing \"true\" ] edge [ source 2 target 1 weight 2 ] ]\n",
-       false,
-       Network(0, {"p", "q"}, {0, NA, 2, 0})},
-      {"CSV incidence matrix as R's write.csv writes it, with NA, NaN and an empty cell",
-       "m.csv",
-       "\"\",\"x\",\"y\",\"z\"\n\"a\",1,NA,0\n\"b\",NaN,,2.5\n",
-       true,
+       false, Network(0, {"p", "q"}, {0, NA, 2, 0})},
+      {"CSV incidence matrix as R's write.csv writes it, with NA, NaN and an empty cell", "m.csv",
+       "\"\",\"x\",\"y\",\"z\"\n\"a\",1,NA,0\n\"b\",NaN,,2.5\n", true,
        Network(2, ab_xyz, {1, NA, 0, NA, NA, 2.5})},
-      {"CSV square incidence matrix, asked for two modes",
-       "m.csv",
-       ",x,y\na,1,0\nb,0,1\n",
-       true,
+      {"CSV square incidence matrix, asked for two modes", "m.csv", ",x,y\na,1,0\nb,0,1\n", true,
        Network(2, {"a", "b", "x", "y"}, {1, 0, 0, 1})},
-      {"CSV one-mode matrix with a missing diagonal cell and an empty one",
-       "m.csv",
-       "\"\",\"p\",\"q\"\n\"p\",NA,1\n\"q\",,0\n",
-       false,
-       Network(0, {"p", "q"}, {NA, 1, NA, 0})},
-      {"CSV edge list of two modes: rows first, numbers as names, a missing weight",
-       "e.csv",
-       "from,to,weight\n1,10,2\n2,20,NA\n1,20,1\n",
-       true,
+      {"CSV one-mode matrix with a missing diagonal cell and an empty one", "m.csv",
+       "\"\",\"p\",\"q\"\n\"p\",NA,1\n\"q\",,0\n", false, Network(0, {"p", "q"}, {NA, 1, NA, 0})},
+      {"CSV edge list of two modes: rows first, numbers as names, a missing weight", "e.csv",
+       "from,to,weight\n1,10,2\n2,20,NA\n1,20,1\n", true,
        Network(2, {"1", "2", "10", "20"}, {2, 1, 0, NA})},
-      {"CSV one-mode edge list with a missing weight",
-       "e.csv",
-       "from,to,weight\np,q,nan\nq,p,3\n",
-       false,
-       Network(0, {"p", "q"}, {0, NA, 3, 0})},
-      {"DL NR= NC= full matrix with row and column labels",
-       "t.dl",
+      {"CSV one-mode edge list with a missing weight", "e.csv", "from,to,weight\np,q,nan\nq,p,3\n",
+       false, Network(0, {"p", "q"}, {0, NA, 3, 0})},
+      {"DL NR= NC= full matrix with row and column labels", "t.dl",
        "DL NR=2, NC=3\nFORMAT = FULLMATRIX\nROW LABELS:\na b\nCOLUMN LABELS:\nx y z\nDATA:\n"
        "1 0 3\n0 1 0\n",
-       false,
-       Network(2, ab_xyz, {1, 0, 3, 0, 1, 0})},
-      {"DL full matrix with labels embedded",
-       "t.dl",
-       "DL NR=2 NC=3\nLABELS EMBEDDED\nDATA:\nx y z\na 0 0 1\nb 2 0 0\n",
-       false,
+       false, Network(2, ab_xyz, {1, 0, 3, 0, 1, 0})},
+      {"DL full matrix with labels embedded", "t.dl",
+       "DL NR=2 NC=3\nLABELS EMBEDDED\nDATA:\nx y z\na 0 0 1\nb 2 0 0\n", false,
        Network(2, ab_xyz, {0, 0, 1, 2, 0, 0})},
-      {"DL NR=NC with row labels unlike the column labels",
-       "t.dl",
-       "DL NR=2 NC=2\nROW LABELS:\na b\nCOLUMN LABELS:\nx y\nDATA:\n1 0\n0 1\n",
-       false,
+      {"DL NR=NC with row labels unlike the column labels", "t.dl",
+       "DL NR=2 NC=2\nROW LABELS:\na b\nCOLUMN LABELS:\nx y\nDATA:\n1 0\n0 1\n", false,
        Network(2, {"a", "b", "x", "y"}, {1, 0, 0, 1})},
-      {"DL EDGELIST1 by numbers: rows 1..NR, columns NR + 1 onwards",
-       "t.dl",
-       "DL NR=2 NC=3\nFORMAT = EDGELIST1\nDATA:\n1 3 5\n2 1\n",
-       false,
+      {"DL EDGELIST1 by numbers: rows 1..NR, columns NR + 1 onwards", "t.dl",
+       "DL NR=2 NC=3\nFORMAT = EDGELIST1\nDATA:\n1 3 5\n2 1\n", false,
        Network(2, {"1", "2", "3", "4", "5"}, {0, 0, 5, 1, 0, 0})},
-      {"DL EDGELIST1 with labels embedded",
-       "t.dl",
-       "DL NR=2 NC=3\nFORMAT = EDGELIST1\nLABELS EMBEDDED\nDATA:\nb z\na y\n",
-       false,
+      {"DL EDGELIST1 with labels embedded", "t.dl",
+       "DL NR=2 NC=3\nFORMAT = EDGELIST1\nLABELS EMBEDDED\nDATA:\nb z\na y\n", false,
        // Units in order of appearance per mode; the one no line names keeps its number.
        Network(2, {"b", "a", "z", "y", "5"}, {1, 0, 0, 0, 1, 0})},
   };
@@ -222,14 +192,14 @@ TEST(TwoModeFormats, RefusalsNameWhatIsWrong) {
        {"the edge from \"b\" to \"a\" joins two row units"}},
       {"a GraphML node without its mode",
        "g.graphml",
-       nodeKey + "<node id=\"a\"><data key=\"d0\">0</data></node><node id=\"x\"/></graph></graphml>",
+       nodeKey +
+           "<node id=\"a\"><data key=\"d0\">0</data></node><node id=\"x\"/></graph></graphml>",
        false,
        {"the node \"x\" has no bipartite", "0 or 1"}},
       {"a GraphML node of a third mode",
        "g.graphml",
-       nodeKey +
-           "<node id=\"a\"><data key=\"d0\">0</data></node>"
-           "<node id=\"x\"><data key=\"d0\">2</data></node></graph></graphml>",
+       nodeKey + "<node id=\"a\"><data key=\"d0\">0</data></node>"
+                 "<node id=\"x\"><data key=\"d0\">2</data></node></graph></graphml>",
        false,
        {"the node \"x\" has the bipartite \"2\", which marks neither mode"}},
       {"a GraphML weight that is no number on an edge not missing",
@@ -308,10 +278,10 @@ TEST(TwoModeFormats, TheOneModeReadingRefusesTwoModesAndMissingCells) {
     const std::string& text;
     std::string says;
   };
-  for (const Case& c :
-       {Case{twoMode, "a two-mode network (1 row units and 2 column units), which only "
-                      "karvelt-console run analyses"},
-        Case{missing, "the tie from \"q\" to \"p\" is missing"}}) {
+  for (const Case& c : {Case{twoMode,
+                             "a two-mode network (1 row units and 2 column units), which only "
+                             "karvelt-console run analyses"},
+                        Case{missing, "the tie from \"q\" to \"p\" is missing"}}) {
     try {
       ReadForeignNetwork(c.text, "g.gml", "");
       ADD_FAILURE() << "read without an error";

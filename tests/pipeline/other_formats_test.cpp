@@ -142,9 +142,11 @@ TEST(OtherFormats, ConvertCarriesTwoModesAndMissingCellsThroughEveryFormat) {
     std::vector<const char*> formats;
   };
   const Case cases[] = {
-      {"davis.graphml", "davis.graphml: 32 units (18 x 14), 89 nonzero values; written to davis.net\n",
+      {"davis.graphml",
+       "davis.graphml: 32 units (18 x 14), 89 nonzero values; written to davis.net\n",
        {"graphml", "gml", "dl"}},
-      {"gaps.net", "gaps.net: 3 units, 1 nonzero values, 2 missing; written to gaps.csv\n",
+      {"gaps.net",
+       "gaps.net: 3 units, 1 nonzero values, 2 missing; written to gaps.csv\n",
        {"csv", "graphml", "gml"}},
   };
   for (const Case& c : cases) {
