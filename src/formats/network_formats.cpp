@@ -38,12 +38,14 @@ ForeignNetwork ReadForeignNetwork(std::string_view text, const std::string& path
   return net;
 }
 
-void RequireOneModeComplete(const ForeignNetwork& net, const std::string& path) {
+void RequireOneModeComplete(const ForeignNetwork& net, const std::string& path, bool forLoad) {
   if (net.TwoMode()) {
-    formats::Refuse(path, "it holds a two-mode network (" + std::to_string(net.rows) +
-                              " row units and " + std::to_string(net.Columns()) +
-                              " column units), which only karvelt-console run analyses: the "
-                              "desktop program and the console scripts read one-mode networks.");
+    const std::string modes = "it holds a two-mode network (" + std::to_string(net.rows) +
+                              " row units and " + std::to_string(net.Columns()) + " column units)";
+    formats::Refuse(path, forLoad ? modes +
+                                        ", which only karvelt-console run analyses: the desktop "
+                                        "program and the console scripts read one-mode networks."
+                                  : modes + ", and a one-mode network is read here.");
   }
   const size_t n = static_cast<size_t>(net.Units());
   for (size_t p = 0; p < net.values.size(); ++p) {
@@ -66,7 +68,9 @@ ForeignNetwork ReadNetworkOfAnyForm(std::string_view text, const std::string& pa
 }
 
 void LoadForeignNetwork(AnalysisState& s) {
-  const ForeignNetwork net = ReadForeignNetwork(s.NetFile.Ahead(), s.NetFileName, s.EdgeWeightName);
+  const ForeignNetwork net =
+      ReadNetworkOfAnyForm(s.NetFile.Ahead(), s.NetFileName, s.EdgeWeightName, MaxUnits, false);
+  RequireOneModeComplete(net, s.NetFileName, true);
   const int n = net.Units();
   s.UnitCount = n;
   s.Title = Cut(s.NetFileName, TitleLength);

@@ -60,8 +60,10 @@ ForeignNetwork ReadNetworkOfAnyForm(std::string_view text, const std::string& pa
                                     const std::string& weight, int limit, bool twoMode);
 
 // Refuses (FileError naming `path`) a two-mode network or one with a missing cell, for the
-// readers that take one-mode networks with every cell known.
-void RequireOneModeComplete(const ForeignNetwork& net, const std::string& path);
+// readers that take one-mode networks with every cell known. `forLoad`: the refusal of the
+// desktop program and the console scripts, which names the command that analyses two modes.
+void RequireOneModeComplete(const ForeignNetwork& net, const std::string& path,
+                            bool forLoad = false);
 
 // Fills the state as the network reader does (UnitCount, the names, the matrices, Title, the
 // analysis line) from s.NetFile, opened on a file of one of these formats; the values come from

@@ -391,7 +391,7 @@ TEST(NetworkFormats, RefusalsNameTheFileAndWhatToDo) {
       {"a two-mode DL file",
        "t.dl",
        "DL NR=2, NC=3\nDATA:\n0 1 0\n1 0 1\n",
-       {"two-mode network (2 row units and 3 column units)", "karvelt-console run"}},
+       {"two-mode network (2 row units and 3 column units)", "a one-mode network is read here"}},
       {"row and column labels of two modes",
        "t.dl",
        "DL N=2\nROW LABELS:\na b\nCOLUMN LABELS:\nc d\nDATA:\n0 1\n1 0\n",

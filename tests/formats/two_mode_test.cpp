@@ -279,8 +279,8 @@ TEST(TwoModeFormats, TheOneModeReadingRefusesTwoModesAndMissingCells) {
     std::string says;
   };
   for (const Case& c : {Case{twoMode,
-                             "a two-mode network (1 row units and 2 column units), which only "
-                             "karvelt-console run analyses"},
+                             "a two-mode network (1 row units and 2 column units), and a one-mode "
+                             "network is read here"},
                         Case{missing, "the tie from \"q\" to \"p\" is missing"}}) {
     try {
       ReadForeignNetwork(c.text, "g.gml", "");
