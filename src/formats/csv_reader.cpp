@@ -234,6 +234,7 @@ ForeignNetwork ReadCsvEdges(const std::vector<std::vector<std::string>>& rows,
     }
   }
   std::vector<std::string> names;
+  std::vector<int> modes;
   std::map<std::string, int> unit;
   if (numbered) {
     if (highest - lowest >= limit) {
@@ -243,7 +244,7 @@ ForeignNetwork ReadCsvEdges(const std::vector<std::vector<std::string>>& rows,
     }
     for (long long v = lowest; v <= highest; ++v) names.push_back(std::to_string(v));
   } else if (twoMode) {
-    std::map<std::string, size_t> rowOf[2];
+    std::map<std::string, size_t> rowOf[2];  // the row that first names each unit
     std::vector<std::string> named[2];
     for (size_t r = 1; r < rows.size(); ++r) {
       for (int m = 0; m < 2; ++m) {
@@ -252,8 +253,10 @@ ForeignNetwork ReadCsvEdges(const std::vector<std::vector<std::string>>& rows,
         auto other = rowOf[1 - m].find(name);
         if (other != rowOf[1 - m].end()) {
           const size_t first = std::min(other->second, r), second = std::max(other->second, r);
-          Refuse(path, "\"" + name + "\" names a row unit and a column unit (rows " +
-                           std::to_string(first + 1) + " and " + std::to_string(second + 1) +
+          Refuse(path, "\"" + name + "\" names a row unit and a column unit (" +
+                           (first == second ? "row " + std::to_string(first + 1)
+                                            : "rows " + std::to_string(first + 1) + " and " +
+                                                  std::to_string(second + 1)) +
                            "): in a two-mode edge list the first column names the row units, "
                            "the second the column units, and no unit is of both.");
         }
@@ -264,6 +267,7 @@ ForeignNetwork ReadCsvEdges(const std::vector<std::vector<std::string>>& rows,
       for (const std::string& name : named[m]) {
         unit.emplace(name, static_cast<int>(names.size()));
         names.push_back(name);
+        modes.push_back(m);
       }
     }
   } else {
@@ -278,9 +282,7 @@ ForeignNetwork ReadCsvEdges(const std::vector<std::vector<std::string>>& rows,
   }
   NetworkBuilder builder(path, limit);
   if (twoMode) {
-    std::vector<int> mode(names.size(), 1);
-    for (size_t r = 1; r < rows.size(); ++r) mode[static_cast<size_t>(unit.at(rows[r][from]))] = 0;
-    builder.SetModes(names, mode);
+    builder.SetModes(names, modes);
   } else {
     builder.SetUnits(names);
   }

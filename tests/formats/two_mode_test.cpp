@@ -226,6 +226,20 @@ TEST(TwoModeFormats, RefusalsNameWhatIsWrong) {
        "from,to\na,x\nx,b\n",
        true,
        {"\"x\" names a row unit and a column unit (rows 2 and 3)"}},
+      {"a CSV edge list of two modes with a unit in both columns of one row",
+       "e.csv",
+       "from,to\na,x\nb,b\n",
+       true,
+       {"\"b\" names a row unit and a column unit (row 3)"}},
+      {"a CSV edge list of two modes beyond the units a Load takes",
+       "e.csv",
+       [] {
+         std::string text = "from,to\n";
+         for (int i = 0; i < MaxUnits + 10; ++i) text += "r" + std::to_string(i) + ",c\n";
+         return text;
+       }(),
+       true,
+       {"the network has " + std::to_string(MaxUnits + 1) + " nodes"}},
       {"a rectangular CSV matrix not asked for two modes",
        "m.csv",
        "\"\",\"x\",\"y\",\"z\"\n\"a\",1,0,0\n\"b\",0,1,0\n",
