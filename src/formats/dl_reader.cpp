@@ -3,6 +3,7 @@
 // and neither ROW LABELS:, DIAGONAL nor the keywords on one line.
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -574,7 +575,8 @@ class DlReader {
       Refuse(path_, "NR=" + std::to_string(nr) + " and NC=" + std::to_string(nc) +
                         ": a two-mode network has at least one unit of each mode.");
     }
-    NetworkBuilder::CheckCount(path_, nr + nc, limit_);
+    // Counts near the range of long long must not overflow their sum.
+    NetworkBuilder::CheckCount(path_, nr > LLONG_MAX - nc ? LLONG_MAX : nr + nc, limit_);
     const int r = static_cast<int>(nr), c = static_cast<int>(nc);
     std::vector<std::string> names[2];
     const std::optional<std::vector<std::string>>* given[2] = {&h_.rowLabels, &h_.columnLabels};
