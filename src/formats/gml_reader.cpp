@@ -462,6 +462,7 @@ ForeignNetwork GmlReader::Network(const std::string& weight) {
                       : v.kind == Kind::List   ? std::string("[ ... ]")
                                                : std::string());
     }
+    if (k == 1 && !MarksTwoModes(texts)) continue;
     modes = ModesOf(path_, ModeKeys[k], texts, names);
   }
 

@@ -478,6 +478,7 @@ ForeignNetwork GraphmlParser::Network(const std::string& weight) {
                       : modeKey->fallback ? Trimmed(*modeKey->fallback)
                                           : "");
     }
+    if (k == 1 && !MarksTwoModes(texts)) continue;
     modes = ModesOf(path_, ModeKeys[k], texts, names);
   }
 

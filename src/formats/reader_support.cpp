@@ -281,6 +281,21 @@ std::vector<int> ModesOf(const std::string& path, const std::string& attribute,
   return mode;
 }
 
+bool MarksTwoModes(const std::vector<std::string>& values) {
+  bool seen[2] = {false, false};
+  for (const std::string& v : values) {
+    const std::string word = Lower(v);
+    if (word == "0" || word == "false") {
+      seen[0] = true;
+    } else if (word == "1" || word == "true") {
+      seen[1] = true;
+    } else {
+      return false;
+    }
+  }
+  return seen[0] && seen[1];
+}
+
 bool MissingMark(std::string_view text) {
   const std::string word = Lower(std::string(text));
   if (word == "true" || word == "yes") return true;

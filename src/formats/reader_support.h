@@ -80,6 +80,11 @@ std::vector<int> ModesOf(const std::string& path, const std::string& attribute,
                          const std::vector<std::string>& values,
                          const std::vector<std::string>& names);
 
+// Whether igraph's `type`, a common name of other node attributes (type "person"), marks two
+// modes: every node has it, each false or true (0 or 1), and both appear. Elsewhere it is passed
+// over as other node attributes are.
+bool MarksTwoModes(const std::vector<std::string>& values);
+
 // Whether an edge attribute `missing` says the cell is missing: true, yes or a number not 0.
 bool MissingMark(std::string_view text);
 // A missing value as a cell of a CSV matrix or a weight of a list gives it: NA, NaN (any case).

@@ -128,6 +128,17 @@ TEST(TwoModeFormats, EachFormReadsToRowsColumnsAndMissingCells) {
        "graph [ directed 1\n node [ id 1 label \"p\" ] node [ id 2 label \"q\" ]\n"
        " edge [ source 1 target 2 missing \"true\" ] edge [ source 2 target 1 weight 2 ] ]\n",
        false, Network(0, {"p", "q"}, {0, NA, 2, 0})},
+      {"GML whose type is another attribute (\"person\", or one value for all): one mode", "g.gml",
+       "graph [ node [ id 0 label \"p\" type \"person\" ] node [ id 1 label \"q\" type 0 ]\n"
+       " node [ id 2 label \"r\" ] edge [ source 0 target 1 ] ]",
+       false, Network(0, {"p", "q", "r"}, {0, 1, 0, 1, 0, 0, 0, 0, 0})},
+      {"GraphML whose boolean type is true on every node: one mode", "g.graphml",
+       std::string(kGraphmlHead) +
+           "<key id=\"t\" for=\"node\" attr.name=\"type\" attr.type=\"boolean\"/>\n"
+           "<graph edgedefault=\"directed\"><node id=\"p\"><data key=\"t\">true</data></node>"
+           "<node id=\"q\"><data key=\"t\">true</data></node>"
+           "<edge source=\"q\" target=\"p\"/></graph></graphml>\n",
+       false, Network(0, {"p", "q"}, {0, 0, 1, 0})},
       {"CSV incidence matrix as R's write.csv writes it, with NA, NaN and an empty cell", "m.csv",
        "\"\",\"x\",\"y\",\"z\"\n\"a\",1,NA,0\n\"b\",NaN,,2.5\n", true,
        Network(2, ab_xyz, {1, NA, 0, NA, NA, 2.5})},
@@ -218,7 +229,7 @@ TEST(TwoModeFormats, RefusalsNameWhatIsWrong) {
        {"the edge from \"x\" to \"y\" joins two column units"}},
       {"GML nodes all of one mode",
        "g.gml",
-       "graph [ node [ id 0 label \"a\" type 1 ] node [ id 1 label \"b\" type 1 ] ]",
+       "graph [ node [ id 0 label \"a\" bipartite 1 ] node [ id 1 label \"b\" bipartite 1 ] ]",
        false,
        {"every node is of the column mode"}},
       {"a CSV edge list of two modes naming a unit in both columns",
