@@ -48,8 +48,9 @@ ForeignNetwork ReadForeignNetwork(std::string_view text, const std::string& path
 
 // As ReadForeignNetwork, but a network of two modes or with missing cells is given back as it is:
 // - GraphML and GML: two-mode where the nodes have the attribute `bipartite` (0/1, as networkx
-//   writes it) or `type` (false/true, as igraph writes it), mode 0 (false) the row units; an
-//   edge attribute `missing` of true or 1 makes its cell missing.
+//   writes it) or `type` (false/true, as igraph writes it, where every node has it and both
+//   appear), mode 0 (false) the row units; an edge attribute `missing` of true or 1 makes its
+//   cell missing.
 // - DL: two-mode with NR= and NC= that differ or row labels that are not the column labels.
 // - CSV: with `twoMode`, a matrix is an incidence matrix (rows by columns, names in the first
 //   column and row) and an edge list's first column names row units, its second column units;
