@@ -187,8 +187,18 @@ double ReadTieValue(TextFile& f) {
   while (start < ahead.size() && static_cast<unsigned char>(ahead[start]) <= ' ') ++start;
   size_t end = start;
   while (end < ahead.size() && static_cast<unsigned char>(ahead[end]) > ' ') ++end;
+  const std::string_view token = ahead.substr(start, end - start);
+  if (token == "NA" || token == "?") {
+    int line = 0, column = 0;
+    f.Locate(f.Position() + start, line, column);
+    throw FileError(f.Name(), "Input error in file " + f.Name() + ", line " + std::to_string(line) +
+                                  ", column " + std::to_string(column) + ": \"" +
+                                  std::string(token) +
+                                  "\" marks a missing cell, which is not read here: give every "
+                                  "tie a number, 0 for none.");
+  }
   double value = 0;
-  if (!RealToken(ahead.substr(start, end - start), value)) return f.ReadInt();
+  if (!RealToken(token, value)) return f.ReadInt();
   for (size_t i = 0; i < end; ++i) f.ReadChar();
   // A zero written "-0.0" is the zero of every other reading: no sign of zero reaches an error.
   return value + 0.0;

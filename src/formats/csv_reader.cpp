@@ -121,6 +121,24 @@ bool WholeNumber(const std::string& text, long long& value) {
                    ": \"" + text + "\" " + what + ".");
 }
 
+// Cell j of matrix row i (both from 0), the tie from unit i to unit `to`: NaN, NA or an empty
+// cell is missing.
+void AddCell(NetworkBuilder& builder, const std::string& path, const std::vector<std::string>& row,
+             size_t i, size_t j, int to) {
+  const std::string& text = row[j + 1];
+  double value = 0;
+  if (text.empty() || MissingWord(text)) {
+    builder.SetMissing(static_cast<int>(i), to, false);
+    return;
+  }
+  if (!ParseNumber(text, value)) {
+    RefuseCell(path, i + 1, j + 1, text,
+               "is no number: give each cell a number, 0 for no tie (NA or nothing where it is "
+               "missing)");
+  }
+  if (value != 0) builder.Add(static_cast<int>(i), to, value, false);
+}
+
 ForeignNetwork ReadCsvMatrix(const std::vector<std::vector<std::string>>& rows,
                              const std::string& path, int limit) {
   const size_t n = rows[0].size() - 1;
@@ -133,20 +151,39 @@ ForeignNetwork ReadCsvMatrix(const std::vector<std::vector<std::string>>& rows,
                        std::to_string(i + 2) + " \"" + rows[0][i + 1] +
                        "\": an adjacency matrix names its rows as its columns.");
     }
-    for (size_t j = 0; j < n; ++j) {
-      double value = 0;
-      if (!ParseNumber(row[j + 1], value)) {
-        RefuseCell(path, i + 1, j + 1, row[j + 1],
-                   "is no number: give each cell a number, 0 for no tie");
-      }
-      if (value != 0) builder.Add(static_cast<int>(i), static_cast<int>(j), value, false);
+    for (size_t j = 0; j < n; ++j) AddCell(builder, path, row, i, j, static_cast<int>(j));
+  }
+  return builder.Take();
+}
+
+// A rows x columns incidence matrix: column names across the first row, row names down the
+// first column.
+ForeignNetwork ReadCsvIncidence(const std::vector<std::vector<std::string>>& rows,
+                                const std::string& path, int limit) {
+  const size_t r = rows.size() - 1, c = rows[0].size() - 1;
+  std::vector<std::string> names;
+  std::vector<int> mode;
+  for (size_t i = 0; i < r; ++i) {
+    names.push_back(rows[i + 1][0]);
+    mode.push_back(0);
+  }
+  for (size_t j = 0; j < c; ++j) {
+    names.push_back(rows[0][j + 1]);
+    mode.push_back(1);
+  }
+  NetworkBuilder builder(path, limit);
+  builder.SetModes(std::move(names), mode);
+  for (size_t i = 0; i < r; ++i) {
+    for (size_t j = 0; j < c; ++j) {
+      AddCell(builder, path, rows[i + 1], i, j, static_cast<int>(r + j));
     }
   }
   return builder.Take();
 }
 
 ForeignNetwork ReadCsvEdges(const std::vector<std::vector<std::string>>& rows,
-                            const std::string& path, const std::string& weight, int limit) {
+                            const std::string& path, const std::string& weight, int limit,
+                            bool twoMode) {
   const std::vector<std::string>& header = rows[0];
   if (header.size() < 2) Refuse(path, std::string(CsvForm) + ".");
   auto column = [&](std::initializer_list<const char*> words, size_t otherwise) {
@@ -180,7 +217,9 @@ ForeignNetwork ReadCsvEdges(const std::vector<std::vector<std::string>>& rows,
     }
   }
   // Numbers name units by number, from the lowest to the highest; names in order of appearance.
-  bool numbered = rows.size() > 1;
+  // Two modes: the first column names the row units, the second the column units, each in
+  // order of appearance.
+  bool numbered = rows.size() > 1 && !twoMode;
   long long lowest = 0, highest = 0;
   for (size_t r = 1; r < rows.size() && numbered; ++r) {
     for (size_t c : {from, to}) {
@@ -195,6 +234,7 @@ ForeignNetwork ReadCsvEdges(const std::vector<std::vector<std::string>>& rows,
     }
   }
   std::vector<std::string> names;
+  std::vector<int> modes;
   std::map<std::string, int> unit;
   if (numbered) {
     if (highest - lowest >= limit) {
@@ -203,6 +243,33 @@ ForeignNetwork ReadCsvEdges(const std::vector<std::vector<std::string>>& rows,
                        " can be analysed: keep a part of the network in a file of its own.");
     }
     for (long long v = lowest; v <= highest; ++v) names.push_back(std::to_string(v));
+  } else if (twoMode) {
+    std::map<std::string, size_t> rowOf[2];  // the row that first names each unit
+    std::vector<std::string> named[2];
+    for (size_t r = 1; r < rows.size(); ++r) {
+      for (int m = 0; m < 2; ++m) {
+        const std::string& name = rows[r][m == 0 ? from : to];
+        if (rowOf[m].emplace(name, r).second) named[m].push_back(name);
+        auto other = rowOf[1 - m].find(name);
+        if (other != rowOf[1 - m].end()) {
+          const size_t first = std::min(other->second, r), second = std::max(other->second, r);
+          Refuse(path, "\"" + name + "\" names a row unit and a column unit (" +
+                           (first == second ? "row " + std::to_string(first + 1)
+                                            : "rows " + std::to_string(first + 1) + " and " +
+                                                  std::to_string(second + 1)) +
+                           "): in a two-mode edge list the first column names the row units, "
+                           "the second the column units, and no unit is of both.");
+        }
+      }
+      if (named[0].size() + named[1].size() > static_cast<size_t>(limit)) break;
+    }
+    for (int m = 0; m < 2; ++m) {
+      for (const std::string& name : named[m]) {
+        unit.emplace(name, static_cast<int>(names.size()));
+        names.push_back(name);
+        modes.push_back(m);
+      }
+    }
   } else {
     for (size_t r = 1; r < rows.size(); ++r) {
       for (size_t c : {from, to}) {
@@ -214,7 +281,11 @@ ForeignNetwork ReadCsvEdges(const std::vector<std::vector<std::string>>& rows,
     }
   }
   NetworkBuilder builder(path, limit);
-  builder.SetUnits(names);
+  if (twoMode) {
+    builder.SetModes(names, modes);
+  } else {
+    builder.SetUnits(names);
+  }
   auto unitOf = [&](const std::string& text) {
     long long v = 0;
     if (numbered && WholeNumber(text, v)) return static_cast<int>(v - lowest);
@@ -222,9 +293,13 @@ ForeignNetwork ReadCsvEdges(const std::vector<std::vector<std::string>>& rows,
   };
   for (size_t r = 1; r < rows.size(); ++r) {
     double value = 1;
+    if (key && MissingWord(rows[r][weightColumn])) {
+      builder.SetMissing(unitOf(rows[r][from]), unitOf(rows[r][to]), false);
+      continue;
+    }
     if (key && !ParseNumber(rows[r][weightColumn], value)) {
       RefuseCell(path, r, weightColumn, rows[r][weightColumn],
-                 "is no number: give each edge a number as its weight");
+                 "is no number: give each edge a number as its weight (NA where it is missing)");
     }
     builder.Add(unitOf(rows[r][from]), unitOf(rows[r][to]), value, false);
   }
@@ -234,7 +309,7 @@ ForeignNetwork ReadCsvEdges(const std::vector<std::vector<std::string>>& rows,
 }  // namespace
 
 ForeignNetwork ReadCsv(std::string_view text, const std::string& path, const std::string& weight,
-                       int limit) {
+                       int limit, bool twoMode) {
   const std::vector<std::vector<std::string>> rows = CsvParse(text, path, limit);
   if (rows.empty()) Refuse(path, "the file is empty: " + std::string(CsvForm) + ".");
   const size_t width = rows[0].size();
@@ -243,7 +318,18 @@ ForeignNetwork ReadCsv(std::string_view text, const std::string& path, const std
                       std::all_of(rows.begin(), rows.end(), [&](const std::vector<std::string>& r) {
                         return r.size() == width;
                       });
+  const bool rectangle =
+      rows[0][0].empty() && width >= 2 && rows.size() >= 2 &&
+      std::all_of(rows.begin(), rows.end(),
+                  [&](const std::vector<std::string>& r) { return r.size() == width; });
+  if (twoMode && rectangle) return ReadCsvIncidence(rows, path, limit);
   if (matrix) return ReadCsvMatrix(rows, path, limit);
+  if (rectangle) {
+    Refuse(path, "the file is a matrix of " + std::to_string(rows.size() - 1) + " rows and " +
+                     std::to_string(width - 1) +
+                     " columns, which is no adjacency matrix: read it as a two-mode network "
+                     "(karvelt-console run --two-mode), or give n + 1 rows of n + 1 cells.");
+  }
   if (rows[0][0].empty()) {
     Refuse(path,
            "the first row begins with an empty cell as that of an adjacency matrix, but "
@@ -251,7 +337,7 @@ ForeignNetwork ReadCsv(std::string_view text, const std::string& path, const std
            "column: give n + 1 rows of n + 1 cells, or an edge list with a header "
            "(from,to[,weight]).");
   }
-  return ReadCsvEdges(rows, path, weight, limit);
+  return ReadCsvEdges(rows, path, weight, limit, twoMode);
 }
 
 }  // namespace karvelt::formats

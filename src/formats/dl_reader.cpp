@@ -1,7 +1,9 @@
 // UCINET DL: a header of keywords (N=, FORMAT =, labels) and the ties after DATA:, as a full
 // matrix or as lists. Read here and not by igraph, which takes a full matrix of 0 and 1 only
 // and neither ROW LABELS:, DIAGONAL nor the keywords on one line.
+#include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -152,6 +154,11 @@ class DlReader {
 
   ForeignNetwork Read() {
     ReadHeader();
+    if (h_.nr && h_.nc &&
+        (*h_.nr != *h_.nc ||
+         (h_.rowLabels && h_.columnLabels && *h_.rowLabels != *h_.columnLabels))) {
+      return ReadTwoMode();
+    }
     const int n = Units();
     NetworkBuilder builder(path_, limit_);
     switch (h_.format) {
@@ -248,7 +255,9 @@ class DlReader {
                                : Shown(next.text) + " stands where \":\" should follow LABELS");
     }
     const size_t line = next.line;
-    std::vector<std::string> labels = Labels(h_.n ? *h_.n : h_.nr ? *h_.nr : -1);
+    // Column labels of a two-mode network count NC=.
+    const std::optional<long long>& count = !rows && h_.nc && !h_.n ? h_.nc : h_.nr;
+    std::vector<std::string> labels = Labels(h_.n ? *h_.n : count ? *count : -1);
     if (labels.empty()) Fail(line, "LABELS: gives no labels");
     if (rows) h_.rowLabels = labels;
     if (columns) h_.columnLabels = std::move(labels);
@@ -335,11 +344,6 @@ class DlReader {
                           (h_.nr ? "NC=" : "NR=") +
                           ": give N=, the number of nodes, for a one-mode network.");
       }
-      if (*h_.nr != *h_.nc) {
-        Refuse(path_, "NR=" + std::to_string(*h_.nr) + " and NC=" + std::to_string(*h_.nc) +
-                          " make a two-mode network, which cannot be read yet: give a one-mode "
-                          "network (N=, the rows and columns the same nodes).");
-      }
       if (h_.n && *h_.n != *h_.nr) {
         Refuse(path_, "N=" + std::to_string(*h_.n) + " and NR=" + std::to_string(*h_.nr) +
                           " differ: give the number of nodes once, as N=.");
@@ -357,8 +361,8 @@ class DlReader {
     const int n = static_cast<int>(*h_.n);
     if (h_.rowLabels && h_.columnLabels && *h_.rowLabels != *h_.columnLabels) {
       Refuse(path_,
-             "the row labels and the column labels differ, as in a two-mode network, "
-             "which cannot be read yet: give a one-mode network, labelled once with "
+             "the row labels and the column labels differ, as in a two-mode network: give NR= "
+             "and NC= in place of N= for two modes, or label a one-mode network once with "
              "LABELS:.");
     }
     for (const auto* labels : {&h_.rowLabels, &h_.columnLabels}) {
@@ -549,6 +553,170 @@ class DlReader {
     builder.SetUnits(std::move(names));
     for (const Tie& t : ties) {
       builder.Add(t.from, t.to, values && !std::isnan(t.value) ? t.value : 1, false);
+    }
+    return builder.Take();
+  }
+
+  // NR= row units by NC= column units: the rows and columns of the matrix, or the first and
+  // second entries of each line of a list. Without labels the rows are numbered 1 to NR and the
+  // columns NR + 1 onwards, as the network file numbers two modes.
+  ForeignNetwork ReadTwoMode() {
+    const long long nr = *h_.nr, nc = *h_.nc;
+    if (h_.n) {
+      Refuse(path_, "N=" + std::to_string(*h_.n) + " stands beside NR=" + std::to_string(nr) +
+                        " and NC=" + std::to_string(nc) +
+                        ": give NR= and NC= alone for a two-mode network.");
+    }
+    if (h_.nm && *h_.nm > 1) {
+      Refuse(path_, "NM=" + std::to_string(*h_.nm) + ": the file holds " + std::to_string(*h_.nm) +
+                        " matrices, and one network is read: keep each in a DL file of its own.");
+    }
+    if (nr < 1 || nc < 1) {
+      Refuse(path_, "NR=" + std::to_string(nr) + " and NC=" + std::to_string(nc) +
+                        ": a two-mode network has at least one unit of each mode.");
+    }
+    // Counts near the range of long long must not overflow their sum.
+    NetworkBuilder::CheckCount(path_, nr > LLONG_MAX - nc ? LLONG_MAX : nr + nc, limit_);
+    const int r = static_cast<int>(nr), c = static_cast<int>(nc);
+    std::vector<std::string> names[2];
+    const std::optional<std::vector<std::string>>* given[2] = {&h_.rowLabels, &h_.columnLabels};
+    const int counts[2] = {r, c};
+    const char* kinds[2] = {"row", "column"};
+    for (int m = 0; m < 2; ++m) {
+      if (*given[m]) {
+        if (static_cast<int>((*given[m])->size()) != counts[m]) {
+          Refuse(path_, "the header gives " + std::to_string((*given[m])->size()) + " " + kinds[m] +
+                            " labels for " + (m == 0 ? "NR=" : "NC=") + std::to_string(counts[m]) +
+                            ": give each " + kinds[m] + " unit one label.");
+        }
+        names[m] = **given[m];
+      } else {
+        for (int i = 1; i <= counts[m]; ++i) names[m].push_back(std::to_string(m * r + i));
+      }
+    }
+    NetworkBuilder builder(path_, limit_);
+    auto modes = [&] {
+      std::vector<std::string> all = names[0];
+      all.insert(all.end(), names[1].begin(), names[1].end());
+      std::vector<int> mode(all.size(), 1);
+      std::fill(mode.begin(), mode.begin() + r, 0);
+      builder.SetModes(std::move(all), mode);
+    };
+    if (h_.format == DlFormat::FullMatrix) {
+      if (h_.columnsEmbedded) {
+        for (int j = 0; j < c; ++j) {
+          const DlToken t = lexer_.Next(Mode::Words);
+          if (t.end)
+            Refuse(path_,
+                   "the file ends before the label of column " + std::to_string(j + 1) + ".");
+          names[1][static_cast<size_t>(j)] = t.text;
+        }
+      }
+      UsesValues(true);
+      std::vector<double> cells;
+      for (int i = 0; i < r; ++i) {
+        if (h_.rowsEmbedded) {
+          const DlToken t = lexer_.Next(Mode::Words);
+          if (t.end)
+            Refuse(path_, "the file ends before the label of row " + std::to_string(i + 1) + ".");
+          names[0][static_cast<size_t>(i)] = t.text;
+        }
+        for (int j = 0; j < c; ++j) {
+          const DlToken t = lexer_.Next(Mode::Words);
+          if (t.end) {
+            Refuse(path_, "the file ends at line " + std::to_string(t.line) + " after " +
+                              std::to_string(static_cast<long long>(i) * c + j) + " of the " +
+                              std::to_string(nr * nc) + " values of the matrix: give each of the " +
+                              std::to_string(r) + " rows its " + std::to_string(c) + " values.");
+          }
+          cells.push_back(Value(t, i, j));
+        }
+      }
+      const DlToken rest = lexer_.Next(Mode::Words);
+      if (!rest.end) {
+        Refuse(path_, "line " + std::to_string(rest.line) + ": " + Shown(rest.text) +
+                          " follows the " + std::to_string(r) + " x " + std::to_string(c) +
+                          " values of the matrix: NR=" + std::to_string(r) +
+                          " rows of values end the file.");
+      }
+      modes();
+      for (int i = 0; i < r; ++i) {
+        for (int j = 0; j < c; ++j) {
+          const double v = cells[static_cast<size_t>(i) * c + j];
+          if (v != 0) builder.Add(i, r + j, v, false);
+        }
+      }
+      return builder.Take();
+    }
+    // Lists: a row unit first, then column units (EDGELIST1: one, perhaps with a value).
+    const bool edges = h_.format == DlFormat::EdgeList;
+    const bool embedded = h_.rowsEmbedded || h_.columnsEmbedded;
+    std::map<std::string, int> byLabel[2];
+    int labelled[2] = {0, 0};
+    for (int m = 0; m < 2; ++m) {
+      if (embedded && *given[m]) {
+        for (const std::string& name : names[m]) byLabel[m].emplace(name, labelled[m]++);
+      }
+    }
+    auto unitOf = [&](const DlToken& t, int m) {
+      if (embedded) {
+        auto [at, fresh] = byLabel[m].emplace(std::string(t.text), labelled[m]);
+        if (fresh) {
+          if (labelled[m] >= counts[m]) {
+            Refuse(path_, "line " + std::to_string(t.line) + ": " + Shown(t.text) + " would be " +
+                              kinds[m] + " unit " + std::to_string(counts[m] + 1) + ", and " +
+                              (m == 0 ? "NR=" : "NC=") + std::to_string(counts[m]) + " gives " +
+                              std::to_string(counts[m]) +
+                              ": a line names a row unit "
+                              "first, then column units.");
+          }
+          names[m][static_cast<size_t>(labelled[m]++)] = t.text;
+        }
+        return at->second;
+      }
+      long long v = 0;
+      auto [end, ec] = std::from_chars(t.text.data(), t.text.data() + t.text.size(), v);
+      if (t.quoted || ec != std::errc() || end != t.text.data() + t.text.size() || v < 1 ||
+          v > counts[m]) {
+        Refuse(path_, "line " + std::to_string(t.line) + ": " + Shown(t.text) + " is no " +
+                          kinds[m] + " unit number: " + (m == 0 ? "NR=" : "NC=") +
+                          std::to_string(counts[m]) + " numbers the " + kinds[m] + " units 1 to " +
+                          std::to_string(counts[m]) + ", and a line names a row unit first.");
+      }
+      return static_cast<int>(v - 1);
+    };
+    struct Tie {
+      int row, column;
+      double value;  // NaN: none given
+    };
+    std::vector<Tie> ties;
+    bool valued = false;
+    for (bool more = true; more; more = lexer_.NextLine()) {
+      std::vector<DlToken> tokens;
+      for (DlToken t = lexer_.OnLine(); !t.end; t = lexer_.OnLine()) tokens.push_back(t);
+      if (tokens.empty()) continue;
+      if (edges && (tokens.size() < 2 || tokens.size() > 3)) {
+        Refuse(path_, "line " + std::to_string(tokens[0].line) + " has " +
+                          std::to_string(tokens.size()) +
+                          " entries: each line of an EDGELIST1 gives a tie, row unit, column "
+                          "unit and perhaps its value.");
+      }
+      const int row = unitOf(tokens[0], 0);
+      if (edges) {
+        double value = std::nan("");
+        if (tokens.size() == 3) {
+          value = Value(tokens[2]);
+          valued = true;
+        }
+        ties.push_back({row, unitOf(tokens[1], 1), value});
+      } else {
+        for (size_t k = 1; k < tokens.size(); ++k) ties.push_back({row, unitOf(tokens[k], 1), 1});
+      }
+    }
+    const bool values = UsesValues(valued);
+    modes();
+    for (const Tie& t : ties) {
+      builder.Add(t.row, r + t.column, values && !std::isnan(t.value) ? t.value : 1, false);
     }
     return builder.Take();
   }

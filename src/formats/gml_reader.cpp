@@ -1,6 +1,7 @@
 // GML: key-value lists, graph [ node [ id ... ] edge [ source ... target ... ] ]. Read here and
 // not by igraph, which cannot tell an edge that leaves its weight out from one whose weight is
 // NaN, and whose refusals of node ids give a line but not the id.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -157,6 +158,7 @@ struct Value {
 
 struct GmlNode {
   Value id, label, name;
+  Value mode[2];  // bipartite and type, the marks of the mode in a two-mode network
   size_t line = 0;
 };
 
@@ -164,7 +166,10 @@ struct GmlEdge {
   int64_t source, target;
   double weight;  // NaN: none given
   size_t line;
+  bool missing = false;
 };
+
+const char* const ModeKeys[2] = {"bipartite", "type"};
 
 // The first edge whose weight is written as text, for the refusal where others are numbers.
 struct TextWeight {
@@ -293,6 +298,9 @@ class GmlReader {
       if (v.kind == Kind::List) continue;
       if (key.text == "label") node.label = v;
       if (key.text == "name") node.name = v;
+      for (int k = 0; k < 2; ++k) {
+        if (key.text == ModeKeys[k]) node.mode[k] = v;
+      }
     }
     nodes_.push_back(node);
     // Beyond the limit the file is refused: no need to read on.
@@ -302,7 +310,7 @@ class GmlReader {
   }
 
   void ReadEdge(size_t line) {
-    Value ends[2], weight;
+    Value ends[2], weight, missing;
     for (;;) {
       const Token key = lexer_.Next();
       if (key.type == Token::Close) break;
@@ -312,6 +320,8 @@ class GmlReader {
         Value& end = ends[key.text == "source" ? 0 : 1];
         if (end.kind != Kind::None) Twice(key, "edge", line);
         end = v;
+      } else if (key.text == "missing" && key.text != wanted_ && v.kind != Kind::List) {
+        missing = v;
       } else if (v.kind != Kind::List) {
         EdgeAttribute& a = Attribute(key.text);
         (v.kind == Kind::Number ? a.numbers : a.strings) = true;
@@ -319,6 +329,10 @@ class GmlReader {
       }
     }
     GmlEdge edge{0, 0, std::nan(""), line};
+    edge.missing = missing.kind == Kind::String ? MissingMark(missing.text)
+                   : missing.kind == Kind::Number
+                       ? missing.number != 0 && !std::isnan(missing.number)
+                       : false;
     const char* roles[2] = {"source", "target"};
     for (int e = 0; e < 2; ++e) {
       if (ends[e].kind == Kind::None) lexer_.Fail(line, std::string("the edge has no ") + roles[e]);
@@ -433,8 +447,31 @@ ForeignNetwork GmlReader::Network(const std::string& weight) {
                                              ? std::optional<std::string>(wanted_)
                                              : WeightOf(path_, weight, numeric, all, "attribute");
 
+  // Two modes: where the nodes have bipartite (else type), as networkx and igraph write them.
+  std::vector<int> modes;
+  for (int k = 0; k < 2 && modes.empty(); ++k) {
+    const bool marked = std::any_of(nodes_.begin(), nodes_.end(), [&](const GmlNode& node) {
+      return node.mode[k].kind != Kind::None;
+    });
+    if (!marked) continue;
+    std::vector<std::string> texts;
+    for (const GmlNode& node : nodes_) {
+      const Value& v = node.mode[k];
+      texts.push_back(v.kind == Kind::String   ? std::string(v.text)
+                      : v.kind == Kind::Number ? NumberText(v.number)
+                      : v.kind == Kind::List   ? std::string("[ ... ]")
+                                               : std::string());
+    }
+    if (k == 1 && !MarksTwoModes(texts)) continue;
+    modes = ModesOf(path_, ModeKeys[k], texts, names);
+  }
+
   NetworkBuilder builder(path_, limit_);
-  builder.SetUnits(std::move(names));
+  if (modes.empty()) {
+    builder.SetUnits(std::move(names));
+  } else {
+    builder.SetModes(std::move(names), modes);
+  }
   if (key && textWeight_.line != 0) {
     Refuse(path_, "line " + std::to_string(textWeight_.line) + ": the edge from " +
                       textWeight_.source + " to " + textWeight_.target + " has the " + *key + " " +
@@ -449,6 +486,10 @@ ForeignNetwork GmlReader::Network(const std::string& weight) {
                           " names the node " + std::to_string(end) + ", which no node [ id " +
                           std::to_string(end) + " ] declares: declare every node an edge names.");
       }
+    }
+    if (edge.missing) {
+      builder.SetMissing(unitOf[edge.source], unitOf[edge.target], !directed_);
+      continue;
     }
     const double value = key && !std::isnan(edge.weight) ? edge.weight : 1;
     builder.Add(unitOf[edge.source], unitOf[edge.target], value, !directed_);

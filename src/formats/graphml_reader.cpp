@@ -37,7 +37,9 @@ enum class State { Start, Graphml, Graph, Node, Edge, Key, Default, Data, Skip }
 
 struct Edge {
   int from, to;
-  double value;  // NaN: the edge leaves the weight out
+  double value;                 // NaN: the edge leaves the weight out
+  std::optional<bool> missing;  // the data of the key called missing
+  std::string refusal;          // of a weight that is no finite number, unless the cell is missing
 };
 
 // What a node's name may come from: the text of its data for the keys called label, name and
@@ -45,9 +47,13 @@ struct Edge {
 struct NodeData {
   const Key* key[3] = {nullptr, nullptr, nullptr};
   std::string text[3];
+  std::optional<std::string> mode[2];  // the data of the keys called bipartite and type
 };
 
 const char* const NameKeys[3] = {"label", "name", "id"};
+// The node attributes that mark the mode of a two-mode network: networkx's and igraph's.
+const char* const ModeKeys[2] = {"bipartite", "type"};
+const char* const MissingKey = "missing";
 
 std::string Trimmed(const std::string& text) {
   const char* blanks = " \t\r\n";
@@ -280,7 +286,7 @@ void GraphmlParser::Start(const std::string& name, const char* uri,
     const int from = Mention(*source, edgeLine_);
     const int to = from < 0 ? -1 : Mention(*target, edgeLine_);
     if (to < 0) return;
-    edges_.push_back({from, to, std::nan("")});
+    edges_.push_back({from, to, std::nan(""), std::nullopt, {}});
     next = State::Edge;
   } else if ((state == State::Node || state == State::Edge) && name == "data") {
     const std::string* key = attribute("key");
@@ -377,6 +383,15 @@ void GraphmlParser::EndData() {
         d.text[k] = text_;
       }
     }
+    for (int k = 0; k < 2; ++k) {
+      if (key.name == ModeKeys[k] && key.type != Type::String) {
+        nodeData_[static_cast<size_t>(node_)].mode[k] = Trimmed(text_);
+      }
+    }
+    return;
+  }
+  if (owner == State::Edge && key.name == MissingKey && key.name != wanted_) {
+    edges_.back().missing = MissingMark(Trimmed(text_));
     return;
   }
   if (owner != State::Edge || key.name != wanted_ || key.type == Type::String) return;
@@ -384,12 +399,12 @@ void GraphmlParser::EndData() {
   const bool read =
       key.type == Type::Boolean ? BooleanValue(text_, value) : ParseReal(Trimmed(text_), value);
   if (!read || !std::isfinite(value)) {
-    const Edge& e = edges_.back();
-    Stop("line " + std::to_string(Line()) + ": the edge from " + Shown(ids_[e.from]) + " to " +
-         Shown(ids_[e.to]) + " has the " + key.name + " " + Shown(text_) + ", which is no finite " +
-         (key.type == Type::Boolean ? "truth value" : "number") +
-         ": give a number, or leave the <data> out for " +
-         (key.fallback ? "the key's default." : std::string("1.")));
+    Edge& e = edges_.back();
+    e.refusal = ("line " + std::to_string(Line()) + ": the edge from " + Shown(ids_[e.from]) +
+                 " to " + Shown(ids_[e.to]) + " has the " + key.name + " " + Shown(text_) +
+                 ", which is no finite " + (key.type == Type::Boolean ? "truth value" : "number") +
+                 ": give a number, or leave the <data> out for " +
+                 (key.fallback ? "the key's default." : std::string("1.")));
     return;
   }
   edges_.back().value = value;
@@ -445,10 +460,32 @@ ForeignNetwork GraphmlParser::Network(const std::string& weight) {
     names.push_back(name.empty() ? std::to_string(i + 1) : name);
   }
 
+  // Two modes: where the nodes have bipartite (else a boolean type), as networkx and igraph
+  // write them.
+  std::vector<int> modes;
+  for (int k = 0; k < 2 && modes.empty(); ++k) {
+    const Key* modeKey = nullptr;
+    for (const auto& key : keys_) {
+      if (key->node && key->name == ModeKeys[k] && key->type != Type::String &&
+          (k == 0 || key->type == Type::Boolean)) {
+        modeKey = key.get();
+      }
+    }
+    if (!modeKey) continue;
+    std::vector<std::string> texts;
+    for (const NodeData& d : nodeData_) {
+      texts.push_back(d.mode[k]           ? *d.mode[k]
+                      : modeKey->fallback ? Trimmed(*modeKey->fallback)
+                                          : "");
+    }
+    if (k == 1 && !MarksTwoModes(texts)) continue;
+    modes = ModesOf(path_, ModeKeys[k], texts, names);
+  }
+
   std::vector<std::string> numeric, all;
   const Key* weightKey = nullptr;
   for (const auto& key : keys_) {
-    if (!key->edge) continue;
+    if (!key->edge || (key->name == MissingKey && key->name != wanted_)) continue;
     all.push_back(key->name);
     if (key->type != Type::String) numeric.push_back(key->name);
     if (key->name == wanted_ && !weightKey) weightKey = key.get();
@@ -466,9 +503,24 @@ ForeignNetwork GraphmlParser::Network(const std::string& weight) {
                         ", which is no finite number: give a number, or no default for 1.");
     }
   }
+  const Key* missingKey = nullptr;
+  for (const auto& key : keys_) {
+    if (key->edge && key->name == MissingKey && key->name != wanted_) missingKey = key.get();
+  }
+  const bool missingByDefault =
+      missingKey && missingKey->fallback && MissingMark(Trimmed(*missingKey->fallback));
   NetworkBuilder builder(path_, limit_);
-  builder.SetUnits(std::move(names));
+  if (modes.empty()) {
+    builder.SetUnits(std::move(names));
+  } else {
+    builder.SetModes(std::move(names), modes);
+  }
   for (const Edge& e : edges_) {
+    if (e.missing ? *e.missing : missingByDefault) {
+      builder.SetMissing(e.from, e.to, !directed_);
+      continue;
+    }
+    if (!e.refusal.empty()) Refuse(path_, e.refusal);
     const double value = !chosen ? 1 : std::isnan(e.value) ? fallback : e.value;
     builder.Add(e.from, e.to, value, !directed_);
   }

@@ -181,19 +181,72 @@ void NetworkBuilder::SetUnits(std::vector<std::string> names) {
   net_.values.assign(n * n, 0.0);
 }
 
+void NetworkBuilder::SetModes(std::vector<std::string> names, const std::vector<int>& mode) {
+  CheckCount(path_, static_cast<long long>(names.size()), limit_);
+  CheckNames(names);
+  std::vector<std::string> ordered;
+  int rows = 0, columns = 0;
+  place_.assign(names.size(), 0);
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (mode[i] == 0) {
+      place_[i] = rows++;
+      ordered.push_back(names[i]);
+    }
+  }
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (mode[i] != 0) {
+      place_[i] = columns++;
+      ordered.push_back(names[i]);
+    }
+  }
+  if (rows == 0 || columns == 0) {
+    Refuse(path_, std::string("every node is of the ") + (rows == 0 ? "column" : "row") +
+                      " mode: a two-mode network has units of both modes.");
+  }
+  mode_ = mode;
+  names_ = std::move(names);
+  net_.names = std::move(ordered);
+  net_.rows = rows;
+  net_.values.assign(static_cast<size_t>(rows) * static_cast<size_t>(columns), 0.0);
+}
+
 void NetworkBuilder::Rename(std::vector<std::string> names) {
   CheckNames(names);
   net_.names = std::move(names);
 }
 
+double& NetworkBuilder::Cell(int from, int to) {
+  if (mode_.empty()) {
+    const size_t n = static_cast<size_t>(net_.Units());
+    return net_.values[static_cast<size_t>(from) * n + static_cast<size_t>(to)];
+  }
+  const size_t f = static_cast<size_t>(from), t = static_cast<size_t>(to);
+  if (mode_[f] == mode_[t]) {
+    const char* which = mode_[f] == 0 ? "row" : "column";
+    Refuse(path_, "the edge from \"" + names_[f] + "\" to \"" + names_[t] + "\" joins two " +
+                      which +
+                      " units: in a two-mode network every tie joins a row unit and a "
+                      "column unit.");
+  }
+  const size_t r = static_cast<size_t>(mode_[f] == 0 ? place_[f] : place_[t]);
+  const size_t c = static_cast<size_t>(mode_[f] == 0 ? place_[t] : place_[f]);
+  return net_.values[r * static_cast<size_t>(net_.Columns()) + c];
+}
+
 void NetworkBuilder::Add(int from, int to, double value, bool bothWays) {
   AddOne(from, to, value);
-  if (bothWays && from != to) AddOne(to, from, value);
+  // A two-mode network has one cell for the pair.
+  if (bothWays && from != to && mode_.empty()) AddOne(to, from, value);
+}
+
+void NetworkBuilder::SetMissing(int from, int to, bool bothWays) {
+  Cell(from, to) = std::nan("");
+  if (bothWays && mode_.empty()) Cell(to, from) = std::nan("");
 }
 
 void NetworkBuilder::AddOne(int from, int to, double value) {
-  const size_t n = static_cast<size_t>(net_.Units());
-  double& cell = net_.values[static_cast<size_t>(from) * n + static_cast<size_t>(to)];
+  double& cell = Cell(from, to);
+  if (std::isnan(cell)) return;
   cell += value;
   if (!std::isfinite(cell) || std::nearbyint(cell) > INT32_MAX ||
       std::nearbyint(cell) < INT32_MIN) {
@@ -201,6 +254,58 @@ void NetworkBuilder::AddOne(int from, int to, double value) {
                       "\" add up beyond the 32-bit range: give values whose sums lie within "
                       "-2147483648 to 2147483647.");
   }
+}
+
+std::vector<int> ModesOf(const std::string& path, const std::string& attribute,
+                         const std::vector<std::string>& values,
+                         const std::vector<std::string>& names) {
+  std::vector<int> mode(values.size(), 0);
+  for (size_t i = 0; i < values.size(); ++i) {
+    const std::string word = Lower(values[i]);
+    if (word == "0" || word == "false") {
+      mode[i] = 0;
+    } else if (word == "1" || word == "true") {
+      mode[i] = 1;
+    } else if (word.empty()) {
+      Refuse(path, "the node \"" + names[i] + "\" has no " + attribute +
+                       ", which other nodes have as the mark of their mode: give every node of a "
+                       "two-mode network its " +
+                       attribute + ", " + (attribute == "type" ? "false or true." : "0 or 1."));
+    } else {
+      Refuse(path, "the node \"" + names[i] + "\" has the " + attribute + " " + Shown(values[i]) +
+                       ", which marks neither mode: give " +
+                       (attribute == "type" ? "false (a row unit) or true (a column unit)."
+                                            : "0 (a row unit) or 1 (a column unit)."));
+    }
+  }
+  return mode;
+}
+
+bool MarksTwoModes(const std::vector<std::string>& values) {
+  bool seen[2] = {false, false};
+  for (const std::string& v : values) {
+    const std::string word = Lower(v);
+    if (word == "0" || word == "false") {
+      seen[0] = true;
+    } else if (word == "1" || word == "true") {
+      seen[1] = true;
+    } else {
+      return false;
+    }
+  }
+  return seen[0] && seen[1];
+}
+
+bool MissingMark(std::string_view text) {
+  const std::string word = Lower(std::string(text));
+  if (word == "true" || word == "yes") return true;
+  double v = 0;
+  return ParseReal(word, v) && v != 0 && !std::isnan(v);
+}
+
+bool MissingWord(std::string_view text) {
+  const std::string word = Lower(std::string(text));
+  return word == "na" || word == "nan";
 }
 
 std::optional<std::string> WeightOf(const std::string& path, const std::string& chosen,

@@ -1,6 +1,7 @@
 #include "pipeline/convert_command.h"
 
 #include <cctype>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -11,13 +12,13 @@
 #include "environment/text_file.h"
 #include "environment/ui_operations.h"
 #include "files/network_file.h"
+#include "files/network_text.h"
 #include "formats/network_formats.h"
 #include "formats/network_writers.h"
-#include "search/engine_search.h"
-#include "files/network_text.h"
 #include "pipeline/command_line.h"
 #include "pipeline/output_file.h"
 #include "pipeline/run_checks.h"
+#include "search/engine_search.h"
 #include "state/decl.h"
 
 namespace karvelt {
@@ -43,21 +44,26 @@ std::string LowerExtension(const std::string& path) {
 }
 
 // As run reads it: networks of other formats and network files beyond a session's units up to
-// the library's limit, the others as a Load reads them.
-ForeignNetwork ReadAny(const ConvertOptions& o) {
+// the library's limit, the others as a Load reads them. With `anyForm` two-mode networks and
+// missing cells too.
+ForeignNetwork ReadAny(const ConvertOptions& o, bool anyForm) {
   CheckInputFile("network file", o.in);
   if (IsForeignNetworkFile(o.in)) {
     TextFile f;
     if (!f.OpenRead(o.in, TextKind::Text)) {
       throw std::runtime_error("the network file " + o.in + " cannot be opened");
     }
-    return ReadForeignNetwork(f.Ahead(), o.in, o.weight, problem::UnitLimit);
+    if (!anyForm) return ReadForeignNetwork(f.Ahead(), o.in, o.weight, problem::UnitLimit);
+    return ReadNetworkOfAnyForm(f.Ahead(), o.in, o.weight, problem::UnitLimit, o.twoMode);
   }
-  if (IsRegularFile(o.in) && files::HeaderUnits(o.in) > MaxUnits) {
-    files::NetworkText text = files::ReadLargeNetwork(o.in);
+  if (IsRegularFile(o.in) &&
+      (files::HeaderUnits(o.in) > MaxUnits || (anyForm && files::NeedsFormReading(o.in)))) {
+    files::NetworkText text =
+        anyForm ? files::ReadNetworkFile(o.in) : files::ReadLargeNetwork(o.in);
     ForeignNetwork net;
     net.names = std::move(text.names);
     net.values = std::move(text.realValues);
+    net.rows = text.rows;
     return net;
   }
   KeptMessages ui;
@@ -91,7 +97,7 @@ ForeignNetwork ReadNetworkAsRunDoes(const std::string& in, const std::string& we
   ConvertOptions o;
   o.in = in;
   o.weight = weight;
-  return ReadAny(o);
+  return ReadAny(o, false);
 }
 
 int Convert(const ConvertOptions& o, std::ostream& out, std::ostream& err) {
@@ -102,20 +108,27 @@ int Convert(const ConvertOptions& o, std::ostream& out, std::ostream& err) {
   }
   if (o.out != "-" && IsForeignNetworkFile(o.out)) {
     const std::string e = LowerExtension(o.out);
-    if (e != ".graphml" && e != ".csv") {
-      err << "karvelt-console: convert writes a network file (.net), .graphml or .csv, not "
+    if (e != ".graphml" && e != ".csv" && e != ".gml" && e != ".dl") {
+      err << "karvelt-console: convert writes a network file (.net), .graphml, .gml, .csv or "
+             ".dl, not "
           << o.out << "\n";
       return ExitUsage;
     }
   }
   ForeignNetwork net;
   try {
-    net = ReadAny(o);
+    net = ReadAny(o, true);
   } catch (const std::exception& e) {
     err << "karvelt-console: " << e.what() << "\n";
     return ExitFailure;
   }
-  const std::string text = NetworkText(net, o.out == "-" ? "-.net" : o.out);
+  std::string text;
+  try {
+    text = NetworkText(net, o.out == "-" ? "-.net" : o.out);
+  } catch (const FileError& e) {
+    err << "karvelt-console: " << e.what() << "\n";
+    return ExitFailure;
+  }
   if (o.out == "-") {
     out << text;
     out.flush();
@@ -123,10 +136,16 @@ int Convert(const ConvertOptions& o, std::ostream& out, std::ostream& err) {
   }
   if (!WriteOutput(text, o.out, err, "output file")) return ExitFailure;
   if (IsStandardOutput(o.out)) return ExitOk;
-  size_t ties = 0;
-  for (double v : net.values) ties += v != 0;
-  out << o.in << ": " << net.Units() << " units, " << ties << " nonzero values; written to "
-      << o.out << "\n";
+  size_t ties = 0, missing = 0;
+  for (double v : net.values) {
+    ties += v != 0 && !std::isnan(v);
+    missing += std::isnan(v);
+  }
+  out << o.in << ": " << net.Units() << " units";
+  if (net.TwoMode()) out << " (" << net.rows << " x " << net.Columns() << ")";
+  out << ", " << ties << " nonzero values";
+  if (missing > 0) out << ", " << missing << " missing";
+  out << "; written to " << o.out << "\n";
   return ExitOk;
 }
 

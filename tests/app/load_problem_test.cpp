@@ -126,6 +126,37 @@ TEST(Load, ATokenThatIsNoIntegerAbandonsTheLoadAndRunRefuses) {
   EXPECT_EQ(f.ui.messages.size(), 2u);
 }
 
+// The desktop program reads one-mode networks of known cells: a two-mode network of another
+// tool's format and a network file with a missing cell are refused by name, nothing loaded.
+TEST(Load, ATwoModeNetworkOrAMissingCellIsRefusedWithWhatReadsIt) {
+  struct Case {
+    const char* file;
+    std::string text;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"w.gml",
+       "graph [ node [ id 0 label \"a\" bipartite 0 ] node [ id 1 label \"x\" bipartite 1 ]\n"
+       " node [ id 2 label \"y\" bipartite 1 ] edge [ source 0 target 2 ] ]",
+       "a two-mode network (1 row units and 2 column units), which only karvelt-console run "
+       "analyses"},
+      {"w.net", CrLf({"*Vertices 2", "1 \"a\"", "2 \"b\"", "*Matrix", "0 NA", "1 0"}),
+       "line 5, column 3: \"NA\" marks a missing cell"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    Fixture f;
+    WriteBytes(c.file, c.text);
+    for (const std::string answer : {"p.env", "p.lst", c.file, "p.mdl", "p.clu", "p.ana"}) {
+      f.ui.files.push_back(answer);
+    }
+    f.commands.Load1Click();
+    EXPECT_FALSE(f.s.ProblemLoaded);
+    ASSERT_EQ(f.ui.messages.size(), 1u);
+    EXPECT_NE(f.ui.messages[0].find(c.says), std::string::npos) << f.ui.messages[0];
+  }
+}
+
 TEST(Load, ASecondLoadReportsOnlyAProblemThatHadARun) {
   Fixture f;
   f.AnswerFiles("p");

@@ -33,5 +33,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   } catch (const FileError&) {
   }
+  // The reading of every form: two modes (rows x columns values) and missing cells (NaN).
+  try {
+    const ForeignNetwork net =
+        ReadNetworkOfAnyForm(text, path, weight, MaxUnits, (data[0] & 0x40) != 0);
+    const size_t n = net.names.size();
+    const size_t rows = net.rows > 0 ? static_cast<size_t>(net.rows) : n;
+    if (n > static_cast<size_t>(MaxUnits) || net.rows < 0 || rows > n ||
+        (net.rows > 0 && rows == n) || net.values.size() != rows * (net.rows > 0 ? n - rows : n)) {
+      abort();
+    }
+    std::set<std::string> names(net.names.begin(), net.names.end());
+    if (names.size() != n) abort();
+    for (const double v : net.values) {
+      if (std::isinf(v)) abort();
+    }
+  } catch (const FileError&) {
+  }
   return 0;
 }

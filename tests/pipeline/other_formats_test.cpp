@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <sstream>
+#include <vector>
 
 #include "test_files.h"
 
@@ -113,7 +114,7 @@ TEST(OtherFormats, ConvertNamesItsOutputFormatInAnyCase) {
   test::TempDir dir;
   WriteBytes(dir.File("in.dl"), "DL N=2\nLABELS:\na b\nDATA:\n0 2.5\n1 0\n");
   const std::string expected = "*Vertices 2\r\n1 \"a\"\r\n2 \"b\"\r\n*Matrix\r\n0 2.5\r\n1 0\r\n";
-  for (const char* out : {"out.GraphML", "out.CSV", "out.Net"}) {
+  for (const char* out : {"out.GraphML", "out.CSV", "out.Net", "out.Gml", "out.DL"}) {
     SCOPED_TRACE(out);
     test::ProgramRun r = Console(std::string("convert in.dl ") + out, dir);
     ASSERT_EQ(r.status, 0) << r.err;
@@ -121,11 +122,56 @@ TEST(OtherFormats, ConvertNamesItsOutputFormatInAnyCase) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, expected);
   }
-  const test::ProgramRun r = Console("convert in.dl out.Gml", dir);
+  const test::ProgramRun r = Console("convert in.dl out.Ncol", dir);
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err,
-            "karvelt-console: convert writes a network file (.net), .graphml or .csv, not "
-            "out.Gml\n");
+            "karvelt-console: convert writes a network file (.net), .graphml, .gml, .csv or .dl, "
+            "not out.Ncol\n");
+}
+
+// Davis's southern women as networkx writes them, and a network file with missing cells,
+// through every format convert writes and back: the same network file each time.
+TEST(OtherFormats, ConvertCarriesTwoModesAndMissingCellsThroughEveryFormat) {
+  test::TempDir dir;
+  fs::copy_file(test::DataPath("two_mode/davis.graphml"), dir.File("davis.graphml"));
+  WriteBytes(dir.File("gaps.net"),
+             test::CrLf({"*Vertices 3", "1 p", "2 q", "3 r", "*Arcs", "1 2 NA", "2 3 2", "3 3 ?"}));
+  struct Case {
+    const char* in;
+    const char* summary;
+    std::vector<const char*> formats;
+  };
+  const Case cases[] = {
+      {"davis.graphml",
+       "davis.graphml: 32 units (18 x 14), 89 nonzero values; written to davis.net\n",
+       {"graphml", "gml", "dl"}},
+      {"gaps.net",
+       "gaps.net: 3 units, 1 nonzero values, 2 missing; written to gaps.csv\n",
+       {"csv", "graphml", "gml"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.in);
+    const std::string stem = fs::path(c.in).stem().string();
+    const std::string first = std::string(c.in).ends_with(".net") ? stem + ".csv" : stem + ".net";
+    test::ProgramRun r = Console(std::string("convert ") + c.in + " " + first, dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, c.summary);
+    const test::ProgramRun direct = Console(std::string("convert ") + c.in + " -", dir);
+    ASSERT_EQ(direct.status, 0) << direct.err;
+    for (const char* format : c.formats) {
+      SCOPED_TRACE(format);
+      const std::string out = "back." + std::string(format);
+      r = Console(std::string("convert ") + c.in + " " + out, dir);
+      ASSERT_EQ(r.status, 0) << r.err;
+      r = Console("convert " + out + " -", dir);
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(r.out, direct.out);
+    }
+  }
+  // DL has no missing cells here.
+  const test::ProgramRun r = Console("convert gaps.net gaps.dl", dir);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("cannot be written as DL"), std::string::npos) << r.err;
 }
 
 }  // namespace
