@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "api/api_state.h"
+#include "exact/exact_search.h"
 #include "search/engine_search.h"
 #include "picture/large_layout.h"
 #include "results/results.h"
@@ -71,10 +72,24 @@ OptimizeResult OptimizeLarge(const AnalysisState& s, const Network& network, con
   random.Seed(result.seed);
 
   const bool randomStarts = o.starts.empty();
+  if (o.exact) {
+    // Bounded by its count, as at any size: beyond the state's units no count within reach.
+    if (auto refusal = ExactRefusal(s, o.clusters, o.exactLimit)) throw Error(*refusal);
+    throw Error("The exact search of " + std::to_string(network.Units()) + " units in " +
+                std::to_string(o.clusters) +
+                " clusters is within its limit, but it enumerates clusterings in the analysis "
+                "state, which holds at most " +
+                std::to_string(MaxUnits) + " units.");
+  }
   engine::SeriesOptions so;
   so.clusters = o.clusters;
   so.repetitions = o.repetitions;
   so.starts = o.starts;
+  so.startRule = o.startRule == "profiles" ? StartRule::Profiles
+                 : o.startRule == "uniform" ? StartRule::Uniform
+                                            : StartRule::Mix;
+  so.untilFound = o.untilFound;
+  so.timeLimit = o.timeLimit;
   so.threads = o.threads > 0 ? o.threads
                              : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   so.stop = [&] { return stop.load() || (o.stop && o.stop()); };
@@ -108,7 +123,7 @@ OptimizeResult OptimizeLarge(const AnalysisState& s, const Network& network, con
   json seriesJson = collector.SeriesReported(randomStarts ? "random" : "analysis", k,
                                              series.repetitions, bestTen, bestJson);
   seriesJson["stopped"] = series.stopped;
-  AddRandomRulesResults(seriesJson, series.stopped, randomStarts);
+  AddRandomRulesResults(seriesJson, series.endedBy, series.leastFound, randomStarts);
 
   result.clusters = k;
   result.repetitions = series.repetitions;
