@@ -8,10 +8,10 @@
 
 #include "api/api_state.h"
 #include "exact/exact_search.h"
-#include "search/engine_search.h"
 #include "picture/large_layout.h"
 #include "results/results.h"
 #include "results/rules_results.h"
+#include "search/engine_search.h"
 #include "state/state_problem.h"
 
 namespace karvelt::api::detail {
@@ -85,7 +85,7 @@ OptimizeResult OptimizeLarge(const AnalysisState& s, const Network& network, con
   so.clusters = o.clusters;
   so.repetitions = o.repetitions;
   so.starts = o.starts;
-  so.startRule = o.startRule == "profiles" ? StartRule::Profiles
+  so.startRule = o.startRule == "profiles"  ? StartRule::Profiles
                  : o.startRule == "uniform" ? StartRule::Uniform
                                             : StartRule::Mix;
   so.untilFound = o.untilFound;

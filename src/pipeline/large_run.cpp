@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "api/api_state.h"
 #include "console/console_interrupt.h"
 #include "console/console_script.h"
 #include "criterion/model_defaults.h"
@@ -15,16 +16,15 @@
 #include "environment/ui_operations.h"
 #include "files/load_problem.h"
 #include "files/model_file.h"
-#include "formats/network_formats.h"
-#include "api/api_state.h"
-#include "karvelt/karvelt.h"
-#include "search/engine_search.h"
 #include "files/network_text.h"
+#include "formats/network_formats.h"
+#include "karvelt/karvelt.h"
 #include "pipeline/output_file.h"
-#include "results/results.h"
 #include "pipeline/run_checks.h"
 #include "reports/printers.h"
 #include "reports/series_notes.h"
+#include "results/results.h"
+#include "search/engine_search.h"
 #include "state/decl.h"
 
 namespace karvelt {
@@ -350,8 +350,7 @@ RunOutcome RunLargePipeline(const RunOptions& o, const std::vector<std::string>&
                                  std::to_string(units));
       }
     } else if (random || o.clustersGiven) {
-      CheckClusterCounts(o.clusters, ModelClusterCount(o.model), o.model, units, o.network,
-                         random);
+      CheckClusterCounts(o.clusters, ModelClusterCount(o.model), o.model, units, o.network, random);
     }
     if (analysis) {
       CheckAnalysisRecords(o.startAnalysis);
@@ -416,8 +415,7 @@ RunOutcome RunLargePipeline(const RunOptions& o, const std::vector<std::string>&
       // The document's criterion and network as a search's document gives them.
       AnalysisState s;
       api::detail::LoadState(s, *network, *model, settings);
-      json networkJson =
-          NetworkJson(network->Units(), network->Names(), network->Values(), "");
+      json networkJson = NetworkJson(network->Units(), network->Names(), network->Values(), "");
       networkJson["file"] = network->File().empty() ? json(nullptr) : json(network->File());
       doc = {{"version", api::Version()},
              {"criterion", ProblemSettingsJson(s)},
@@ -463,8 +461,7 @@ RunOutcome RunLargePipeline(const RunOptions& o, const std::vector<std::string>&
       api::OptimizeResult r = problem->Optimize(oo);
       list.Reported(r, o);
       for (const std::string& warning : r.warnings) {
-        messages << "karvelt-console: warning: clusters " << r.clusters << ": " << warning
-                 << "\n";
+        messages << "karvelt-console: warning: clusters " << r.clusters << ": " << warning << "\n";
       }
       const std::string partition = files["partitions"][i].get<std::string>();
       if (!WriteOutput(PartitionText(r.partition), partition, messages, "partition file")) {

@@ -195,8 +195,8 @@ Entry EntryOf(int32_t rep, const DescentResult& d) {
 
 }  // namespace detail
 
-template SeriesResult RunSeriesWith<BinaryCriterion>(const problem::Problem&,
-                                                     const SeriesOptions&, RandomGenerator&);
+template SeriesResult RunSeriesWith<BinaryCriterion>(const problem::Problem&, const SeriesOptions&,
+                                                     RandomGenerator&);
 
 SeriesResult RunSeries(const problem::Problem& problem, const SeriesOptions& options,
                        RandomGenerator& random) {

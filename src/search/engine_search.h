@@ -131,7 +131,7 @@ struct SeriesOptions {
   int threads = 1;
   std::function<bool()> stop;                      // asked after every filed repetition
   std::function<void(int32_t, int32_t)> progress;  // done, planned
-  std::function<void(const Entry&)> filed;    // every repetition's result, in order
+  std::function<void(const Entry&)> filed;         // every repetition's result, in order
 };
 
 struct SeriesResult {
@@ -249,7 +249,7 @@ SeriesResult RunSeriesWith(const problem::Problem& problem, const SeriesOptions&
       }
     }
   }
-  result.endedBy = result.stopped              ? "stop"
+  result.endedBy = result.stopped             ? "stop"
                    : !rules.EndedBy().empty() ? rules.EndedBy()
                                               : "repetitions";
   result.leastFound = rules.LeastFound();
@@ -269,7 +269,6 @@ SeriesResult RunSeries(const problem::Problem& problem, const SeriesOptions& opt
                        RandomGenerator& random);
 
 extern template SeriesResult RunSeriesWith<BinaryCriterion>(const problem::Problem&,
-                                                            const SeriesOptions&,
-                                                            RandomGenerator&);
+                                                            const SeriesOptions&, RandomGenerator&);
 
 }  // namespace karvelt::engine

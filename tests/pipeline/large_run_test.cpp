@@ -18,14 +18,13 @@ namespace karvelt {
 namespace {
 
 using nlohmann::json;
-using test::ReadBytes;
 using test::PlantedNetwork;
+using test::ReadBytes;
 using test::WriteBytes;
 
 test::ProgramRun Console(const std::string& args, const test::TempDir& dir) {
   return test::RunProgram(KARVELT_CONSOLE, args, dir.Path().string());
 }
-
 
 // Complete blocks on the diagonal, null ones off it.
 std::string DiagonalModel(int k) {
@@ -211,8 +210,8 @@ TEST_F(LargeRunFiles, PartitionJsonCsvAndListFileOfEverySeries) {
 }
 
 TEST_F(LargeRunFiles, OptionsTheLargePathHasNotAreRefusedBeforeAnythingIsWritten) {
-  for (const std::string option :
-       {"--clusters 2 --approach valued --m 1", "--clusters 2 --trace", "--clusters 2 --save all"}) {
+  for (const std::string option : {"--clusters 2 --approach valued --m 1", "--clusters 2 --trace",
+                                   "--clusters 2 --save all"}) {
     const test::ProgramRun ran = Console("run w.net w.mdl --repetitions 1 --out o " + option, dir_);
     EXPECT_EQ(ran.status, 2) << option;
     EXPECT_NE(ran.err.find("is not available for networks of more than 250 units"),
