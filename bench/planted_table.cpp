@@ -42,7 +42,9 @@ problem::Problem Planted(int n, bool regular, uint64_t seed) {
   problem::BlockModel model(k);
   for (int r = 1; r <= k; ++r) {
     for (int c = 1; c <= k; ++c) {
-      model.Set(r, c, static_cast<uint16_t>(1u << TypeNull | 1u << (regular ? TypeRegular : TypeComplete)), 1);
+      model.Set(
+          r, c,
+          static_cast<uint16_t>(1u << TypeNull | 1u << (regular ? TypeRegular : TypeComplete)), 1);
     }
   }
   return {problem::Tables(n, std::move(cells), 1), model, {}, {}};

@@ -15,6 +15,7 @@ namespace karvelt {
 QSize KPlotSize(const KPlotLayout& layout);
 QImage KPlotImage(const KPlotLayout& layout);
 QByteArray KPlotSvg(const KPlotLayout& layout);
+// Its creation date is SOURCE_DATE_EPOCH's when that is set.
 QByteArray KPlotPdf(const KPlotLayout& layout);
 // Writes the plot by the extension of `path` (.png, .svg, .pdf in any case) through ReplaceFile.
 // False with a message in `error`.

@@ -46,7 +46,8 @@ std::vector<double> Distances(const std::vector<double>& points, int n, int d) {
     for (int j = i + 1; j < n; ++j) {
       double s = 0;
       for (int a = 0; a < d; ++a) {
-        const double x = points[static_cast<size_t>(i) * d + a] - points[static_cast<size_t>(j) * d + a];
+        const double x =
+            points[static_cast<size_t>(i) * d + a] - points[static_cast<size_t>(j) * d + a];
         s += x * x;
       }
       dist[static_cast<size_t>(i) * n + j] = dist[static_cast<size_t>(j) * n + i] = std::sqrt(s);
@@ -111,28 +112,33 @@ std::vector<double> SingularEmbedding(const problem::Problem& problem, int d) {
 std::vector<problem::Clustering> IndirectStarts(const problem::Problem& problem, int k) {
   const int n = problem.tables.Units();
   if (k < 1 || k > n) throw std::invalid_argument("clusters outside 1..n");
-  // The binary approach sees ties only; the others the values themselves.
-  std::vector<double> matrix;
-  if (problem.settings.approach == problem::Approach::Binary) {
-    const auto& ties = problem.tables.Ties();
-    matrix.assign(ties.begin() + 1, ties.end());
-  } else {
-    const auto& values = problem.tables.Values();
-    matrix.assign(values.begin() + 1, values.end());
-  }
   std::vector<problem::Clustering> starts;
-  if (EquivalenceFor(problem, k) == Equivalence::Regular) {
-    std::vector<double> d = equivalence::RegularSimilarities(matrix, n).similarity;
-    for (double& x : d) x = 1.0 - x;
-    starts.push_back(FromClusters(equivalence::WardClusters(d, n, k, equivalence::Ward::WardD), n));
-    const std::vector<double> e = SingularEmbedding(problem, k);
-    starts.push_back(FromClusters(
-        equivalence::WardClusters(Distances(e, n, 2 * k), n, k, equivalence::Ward::WardD2), n));
-  } else {
-    starts.push_back(FromClusters(equivalence::WardClusters(equivalence::StructuralDistances(matrix, n),
-                                                            n, k, equivalence::Ward::WardD2),
-                                  n));
+  // The equivalences compare every pair of units over their ties (REGE over pairs of ties), so
+  // beyond a thousand units only the singular vectors, which cost what the ties cost, are taken.
+  if (n <= DirectEquivalenceUnits) {
+    // The binary approach sees ties only; the others the values themselves.
+    std::vector<double> matrix;
+    if (problem.settings.approach == problem::Approach::Binary) {
+      const auto& ties = problem.tables.Ties();
+      matrix.assign(ties.begin() + 1, ties.end());
+    } else {
+      const auto& values = problem.tables.Values();
+      matrix.assign(values.begin() + 1, values.end());
+    }
+    std::vector<int> clusters;
+    if (EquivalenceFor(problem, k) == Equivalence::Regular) {
+      std::vector<double> d = equivalence::RegularSimilarities(matrix, n).similarity;
+      for (double& x : d) x = 1.0 - x;
+      clusters = equivalence::WardClusters(d, n, k, equivalence::Ward::WardD);
+    } else {
+      clusters = equivalence::WardClusters(equivalence::StructuralDistances(matrix, n), n, k,
+                                           equivalence::Ward::WardD2);
+    }
+    starts.push_back(FromClusters(clusters, n));
   }
+  const std::vector<double> e = SingularEmbedding(problem, k);
+  starts.push_back(FromClusters(
+      equivalence::WardClusters(Distances(e, n, 2 * k), n, k, equivalence::Ward::WardD2), n));
   return starts;
 }
 

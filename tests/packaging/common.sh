@@ -3,8 +3,8 @@
 # manual page.
 
 # The cookbook and the guide are installed whole: every file of examples/ (the scripts still
-# executable) and every page and the schema of docs/, and each relative link of an installed
-# page leads to an installed file.
+# executable) and every page, picture and the schema of docs/, and each relative link of an
+# installed page leads to an installed file.
 check_docs() {
   local source=$1 doc=$2/share/doc/karvelt f page link
   (cd "$source/examples" && find . -type f | sed "s|^\./||") > "$tmp/examples.txt"
@@ -15,7 +15,7 @@ check_docs() {
       [ -x "$doc/examples/$f" ] || fail "not executable once installed: examples/$f"
     fi
   done < "$tmp/examples.txt"
-  for f in "$source"/docs/*.md "$source"/docs/*.json; do
+  for f in "$source"/docs/*.md "$source"/docs/*.json "$source"/docs/*.svg; do
     cmp -s "$f" "$doc/docs/$(basename "$f")" || fail "not installed as it is: docs/$(basename "$f")"
   done
   for page in "$doc"/README.md "$doc"/docs/*.md; do

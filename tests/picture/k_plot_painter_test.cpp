@@ -2,7 +2,10 @@
 // the order of k at the height of its value, a PDF; the extension in any case; others refused.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <sstream>
+#include <string>
 
 #include <QImage>
 #include <QXmlStreamReader>
@@ -83,6 +86,33 @@ TEST(KPlotFiles, PngSvgPdfByTheExtension) {
   EXPECT_FALSE(std::filesystem::exists("k.gif"));
   EXPECT_FALSE(SaveKPlot(withRf, "missing/k.png", error));
   EXPECT_NE(error.find("missing/k.png"), std::string::npos) << error;
+}
+
+// Under SOURCE_DATE_EPOCH the PDF carries that date, whenever it is written, and every object
+// is still where the cross-reference table says.
+TEST(KPlotFiles, PdfTakesTheDateOfSourceDateEpoch) {
+  const KPlotLayout layout = LayoutKPlot({{2, 57, 0.31}, {3, 47, 0.38}, {4, 39, 0.46}});
+  const std::string now = KPlotPdf(layout).toStdString();
+  ASSERT_EQ(setenv("SOURCE_DATE_EPOCH", "1700000000", 1), 0);
+  const std::string fixed = KPlotPdf(layout).toStdString();
+  unsetenv("SOURCE_DATE_EPOCH");
+  EXPECT_NE(fixed.find("/CreationDate (D:20231114221320Z)"), std::string::npos);
+  EXPECT_EQ(fixed.size(), now.size());
+  const size_t start = fixed.rfind("startxref\n");
+  ASSERT_NE(start, std::string::npos);
+  const size_t table = std::stoul(fixed.substr(start + 10));
+  ASSERT_EQ(fixed.compare(table, 4, "xref"), 0);
+  std::istringstream xref(fixed.substr(table + 4));
+  int first = 0, count = 0;
+  xref >> first >> count;
+  ASSERT_GT(count, 2);
+  for (int i = first; i < first + count; ++i) {
+    std::string offset, generation, kind;
+    xref >> offset >> generation >> kind;
+    if (kind != "n") continue;
+    const std::string object = std::to_string(i) + " 0 obj";
+    EXPECT_EQ(fixed.compare(std::stoul(offset), object.size(), object), 0) << object;
+  }
 }
 
 }  // namespace
