@@ -362,6 +362,20 @@ RunOutcome RunLargePipeline(const RunOptions& o, const std::vector<std::string>&
                                  " holds no clustering record of the network's " +
                                  std::to_string(units) + " units that can be optimised");
       }
+      // One series takes one number of clusters; a session would start a new series at each
+      // change, which the library's search of given starts does not.
+      auto clustersOf = [](const std::vector<int>& c) {
+        return *std::max_element(c.begin(), c.end());
+      };
+      for (const std::vector<int>& record : starts) {
+        if (clustersOf(record) != clustersOf(starts.front())) {
+          throw std::runtime_error("the analysis file " + o.startAnalysis + " holds records of " +
+                                   std::to_string(clustersOf(starts.front())) + " and " +
+                                   std::to_string(clustersOf(record)) + " clusters: beyond " +
+                                   std::to_string(MaxUnits) +
+                                   " units a run takes the records of one number of clusters");
+        }
+      }
     }
     std::vector<RunFile> roles = {{"list file", listFile, true},
                                   {"network file", o.network, false},

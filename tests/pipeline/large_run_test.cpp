@@ -268,6 +268,17 @@ TEST_F(LargeRunFiles, AnAnalysisFileOfThreeHundredUnits) {
   EXPECT_EQ(found, (std::vector<int32_t>{1, 2}));
   EXPECT_EQ(PartitionFile(ReadBytes(dir_.File("o/w-w.clu"))),
             s.at("best").at("clustering").get<std::vector<int>>());
+
+  // Records of two numbers of clusters are refused, saying so, before anything is written.
+  records.clear();
+  record("first", 300, 150);
+  record("three", 300, 0);
+  records.replace(records.rfind("   2") + 3, 1, "3");
+  WriteBytes(dir_.File("m.ana"), records);
+  const test::ProgramRun mixed = Console("run w.net w.mdl --start-analysis m.ana --out m", dir_);
+  EXPECT_EQ(mixed.status, 1);
+  EXPECT_NE(mixed.err.find("holds records of 2 and 3 clusters"), std::string::npos) << mixed.err;
+  EXPECT_FALSE(std::filesystem::exists(dir_.File("m")));
 }
 
 TEST_F(LargeRunFiles, APictureOfEachSeriesWhereTheBuildDrawsThem) {
