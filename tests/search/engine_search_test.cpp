@@ -472,3 +472,39 @@ TEST(DescentFloor, NotWhereTheCriterionCanFallBelowZero) {
 
 }  // namespace
 }  // namespace karvelt::engine
+
+namespace karvelt::engine {
+namespace {
+
+// The start rules beyond the analysis state's units: every unit in a cluster 1..k, no cluster
+// empty, and another seed another start.
+TEST(StartRules, KNonEmptyClustersAtEverySize) {
+  for (StartRule rule : {StartRule::Mix, StartRule::Profiles, StartRule::Uniform}) {
+    for (int n : {251, 1000}) {
+      for (int k : {2, 7, 50}) {
+        std::vector<uint8_t> first;
+        for (uint64_t seed : {1u, 2u}) {
+          RandomGenerator random;
+          random.Seed(seed);
+          const std::vector<uint8_t> c = DrawStart(rule, n, k, 3, random);
+          ASSERT_EQ(c.size(), static_cast<size_t>(n) + 1);
+          std::vector<int> size(static_cast<size_t>(k) + 1, 0);
+          for (int u = 1; u <= n; ++u) {
+            ASSERT_GE(c[u], 1);
+            ASSERT_LE(c[u], k);
+            ++size[c[u]];
+          }
+          for (int q = 1; q <= k; ++q) EXPECT_GT(size[q], 0) << n << " " << k << " " << q;
+          if (first.empty()) {
+            first = c;
+          } else {
+            EXPECT_NE(c, first) << n << " " << k;
+          }
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace karvelt::engine
