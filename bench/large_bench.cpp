@@ -5,9 +5,10 @@
 // memory of the process so far. Then, for the regular model's repetitions that reach error 0,
 // the descent that stops there against the whole one.
 //
-//   bench_large [--density] [UNITS...]      (default: 1000 5000)
+//   bench_large [--density] [--sparse] [UNITS...]      (default: 1000 5000)
 //
-// With --density the model is "null" and "density" in every block in place of the two.
+// With --density the model is "null" and "density" in every block in place of the two; with
+// --sparse only the networks of mean degree 10 are searched.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -59,9 +60,12 @@ double PeakMegabytes() {
 int main(int argc, char** argv) {
   std::vector<int> sizes;
   std::vector<int> models = {0, 1};  // structural, regular
+  int densities = 2;
   for (int a = 1; a < argc; ++a) {
     if (std::string(argv[a]) == "--density") {
       models = {2};
+    } else if (std::string(argv[a]) == "--sparse") {
+      densities = 1;
     } else {
       sizes.push_back(std::atoi(argv[a]));
     }
@@ -70,7 +74,7 @@ int main(int argc, char** argv) {
   std::printf("%-54s %9s %11s %7s %10s %10s %8s %7s\n", "one repetition, one thread", "seconds",
               "trials", "sweeps", "us/trial", "s/sweep", "peak MB", "least");
   for (int n : sizes) {
-    for (int dense = 0; dense <= 1; ++dense) {
+    for (int dense = 0; dense < densities; ++dense) {
       for (int k : {3, 8}) {
         const double degree = dense ? 0.1 * n : 10.0;
         const std::vector<int32_t> values = Planted(n, k, degree, 7 + n + k);

@@ -1,5 +1,5 @@
 // The move of one unit from a cluster to another in the tie totals that the incremental binary
-// criteria keep, once for every width of the totals: bytes while the units allow it, 32 bits
+// criterion keeps, for either width of its totals: bytes while the units allow it, 32 bits
 // beyond. Only the units tied to or from the unit change their totals, and the counters of the
 // blocks of its row and column.
 //
