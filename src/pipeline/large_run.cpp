@@ -26,6 +26,7 @@
 #include "results/results.h"
 #include "search/engine_search.h"
 #include "state/decl.h"
+#include "valued/valued_criterion.h"
 
 namespace karvelt {
 
@@ -73,6 +74,9 @@ class LargeList {
   LargeList(const RunOptions& o, const std::string& path, int units,
             const std::vector<std::string>& names)
       : s_(std::make_unique<AnalysisState>()), names_(names) {
+    approach_ = o.approach;
+    if (o.approach == 1) ParseRealNumber(o.valuedM, valuedM_);
+    homogeneity_ = o.homogeneity == 1 ? HomogeneityDeviations : HomogeneitySquares;
     AnalysisState& s = *s_;
     s.SetUi(&ui_);
     // The clock and the first page's title as a session starts them; no analysis file.
@@ -116,6 +120,10 @@ class LargeList {
     s.MdlFile.Close();
     s.MatrixTitle = s.ProblemTitle = s.Title;
     SetModelDefaults(s);
+    // The approach, which the reports name and whose errors they print as deviations.
+    s.Approach = approach_;
+    s.ValuedM = valuedM_;
+    s.Homogeneity = homogeneity_;
   }
 
   // As the report of a series lists it.
@@ -129,6 +137,7 @@ class LargeList {
     out.WriteLn(" NUMBER OF UNITS       = " + IntW(s.UnitCount, 6));
     out.WriteLn(" NUMBER OF CLUSTERS    = " + IntW(k, 6));
     out.WriteLn(" NUMBER OF CLUSTERINGS = " + IntW(r.repetitions, 6));
+    ApproachLine();
     // The rule that ended the series, as a session's report names it.
     s.ClusterCount = k;
     s.Rules.endedBy = r.endedBy == "until-found" || r.endedBy == "time-limit" ? r.endedBy : "";
@@ -168,6 +177,7 @@ class LargeList {
     out.WriteLn();
     out.WriteLn(" NUMBER OF UNITS       = " + IntW(s.UnitCount, 6));
     out.WriteLn(" NUMBER OF CLUSTERS    = " + IntW(e.clusters, 6));
+    ApproachLine();
     out.WriteLn();
     Clustering(partition, e.clusters, e);
   }
@@ -205,6 +215,7 @@ class LargeList {
         const size_t x = static_cast<size_t>(a - 1) * k + (b - 1);
         s.BlockTypeMatrix[a][b] = e.blockTypes[x];
         s.BlockErrorMatrix[a][b] = e.blockErrors[x];
+        s.BlockRealErrorMatrix[a][b] = e.blockRealErrors[x];
         s.BlockValueMatrix[a][b] = e.hasValues ? e.blockValues[x] : 0.0;
       }
     }
@@ -212,6 +223,14 @@ class LargeList {
     PrintBlockErrors(s);
     if (s.AveragingRule == 1) PrintBlockValues(s);
     out.WriteLn("final error =" + RealW(e.error, 12, 3));
+  }
+
+  // As a report names an approach on tie values.
+  void ApproachLine() {
+    AnalysisState& s = *s_;
+    if (!ReadsTieValues(s)) return;
+    CheckPage(s, 1);
+    s.LstFile.WriteLn(" APPROACH              = " + ApproachText(s));
   }
 
   void MatrixLeftOut() {
@@ -228,6 +247,8 @@ class LargeList {
 
   SilentUi ui_;
   std::unique_ptr<AnalysisState> s_;
+  int32_t approach_ = ApproachBinary, homogeneity_ = HomogeneitySquares;
+  double valuedM_ = 1.0;
   const std::vector<std::string>& names_;
 };
 
@@ -299,7 +320,6 @@ RunOutcome RunLargePipeline(const RunOptions& o, const std::vector<std::string>&
   };
   const std::string beyond =
       " is not available for networks of more than " + std::to_string(MaxUnits) + " units";
-  if (o.approach != 0) return fail(ExitUsage, "--approach valued or homogeneity" + beyond);
   if (o.save != 0) return fail(ExitUsage, "--save" + beyond);
   if (o.trace) return fail(ExitUsage, "--trace" + beyond);
   if (!o.picture.empty() && !api::CanDrawPictures()) {
@@ -340,7 +360,7 @@ RunOutcome RunLargePipeline(const RunOptions& o, const std::vector<std::string>&
     if (!o.startPartition.empty()) CheckInputFile("start partition file", o.startPartition);
     if (!o.startAnalysis.empty()) CheckInputFile("analysis file", o.startAnalysis);
     if (evaluate) CheckInputFile("partition file to evaluate", o.evaluate);
-    settings = SettingsOf(o);
+    settings = LibrarySettings(o);
     if (!given.empty()) {
       const std::string role = evaluate ? "partition file to evaluate" : "start partition file";
       starts.push_back(ReadStartPartition(given, role, problem::UnitLimit));
@@ -441,6 +461,15 @@ RunOutcome RunLargePipeline(const RunOptions& o, const std::vector<std::string>&
       list.Evaluated(starts.front(), e);
       evaluation = BlockModelJson(s, e.error, starts.front(), e.clusters, e.blockTypes,
                                   e.blockErrors, e.blockValues);
+      if (o.approach != 0) {
+        // Under the approaches on tie values the document gives the deviations.
+        json rows = json::array();
+        for (int r = 0; r < e.clusters; ++r) {
+          rows.push_back(std::vector<double>(e.blockRealErrors.begin() + r * e.clusters,
+                                             e.blockRealErrors.begin() + (r + 1) * e.clusters));
+        }
+        evaluation["block_errors"] = rows;
+      }
       evaluation["partition"] = o.evaluate;
       evaluation["clusters"] = e.clusters;
       // A session's Load leaves the partition file empty where nothing is reported.

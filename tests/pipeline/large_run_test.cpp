@@ -210,8 +210,7 @@ TEST_F(LargeRunFiles, PartitionJsonCsvAndListFileOfEverySeries) {
 }
 
 TEST_F(LargeRunFiles, OptionsTheLargePathHasNotAreRefusedBeforeAnythingIsWritten) {
-  for (const std::string option : {"--clusters 2 --approach valued --m 1", "--clusters 2 --trace",
-                                   "--clusters 2 --save all"}) {
+  for (const std::string option : {"--clusters 2 --trace", "--clusters 2 --save all"}) {
     const test::ProgramRun ran = Console("run w.net w.mdl --repetitions 1 --out o " + option, dir_);
     EXPECT_EQ(ran.status, 2) << option;
     EXPECT_NE(ran.err.find("is not available for networks of more than 250 units"),

@@ -97,6 +97,12 @@ with tempfile.TemporaryDirectory() as work:
          "repetitions"),
         (["--start-analysis", "ring.ana"], "start", None, "analysis", "repetitions"),
         (["--evaluate", "res6/ring-example-2.clu"], "start", None, None, None),
+        (["--clusters", "3", "--repetitions", "3", "--approach", "valued", "--m", "2"],
+         "starts", "mix", "random", "repetitions"),
+        (["--clusters", "3", "--repetitions", "3", "--approach", "homogeneity", "--homogeneity",
+          "ad"], "starts", "mix", "random", "repetitions"),
+        (["--evaluate", "res6/ring-example-2.clu", "--approach", "valued", "--m", "2"], "start",
+         None, None, None),
     ]
     for i, (options, setting, value, start, ended) in enumerate(large):
         out = f"large{i}.json"
@@ -105,6 +111,10 @@ with tempfile.TemporaryDirectory() as work:
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         with open(os.path.join(work, out)) as f:
             doc = json.load(f)
+        approach = options[options.index("--approach") + 1] if "--approach" in options else None
+        if doc["criterion"].get("approach") != approach:
+            print(f"{out}: criterion {doc['criterion']}")
+            sys.exit(1)
         got = doc["settings"][setting]
         kind = {"partition": "partition", "analysis": "analysis"}.get(start, "evaluate")
         if value is not None and got != value or value is None and got["kind"] != kind:
