@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "api/api_state.h"
-#include "search/engine_search.h"
+#include "exact/exact_search.h"
 #include "picture/large_layout.h"
 #include "results/results.h"
 #include "results/rules_results.h"
+#include "search/engine_search.h"
 #include "state/state_problem.h"
+#include "valued/values_criterion.h"
 
 namespace karvelt::api::detail {
 
@@ -45,9 +47,26 @@ Evaluation EvaluationFrom(const engine::Evaluation& e, bool averages) {
   v.hasValues = averages;
   for (int32_t t : e.types) v.blockTypes.push_back(t >= 0 && t < BlockTypeCount() ? t : -1);
   v.blockErrors = e.counts;
-  v.blockRealErrors.assign(e.counts.begin(), e.counts.end());
+  // The approaches on tie values give each block's deviation; the binary one its count.
+  if (e.realErrors.empty()) {
+    v.blockRealErrors.assign(e.counts.begin(), e.counts.end());
+  } else {
+    v.blockRealErrors = e.realErrors;
+  }
   if (averages) v.blockValues = e.values;
   return v;
+}
+
+bool Binary(const problem::Problem& p) { return p.settings.approach == problem::Approach::Binary; }
+
+template <class Criterion>
+engine::Evaluation EvaluateWith(const problem::Problem& p, const std::vector<int>& partition,
+                                int clusters) {
+  Criterion eval(p, clusters);
+  std::vector<uint8_t> c(1, 0);
+  for (int q : partition) c.push_back(static_cast<uint8_t>(q));
+  eval.Reset(c);
+  return eval.Evaluate();
 }
 
 }  // namespace
@@ -55,11 +74,9 @@ Evaluation EvaluationFrom(const engine::Evaluation& e, bool averages) {
 Evaluation EvaluateLarge(const AnalysisState& s, const Network& network, const Model& model,
                          const std::vector<int>& partition, int clusters) {
   const problem::Problem p = ProblemOf(s, network, model);
-  engine::BinaryCriterion eval(p, clusters);
-  std::vector<uint8_t> c(1, 0);
-  for (int q : partition) c.push_back(static_cast<uint8_t>(q));
-  eval.Reset(c);
-  return EvaluationFrom(eval.Evaluate(), s.AveragingRule == 1);
+  return EvaluationFrom(Binary(p) ? EvaluateWith<engine::BinaryCriterion>(p, partition, clusters)
+                                  : EvaluateWith<engine::ValuesCriterion>(p, partition, clusters),
+                        s.AveragingRule == 1);
 }
 
 OptimizeResult OptimizeLarge(const AnalysisState& s, const Network& network, const Model& model,
@@ -71,10 +88,24 @@ OptimizeResult OptimizeLarge(const AnalysisState& s, const Network& network, con
   random.Seed(result.seed);
 
   const bool randomStarts = o.starts.empty();
+  if (o.exact) {
+    // Bounded by its count, as at any size: beyond the state's units no count within reach.
+    if (auto refusal = ExactRefusal(s, o.clusters, o.exactLimit)) throw Error(*refusal);
+    throw Error("The exact search of " + std::to_string(network.Units()) + " units in " +
+                std::to_string(o.clusters) +
+                " clusters is within its limit, but it enumerates clusterings in the analysis "
+                "state, which holds at most " +
+                std::to_string(MaxUnits) + " units.");
+  }
   engine::SeriesOptions so;
   so.clusters = o.clusters;
   so.repetitions = o.repetitions;
   so.starts = o.starts;
+  so.startRule = o.startRule == "profiles"  ? StartRule::Profiles
+                 : o.startRule == "uniform" ? StartRule::Uniform
+                                            : StartRule::Mix;
+  so.untilFound = o.untilFound;
+  so.timeLimit = o.timeLimit;
   so.threads = o.threads > 0 ? o.threads
                              : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   so.stop = [&] { return stop.load() || (o.stop && o.stop()); };
@@ -89,7 +120,8 @@ OptimizeResult OptimizeLarge(const AnalysisState& s, const Network& network, con
   };
   engine::SeriesResult series;
   try {
-    series = engine::RunSeries(p, so, random);
+    series = Binary(p) ? engine::RunSeries(p, so, random)
+                       : engine::RunSeriesWith<engine::ValuesCriterion>(p, so, random);
   } catch (const std::exception& e) {
     throw Error(e.what());
   }
@@ -105,10 +137,19 @@ OptimizeResult OptimizeLarge(const AnalysisState& s, const Network& network, con
   const engine::Evaluation& best = series.best;
   const std::vector<int>& partition = series.bestTen.front().partition;
   json bestJson = BlockModelJson(s, best.error, partition, k, best.types, best.counts, best.values);
+  if (!best.realErrors.empty()) {
+    // As the state's document has them under the approaches on tie values: the deviations.
+    json rows = json::array();
+    for (int r = 0; r < k; ++r) {
+      rows.push_back(std::vector<double>(best.realErrors.begin() + r * k,
+                                         best.realErrors.begin() + (r + 1) * k));
+    }
+    bestJson["block_errors"] = rows;
+  }
   json seriesJson = collector.SeriesReported(randomStarts ? "random" : "analysis", k,
                                              series.repetitions, bestTen, bestJson);
   seriesJson["stopped"] = series.stopped;
-  AddRandomRulesResults(seriesJson, series.stopped, randomStarts);
+  AddRandomRulesResults(seriesJson, series.endedBy, series.leastFound, randomStarts);
 
   result.clusters = k;
   result.repetitions = series.repetitions;

@@ -121,11 +121,6 @@ void ApplySettings(AnalysisState& s, const Settings& st) {
     into = *d;
   };
   if (st.approach != Settings::Approach::Binary) {
-    if (s.UnitCount > MaxUnits) {
-      throw InvalidInput("The valued and homogeneity approaches take networks of up to " +
-                         std::to_string(MaxUnits) + " units, not " + std::to_string(s.UnitCount) +
-                         ".");
-    }
     if (!(st.m > 0 && st.m <= 1e300)) {
       std::ostringstream m;
       m.imbue(std::locale::classic());

@@ -130,12 +130,6 @@ Model Problem::CheckedSearch(const OptimizeOptions& o) const {
     throw InvalidInput("The number of threads is 0 (all) or more, not " +
                        std::to_string(o.threads) + ".");
   }
-  if (n > MaxUnits && (o.exact || o.untilFound > 0 || o.timeLimit > 0.0 || o.startRule != "mix")) {
-    throw InvalidInput(
-        "The exact search, the stopping rules and the start rules other than mix are for "
-        "networks of at most " +
-        std::to_string(MaxUnits) + " units.");
-  }
   return model_.ForClusters(random ? o.clusters : startClusters);
 }
 

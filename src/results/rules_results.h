@@ -1,7 +1,9 @@
 // What the rules of a series (an exact search, a stopping rule, the warning) add to its JSON.
 #pragma once
 
+#include <cstdint>
 #include <nlohmann/json.hpp>
+#include <string>
 
 namespace karvelt {
 
@@ -10,8 +12,11 @@ struct AnalysisState;
 // Adds "certified", "ended_by" and "warnings" to a reported series, and for an exact series
 // "start" "exact", "optima", "optima_count" and "exact".
 void AddRulesResults(nlohmann::json& series, const AnalysisState& s);
-// The same for a series run without the state (networks beyond its units): its stop, and the
-// warning of a random series whose best was found once.
-void AddRandomRulesResults(nlohmann::json& series, bool stopped, bool random);
+// The same for a series run without the state (networks beyond its units): the rule that ended
+// it ("stop", "until-found", "time-limit" or "repetitions"), and the warning of a random series
+// whose best was found once (`leastFound`: its repetitions within the program's zero of the
+// least error).
+void AddRandomRulesResults(nlohmann::json& series, const std::string& endedBy, int64_t leastFound,
+                           bool random);
 
 }  // namespace karvelt

@@ -91,6 +91,118 @@ INSTANTIATE_TEST_SUITE_P(Problems, LargePathOfSmallProblem,
                                            PathCase{120, 4, false, true, true, 3},
                                            PathCase{250, 3, true, false, true, 4}));
 
+struct RuleCase {
+  const char* starts;
+  int32_t untilFound;
+  double timeLimit;
+  int threads;
+};
+
+class LargePathRules : public ::testing::TestWithParam<RuleCase> {};
+
+// The start rules and the stopping rules on the engine: the same best ten, repetitions, rule
+// that ended the series, warnings and document as the search of the state, on one thread and on
+// several. A time limit of a nanosecond ends the series after its first repetition at any speed.
+TEST_P(LargePathRules, SameSeriesAsTheStateSearch) {
+  const RuleCase c = GetParam();
+  const int n = 60, k = 3;
+  const Network net(n, Planted(n, k, 0.7, 0.1, 17));
+  const Model model = Model::Structural(k);
+  Problem problem(net, model, Settings{});
+  OptimizeOptions o;
+  o.clusters = k;
+  o.repetitions = 40;
+  o.seed = 99;
+  o.threads = c.threads;
+  o.startRule = c.starts;
+  o.untilFound = c.untilFound;
+  o.timeLimit = c.timeLimit;
+  const OptimizeResult present = problem.Optimize(o);
+
+  std::vector<std::string> messages;
+  detail::RecordingUi ui(messages);
+  AnalysisState s;
+  s.SetUi(&ui);
+  detail::LoadState(s, net, model, Settings{});
+  std::atomic<bool> stop{false};
+  const OptimizeResult large = detail::OptimizeLarge(s, net, model, o, stop);
+
+  EXPECT_EQ(large.repetitions, present.repetitions);
+  EXPECT_EQ(large.endedBy, present.endedBy);
+  EXPECT_EQ(large.warnings, present.warnings);
+  ASSERT_EQ(large.bestTen.size(), present.bestTen.size());
+  for (size_t e = 0; e < present.bestTen.size(); ++e) {
+    EXPECT_EQ(large.bestTen[e].repetition, present.bestTen[e].repetition) << e;
+    EXPECT_EQ(large.bestTen[e].error, present.bestTen[e].error) << e;
+    EXPECT_EQ(large.bestTen[e].partition, present.bestTen[e].partition) << e;
+  }
+  EXPECT_EQ(large.json, present.json);
+  // Each rule really ends the series early where it is set.
+  if (c.untilFound > 0) {
+    EXPECT_EQ(present.endedBy, "until-found");
+    EXPECT_LT(present.repetitions, o.repetitions);
+  } else if (c.timeLimit > 0.0) {
+    EXPECT_EQ(present.endedBy, "time-limit");
+    EXPECT_EQ(present.repetitions, 1);
+  } else {
+    EXPECT_EQ(present.endedBy, "repetitions");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, LargePathRules,
+    ::testing::Values(RuleCase{"mix", 0, 0.0, 1}, RuleCase{"profiles", 0, 0.0, 1},
+                      RuleCase{"uniform", 0, 0.0, 4}, RuleCase{"profiles", 0, 0.0, 4},
+                      RuleCase{"mix", 3, 0.0, 1}, RuleCase{"mix", 3, 0.0, 4},
+                      RuleCase{"uniform", 2, 0.0, 1}, RuleCase{"profiles", 4, 0.0, 4},
+                      RuleCase{"mix", 0, 1e-9, 1}, RuleCase{"uniform", 0, 1e-9, 4}));
+
+// The approaches on tie values on the engine: the same series, evaluation and document as the
+// search of the state, for whole values (whose sums are exact either way).
+TEST(LargePathValues, ValuedAndHomogeneitySameAsTheStateSearch) {
+  const int n = 48, k = 3;
+  std::vector<double> values = Planted(n, k, 0.7, 0.15, 23);
+  std::mt19937_64 g(4);
+  for (double& v : values) v *= static_cast<double>(1 + g() % 4);
+  const Network net(n, values);
+  const Model model = Model::Structural(k);
+  for (int approach = 1; approach <= 2; ++approach) {
+    Settings settings;
+    settings.approach =
+        approach == 1 ? Settings::Approach::Valued : Settings::Approach::Homogeneity;
+    settings.m = 2.0;
+    settings.averages = approach == 2;
+    Problem problem(net, model, settings);
+    OptimizeOptions o;
+    o.clusters = k;
+    o.repetitions = 12;
+    o.seed = 7;
+    o.threads = approach == 1 ? 1 : 4;
+    const OptimizeResult present = problem.Optimize(o);
+
+    std::vector<std::string> messages;
+    detail::RecordingUi ui(messages);
+    AnalysisState s;
+    s.SetUi(&ui);
+    detail::LoadState(s, net, model, settings);
+    std::atomic<bool> stop{false};
+    const OptimizeResult large = detail::OptimizeLarge(s, net, model, o, stop);
+    ASSERT_EQ(large.bestTen.size(), present.bestTen.size()) << approach;
+    for (size_t e = 0; e < present.bestTen.size(); ++e) {
+      EXPECT_EQ(large.bestTen[e].repetition, present.bestTen[e].repetition) << e;
+      EXPECT_EQ(large.bestTen[e].error, present.bestTen[e].error) << e;
+      EXPECT_EQ(large.bestTen[e].partition, present.bestTen[e].partition) << e;
+    }
+    EXPECT_EQ(large.evaluation.blockRealErrors, present.evaluation.blockRealErrors) << approach;
+    EXPECT_EQ(large.evaluation.blockValues, present.evaluation.blockValues) << approach;
+    EXPECT_EQ(large.json, present.json) << approach;
+    const Evaluation e = detail::EvaluateLarge(s, net, model, present.partition, k);
+    const Evaluation p = problem.Evaluate(present.partition, k);
+    EXPECT_EQ(e.error, p.error);
+    EXPECT_EQ(e.blockRealErrors, p.blockRealErrors);
+  }
+}
+
 TEST(LargeNetwork, LimitIsTheLargeEnginesAndNamed) {
   EXPECT_EQ(UnitLimit(), problem::UnitLimit);
   try {
