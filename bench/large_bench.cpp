@@ -2,7 +2,8 @@
 // networks of 1,000 and 5,000 units, sparse (mean degree 10) and dense (10 % of the cells),
 // k = 3 and 8, under the structural and the regular model. Prints the seconds of the
 // repetition, its trials and exchange sweeps, the time per trial and per sweep, and the peak
-// memory of the process so far.
+// memory of the process so far. Then, for the regular model's repetitions that reach error 0,
+// the descent that stops there against the whole one.
 //
 //   bench_large [--density] [--sparse] [UNITS...]      (default: 1000 5000)
 //
@@ -19,8 +20,8 @@
 #include <utility>
 #include <vector>
 
-#include "search/engine_search.h"
 #include "problem/problem.h"
+#include "search/engine_search.h"
 
 namespace {
 
@@ -119,6 +120,51 @@ int main(int argc, char** argv) {
                         1e6 * seconds / static_cast<double>(d.trials),
                         seconds / static_cast<double>(d.trials) * pairs * (1.0 - 1.0 / k),
                         PeakMegabytes(), least);
+            std::fflush(stdout);
+          }
+        }
+      }
+    }
+  }
+  if (models.size() > 1) {
+    // The stop at error 0: the regular model's repetitions that reach it, with the stop and with
+    // the whole descent (every later trial rejected), in this one run.
+    std::printf("\n%-54s %11s %11s %11s %11s %9s\n", "regular, error 0: with the stop / without",
+                "trials", "trials", "seconds", "seconds", "ratio");
+    for (int n : sizes) {
+      for (int dense = 0; dense <= 1; ++dense) {
+        for (int k : {3, 8}) {
+          const std::vector<int32_t> values = Planted(n, k, dense ? 0.1 * n : 10.0, 7 + n + k);
+          problem::BlockModel blocks(k);
+          for (int r = 1; r <= k; ++r) {
+            for (int c = 1; c <= k; ++c) {
+              blocks.Set(r, c, static_cast<uint16_t>(1u << TypeNull | 1u << TypeRegular), 1);
+            }
+          }
+          std::vector<double> cells(1, 0.0);
+          cells.insert(cells.end(), values.begin(), values.end());
+          const problem::Problem p{
+              problem::Tables(n, std::move(cells), 1), std::move(blocks), {}, {}};
+          for (int32_t repetition : {1, 3}) {
+            RandomGenerator random;
+            random.Seed(1);
+            const std::vector<uint8_t> start = RandomStart(n, k, repetition, random);
+            double seconds[2];
+            DescentResult d[2];
+            for (int floor = 1; floor >= 0; --floor) {
+              const auto t0 = std::chrono::steady_clock::now();
+              d[floor] = Descend(p, k, start, floor == 1);
+              seconds[floor] =
+                  std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            }
+            if (d[1].error != 0.0) continue;  // the stop is for repetitions that reach 0
+            char label[80];
+            std::snprintf(label, sizeof label, "n = %d, %s, k = %d, %s", n,
+                          dense ? "dense 10 %" : "sparse deg 10", k,
+                          repetition == 1 ? "start 1" : "balanced");
+            std::printf("%-54s %11lld %11lld %11.4f %11.4f %9.1f\n", label,
+                        static_cast<long long>(d[1].trials), static_cast<long long>(d[0].trials),
+                        seconds[1], seconds[0], seconds[0] / seconds[1]);
             std::fflush(stdout);
           }
         }

@@ -149,7 +149,7 @@ struct Settings {
   int32_t tieThreshold = 1;                      // a value of at least this is a tie
   // How a block's deviation is measured: ties at the tie threshold (binary), the shortfall of
   // values below m (valued), or the spread of the values (homogeneity, as sums of squares or
-  // absolute deviations). The latter two take networks of up to 250 units.
+  // absolute deviations).
   enum class Approach { Binary, Valued, Homogeneity };
   enum class Homogeneity { SumsOfSquares, AbsoluteDeviations };
   Approach approach = Approach::Binary;

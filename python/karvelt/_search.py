@@ -30,8 +30,8 @@ _CRITERION_HELP = """
     out_density=None       the same for the blocks off the diagonal.
     tie_threshold=1        a tie value of at least this is a tie (the binary approach).
     approach="binary"      "binary" (ties at the tie threshold), "valued" (with m) or
-                           "homogeneity" (with homogeneity); the latter two read the tie values
-                           and take networks of up to 250 units.
+                           "homogeneity" (with homogeneity); the latter two read the tie
+                           values.
     m=None                 approach="valued" only, and needed there: the value at which a tie
                            counts fully, above 0.
     homogeneity=None       approach="homogeneity" only: "ss" (sums of squares, the default) or

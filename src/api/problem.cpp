@@ -20,12 +20,6 @@ namespace karvelt::api {
 
 namespace detail {
 
-bool RecordingUi::InputQuery(const std::string& caption, const std::string&, std::string& text) {
-  if (caption != "1-optimize clustering, 2-skip, 3-stop") return false;
-  text = "1";
-  return true;
-}
-
 void FailWithMessages(const std::vector<std::string>& messages, const std::string& otherwise) {
   throw Error(messages.empty() ? otherwise : messages.back());
 }
@@ -125,11 +119,6 @@ void ApplySettings(AnalysisState& s, const Settings& st) {
     into = *d;
   };
   if (st.approach != Settings::Approach::Binary) {
-    if (s.UnitCount > MaxUnits) {
-      throw InvalidInput("The valued and homogeneity approaches take networks of up to " +
-                         std::to_string(MaxUnits) + " units, not " + std::to_string(s.UnitCount) +
-                         ".");
-    }
     if (!(st.m > 0 && st.m <= 1e300)) {
       std::ostringstream m;
       m.imbue(std::locale::classic());
@@ -194,26 +183,6 @@ void LoadState(AnalysisState& s, const Network& network, const Model& model,
   s.SaveThis = false;
   s.ProblemLoaded = true;
   ApplySettings(s, settings);
-}
-
-Evaluation EvaluationOf(const AnalysisState& s, int k) {
-  Evaluation e;
-  e.error = s.Error;
-  e.clusters = k;
-  e.constraintPenalty = s.ConstraintPenalty;
-  e.hasValues = s.AveragingRule == 1;
-  for (int r = 1; r <= k; ++r) {
-    for (int c = 1; c <= k; ++c) {
-      const int t = s.BlockTypeMatrix[r][c];
-      e.blockTypes.push_back(t >= 0 && t < BlockTypeCount() ? t : -1);
-      e.blockErrors.push_back(s.BlockErrorMatrix[r][c]);
-      e.blockRealErrors.push_back(ReadsTieValues(s)
-                                      ? s.BlockRealErrorMatrix[r][c]
-                                      : static_cast<double>(s.BlockErrorMatrix[r][c]));
-      if (e.hasValues) e.blockValues.push_back(s.BlockValueMatrix[r][c]);
-    }
-  }
-  return e;
 }
 
 int CheckedPartition(const std::vector<int>& partition, int units, int clusters) {
@@ -314,35 +283,5 @@ Evaluation Problem::Evaluate(const std::vector<int>& partition, int clusters) co
   criterion.Reset(c);
   return detail::EvaluationOfEngine(criterion.Evaluate(), settings_.averages);
 }
-
-namespace detail {
-
-Evaluation EvaluateOnState(const Network& network, const Model& model, const Settings& settings,
-                           const std::vector<int>& partition, int k,
-                           std::vector<std::string>& messages) {
-  RecordingUi ui(messages);
-  AnalysisState s;
-  s.SetUi(&ui);
-  LoadState(s, network, model, settings);
-  if (network.Units() > MaxUnits) return EvaluateLarge(s, network, model, partition, k);
-  s.ClusterCount = k;
-  s.ClusterSize.fill(0);
-  for (size_t u = 0; u < partition.size(); ++u) {
-    s.Clustering[u + 1] = static_cast<uint8_t>(partition[u]);
-    ++s.ClusterSize[partition[u]];
-  }
-  s.CurrentClustering = s.Clustering;
-  s.CurrentClusterSize = s.ClusterSize;
-  s.CurrentClusterCount = k;
-  s.ComputeValues = true;
-  try {
-    s.Error = ApproachTotalError(s);
-  } catch (const std::exception& e) {
-    throw Error(e.what());
-  }
-  return EvaluationOf(s, k);
-}
-
-}  // namespace detail
 
 }  // namespace karvelt::api

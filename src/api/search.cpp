@@ -6,16 +6,13 @@
 
 #include "api/api_state.h"
 #include "api/engine_problem.h"
-#include "environment/format.h"
 #include "environment/messages.h"
 #include "results/engine_results.h"
 #include "results/results.h"
 #include "results/rules_results.h"
-#include "reports/top_ten_report.h"
 #include "exact/exact_search.h"
 #include "search/engine_search.h"
 #include "valued/values_criterion.h"
-#include "search/run_driver.h"
 
 #ifndef KARVELT_VERSION
 #define KARVELT_VERSION "unknown"
@@ -28,23 +25,6 @@ namespace {
 using nlohmann::json;
 
 constexpr int32_t MostRepetitions = 2147483646;
-
-// The starting clusterings as records of an analysis file, which the Run takes one repetition
-// each, as the console takes the records of --start-analysis.
-std::string StartRecords(const std::vector<std::vector<int>>& starts, int units, int clusters) {
-  std::string text;
-  for (const std::vector<int>& start : starts) {
-    text += "*CLUSTERING\r\n\r\n";
-    text +=
-        PadLeft("KARVELT", 10) + PadLeft("READ", 10) + IntW(units, 5) + IntW(clusters, 5) + "\r\n";
-    for (int u = 1; u <= units; ++u) {
-      text += IntW(start[static_cast<size_t>(u - 1)], 4);
-      if (u % 20 == 0) text += "\r\n";
-    }
-    text += "\r\n";
-  }
-  return text;
-}
 
 std::vector<int> Ints(const json& a) { return a.get<std::vector<int>>(); }
 
@@ -136,126 +116,10 @@ Model Problem::CheckedSearch(const OptimizeOptions& o) const {
     throw InvalidInput("The number of threads is 0 (all) or more, not " +
                        std::to_string(o.threads) + ".");
   }
-  if (n > MaxUnits && (o.exact || o.untilFound > 0 || o.timeLimit > 0.0 || o.startRule != "mix")) {
-    throw InvalidInput(
-        "The exact search, the stopping rules and the start rules other than mix are for "
-        "networks of at most " +
-        std::to_string(MaxUnits) + " units.");
-  }
   return model_.ForClusters(random ? o.clusters : startClusters);
 }
 
 namespace detail {
-
-OptimizeResult SearchOnState(const Network& network, const Model& model, const Settings& settings,
-                             const OptimizeOptions& o, std::vector<std::string>& messages,
-                             const std::atomic<bool>& stopRequested) {
-  const int n = network.Units();
-  const bool random = o.starts.empty();
-  const int startClusters = random ? 0 : detail::CheckedPartition(o.starts.front(), n, 0);
-  const char* const startRules[] = {"mix", "profiles", "uniform"};
-  const auto rule = std::find(std::begin(startRules), std::end(startRules), o.startRule);
-  RecordingUi ui(messages);
-  AnalysisState s;
-  s.SetUi(&ui);
-  LoadState(s, network, model, settings);
-  OptimizeResult result;
-  result.seed = o.seed ? *o.seed : DrawSeed();
-  s.Random.Seed(result.seed);
-  s.Threads = o.threads;
-  // As run sets them.
-  s.Rules.warnFoundOnce = true;
-  s.Rules.starts = static_cast<StartRule>(rule - std::begin(startRules));
-  s.Rules.untilFound = o.untilFound;
-  s.Rules.timeLimit = o.timeLimit;
-  s.Rules.exact = o.exact;
-  s.Rules.exactLimit = o.exactLimit;
-
-  const int32_t planned = random ? o.repetitions : static_cast<int32_t>(o.starts.size());
-  SeriesCollector collector;
-  json series = nullptr;
-  auto askStop = [&] {
-    if (stopRequested.load() || (o.stop && o.stop())) s.Stop.Request();
-  };
-  ui.filed = [&] {
-    collector.RepetitionFiled(s);
-    if (o.progress) o.progress(s.Repetition, planned);
-    askStop();
-  };
-  ui.waiting = askStop;
-  ui.reported = [&] {
-    series = collector.SeriesReported(s, random ? "random" : "analysis");
-    series["stopped"] = s.StoppedAfter > 0;
-    AddRulesResults(series, s);
-  };
-
-  try {
-    if (random) {
-      s.ClustersWanted = o.clusters;
-      s.Repetitions = o.repetitions;
-      ui.repetitionsText = "Number of repetitions: " + std::to_string(o.repetitions);
-    } else {
-      s.AnaFileName = "/dev/null";  // where the file goes on once its records are read
-      s.AnaFile.OpenText(StartRecords(o.starts, n, startClusters), "the starting clusterings",
-                         TextKind::Analysis);
-      s.AnaInput = true;
-    }
-    RunRepetitions(s);
-    if (s.Repetition == 0) FailWithMessages(messages, "The search did not start.");
-    result.stopped = s.Stop.Requested();
-    if (s.ReportDue && CanDrawPictures()) {
-      result.drawing = std::make_shared<const Drawing>(Drawing{LayoutOfBestClustering(s)});
-    }
-    if (s.ReportDue) ReportRun(s);
-  } catch (const ProgramExit&) {
-    FailWithMessages(messages, "The search was ended.");
-  } catch (const Error&) {
-    throw;
-  } catch (const std::exception& e) {
-    throw Error(e.what());
-  }
-  if (series.is_null() || series.at("best").is_null()) {
-    FailWithMessages(messages, "The search found no clustering.");
-  }
-
-  result.clusters = series.at("clusters").get<int>();
-  result.repetitions = series.at("repetitions").get<int32_t>();
-  for (const json& e : series.at("best_ten")) {
-    result.bestTen.push_back(
-        {e.at("error").get<double>(), Ints(e.at("clustering")), e.at("repetition").get<int32_t>()});
-  }
-  result.equivalentOptima = series.at("equivalent_optima").get<int64_t>();
-  result.endedBy = series.at("ended_by").get<std::string>();
-  result.warnings = series.at("warnings").get<std::vector<std::string>>();
-  result.certified = series.at("certified").get<bool>();
-  if (series.contains("optima")) {
-    result.optima = series.at("optima").get<std::vector<std::vector<int>>>();
-    result.optimaCount = series.at("optima_count").get<int64_t>();
-  }
-  for (const json& d : series.at("distinct")) {
-    result.distinct.push_back({Ints(d.at("clustering")), d.at("error").get<double>(),
-                               d.at("found").get<int64_t>(), d.at("in_best_ten").get<int>()});
-  }
-  const json& best = series.at("best");
-  result.error = best.at("error").get<double>();
-  result.partition = Ints(best.at("clustering"));
-  // The report has just evaluated the best clustering.
-  result.evaluation = EvaluationOf(s, s.CurrentClusterCount);
-
-  json networkJson = NetworkJson(s, "");
-  result.json = ResultDocument(ProblemSettingsJson(s), std::move(networkJson), network, model, o,
-                               result.seed, std::move(series));
-  return result;
-}
-
-}  // namespace detail
-
-namespace detail {
-
-bool OnEngine(const Settings& settings, const OptimizeOptions& o) {
-  return o.exact || (settings.approach == Settings::Approach::Binary && o.untilFound == 0 &&
-                     o.timeLimit == 0.0 && o.startRule == "mix");
-}
 
 // The forward declaration of the part both searches end with.
 OptimizeResult ResultOfSeries(const problem::Problem& p, const Network& network, const Model& model,
@@ -274,6 +138,11 @@ OptimizeResult SearchOnEngine(const Network& network, const Model& model, const 
   so.clusters = o.clusters;
   so.repetitions = o.repetitions;
   so.starts = o.starts;
+  so.startRule = o.startRule == "profiles"  ? StartRule::Profiles
+                 : o.startRule == "uniform" ? StartRule::Uniform
+                                            : StartRule::Mix;
+  so.untilFound = o.untilFound;
+  so.timeLimit = o.timeLimit;
   so.threads = o.threads > 0 ? o.threads
                              : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   auto stop = [&] { return stopRequested.load() || (o.stop && o.stop()); };
@@ -284,7 +153,9 @@ OptimizeResult SearchOnEngine(const Network& network, const Model& model, const 
   so.filed = std::ref(filer);
   engine::SeriesResult series;
   try {
-    series = engine::RunSeries(p, so, generator);
+    series = settings.approach == Settings::Approach::Binary
+                 ? engine::RunSeries(p, so, generator)
+                 : engine::RunSeriesWith<engine::ValuesCriterion>(p, so, generator);
   } catch (const std::exception& e) {
     throw Error(e.what());
   }
@@ -343,14 +214,7 @@ OptimizeResult SearchExact(const Network& network, const Model& model, const Set
       const engine::Entry entry{static_cast<int32_t>(i + 1),
                                 criterion.Reset(ClusteringOfPartition(found.optima[i])),
                                 found.optima[i]};
-      std::vector<engine::Entry>& top = series.bestTen;
-      if (top.size() < 10 || entry.error < top.back().error) {
-        auto place = std::upper_bound(
-            top.begin(), top.end(), entry.error,
-            [](double error, const engine::Entry& e) { return error < e.error; });
-        top.insert(place, entry);
-        if (top.size() > 10) top.pop_back();
-      }
+      engine::detail::FileEntry(series.bestTen, entry);
       series.repetitions = entry.repetition;
       filer(entry);
       if (o.progress) o.progress(entry.repetition, o.repetitions);
@@ -421,27 +285,11 @@ OptimizeResult ResultOfSeries(const problem::Problem& p, const Network& network,
 OptimizeResult Problem::Search(const OptimizeOptions& o, const Model& model) {
   messages_.clear();
   stopRequested_.store(false);
-  if (network_.Units() > MaxUnits && !detail::OnEngine(settings_, o)) {
-    detail::RecordingUi ui(messages_);
-    AnalysisState s;
-    s.SetUi(&ui);
-    detail::LoadState(s, network_, model, settings_);
-    return detail::OptimizeLarge(s, network_, model, o, stopRequested_);
-  }
-  if (!detail::OnEngine(settings_, o)) {
-    return detail::SearchOnState(network_, model, settings_, o, messages_, stopRequested_);
-  }
   if (o.exact) return detail::SearchExact(network_, model, settings_, o, messages_, stopRequested_);
   return detail::SearchOnEngine(network_, model, settings_, o, stopRequested_);
 }
 
 namespace detail {
-
-std::string ResultDocument(const AnalysisState& s, json network, const Network& net, const Model& m,
-                           const OptimizeOptions& o, uint64_t seed, json series) {
-  return ResultDocument(ProblemSettingsJson(s), std::move(network), net, m, o, seed,
-                        std::move(series));
-}
 
 std::string ResultDocument(json criterion, json network, const Network& net, const Model& m,
                            const OptimizeOptions& o, uint64_t seed, json series) {

@@ -184,6 +184,91 @@ void CheckAnalysisRecords(const std::string& path) {
                 " holds no clustering record (a line beginning \"*CLUST\"): nothing to optimise");
 }
 
+namespace {
+
+// The cluster numbers of a record after its header; the reason when they cannot be used.
+std::string RecordClusters(TextFile& f, int units, std::vector<int>& clusters) {
+  int badUnit = 0;
+  int32_t badCluster = 0;
+  clusters.assign(static_cast<size_t>(units), 0);
+  for (int u = 1; u <= units; ++u) {
+    while (!f.Eof() && f.Peek() <= ' ') f.ReadChar();
+    // The next record's star line (or the end) before the n-th number: the record is short.
+    if (f.Eof() || f.Peek() == '*') {
+      return "the record ends before the cluster of unit " + std::to_string(u) + ".";
+    }
+    const int32_t c = f.ReadInt();
+    if (!badUnit && (c < 1 || c > MaxClusters)) {
+      badUnit = u;
+      badCluster = c;
+    }
+    clusters[static_cast<size_t>(u - 1)] = c;
+  }
+  while (!f.AtLineEnd() && (f.Peek() == ' ' || f.Peek() == '\t')) f.ReadChar();
+  const int next = f.Peek();
+  const bool more = (next >= '0' && next <= '9') || next == '-' || next == '+';
+  f.SkipLine();
+  if (more) return "the record has more than " + std::to_string(units) + " cluster numbers.";
+  if (badUnit) {
+    return "unit " + std::to_string(badUnit) + " has cluster " + std::to_string(badCluster) +
+           "; every unit needs a cluster from 1 to " + std::to_string(MaxClusters) + ".";
+  }
+  return "";
+}
+
+}  // namespace
+
+std::vector<std::vector<int>> ReadAnalysisRecords(const std::string& path, int units,
+                                                  std::vector<std::string>& skipped) {
+  TextFile f;
+  OpenForReading(f, "analysis file", path, TextKind::Analysis);
+  std::vector<std::vector<int>> records;
+  auto skip = [&](const std::string& reason) {
+    skipped.push_back("Clustering record skipped: " + reason);
+  };
+  while (!f.Eof()) {
+    // A record begins with a line whose first character is a star and the tag after it.
+    const char first = f.AtLineEnd() ? ' ' : f.ReadChar();
+    const std::string tag = first == '*' ? f.ReadFixed(5) : "";
+    f.SkipLine();
+    if (tag != "CLUST") continue;
+    f.ReadLine();  // the title
+    int32_t recordUnits = 0;
+    try {
+      f.ReadFixed(10);
+      f.ReadFixed(10);
+      recordUnits = f.ReadInt();
+      f.ReadInt();
+      f.SkipLine();
+    } catch (const InputError& e) {
+      f.SkipLine();
+      skip(e.what());
+      continue;
+    }
+    // A record written for another number of units does not describe this problem's units; its
+    // cluster lines are passed over by the record search.
+    if (recordUnits != units) {
+      skip("the record is for " + std::to_string(recordUnits) + " units, the problem has " +
+           std::to_string(units) + ".");
+      continue;
+    }
+    std::vector<int> clusters;
+    std::string bad;
+    try {
+      bad = RecordClusters(f, units, clusters);
+    } catch (const InputError& e) {
+      f.SkipLine();
+      bad = e.what();
+    }
+    if (!bad.empty()) {
+      skip(bad);
+      continue;
+    }
+    records.push_back(std::move(clusters));
+  }
+  return records;
+}
+
 void CheckOutputFolder(const std::string& dir) {
   std::error_code ec;
   const fs::path folder(dir);

@@ -32,6 +32,13 @@ std::vector<int> ReadStartPartition(const std::string& path,
 // An analysis file to be optimised must hold a clustering record.
 void CheckAnalysisRecords(const std::string& path);
 
+// The clustering records of an analysis file for a problem of `units` units, as a Run takes them
+// when every one is chosen for optimisation: the cluster (1..50) of each unit, one vector a
+// record, sized by the problem, not by the state. A record that cannot be used is passed over and
+// its reason added to `skipped`, in the words of the Run's message.
+std::vector<std::vector<int>> ReadAnalysisRecords(const std::string& path, int units,
+                                                  std::vector<std::string>& skipped);
+
 // The folder of the run's files: an existing folder that takes files, or one that can be created.
 void CheckOutputFolder(const std::string& dir);
 // A file written whole (JSON, script): its folder takes a file, or is `outDir`, which the run

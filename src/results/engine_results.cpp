@@ -108,7 +108,7 @@ json EngineSeriesJson(SeriesCollector& collector, const engine::SeriesResult& se
   json s = collector.SeriesReported(random ? "random" : "analysis", series.clusters,
                                     series.repetitions, std::move(bestTen), std::move(best));
   s["stopped"] = series.stopped;
-  AddRandomRulesResults(s, series.stopped, random);
+  AddRandomRulesResults(s, series.endedBy, series.leastFound, random);
   return s;
 }
 

@@ -43,9 +43,8 @@ nlohmann::json BestTenJson(const std::vector<engine::Entry>& bestTen);
 
 // The series object of a random ("random") or given-start ("analysis") series run by
 // RunSeries, whose repetitions were filed into `collector`: what SeriesCollector gives, the
-// stop, and the rules' fields of a series without rules (ended by its repetitions or a stop; the
-// warning of a random series whose best was found once). `averages` says whether block values
-// are given.
+// stop, and the rules' fields (the rule that ended it; the warning of a random series whose best
+// was found once). `averages` says whether block values are given.
 nlohmann::json EngineSeriesJson(SeriesCollector& collector, const engine::SeriesResult& series,
                                 bool random, bool averages);
 

@@ -33,11 +33,12 @@ void AddExactResults(json& series, const ExactSummary& e, bool stopped) {
                      {"nodes", e.nodes}};
 }
 
-void AddRandomRulesResults(json& series, bool stopped, bool random) {
+void AddRandomRulesResults(json& series, const std::string& endedBy, int64_t leastFound,
+                           bool random) {
   series["certified"] = false;
-  series["ended_by"] = stopped ? "stop" : "repetitions";
+  series["ended_by"] = endedBy;
   series["warnings"] = json::array();
-  if (random && series.at("equivalent_optima").get<int64_t>() == 1) {
+  if (random && leastFound == 1) {
     series["warnings"].push_back(FoundOnceWarning());
   }
 }

@@ -1,67 +1,60 @@
 #include "search/engine_search.h"
 
-#include <algorithm>
-#include <atomic>
-#include <exception>
-#include <thread>
-
-#include "search/worker_threads.h"
+#include "exact/series_rules.h"
 
 namespace karvelt::engine {
 
-DescentResult Descend(const problem::Problem& problem, int clusters,
-                      const std::vector<uint8_t>& start) {
-  BinaryCriterion eval(problem, clusters);
-  const int n = problem.tables.Units();
-  const int k = clusters;
-  DescentResult result;
-  double error = eval.Reset(start);
-  bool improved = false;
-  do {
-    // Moves: units visited cyclically, each tried in every other cluster in ascending order,
-    // until n visits in a row accept nothing. The last unit of a cluster is never moved.
-    int32_t counter = 0;
-    int i = 0;
-    do {
-      i = i % n + 1;
-      for (int j = 1; j <= k; ++j) {
-        const int c = eval.Cluster(i);
-        if (j == c || eval.Size(c) <= 1) continue;
-        ++result.trials;
-        if (eval.TryMove(i, j) < error) {
-          eval.Keep();
-          error = eval.Error();
-          counter = -j;
-        } else {
-          eval.Undo();
-        }
-      }
-      counter += k;
-    } while (counter < n * k);
-    // One scan of the exchanges of two units in different clusters, first improvement.
-    ++result.sweeps;
-    improved = false;
-    for (int a = 1; a <= n - 1 && !improved; ++a) {
-      const int ca = eval.Cluster(a);
-      for (int b = a + 1; b <= n; ++b) {
-        if (eval.Cluster(b) == ca) continue;
-        ++result.trials;
-        if (eval.TryExchange(a, b) < error) {
-          eval.Keep();
-          error = eval.Error();
-          improved = true;
-          break;
-        }
-        eval.Undo();
-      }
+bool CriterionCannotFallBelowZero(const problem::Problem& p) {
+  // Every count is at least 0, so a block's error is at least 0 when its weight and penalty
+  // are; a sum of such errors too.
+  for (double w : p.settings.weight) {
+    if (w < 0.0) return false;
+  }
+  // The valued approach counts the values themselves: a negative one can give a negative error.
+  if (p.settings.approach == problem::Approach::Valued) {
+    const std::vector<double>& values = p.tables.Values();
+    for (size_t x = 1; x < values.size(); ++x) {
+      if (values[x] < 0.0) return false;
     }
-  } while (improved);
-  result.clustering = eval.Clustering();
-  result.error = error;
-  return result;
+  }
+  const int k = p.model.Clusters();
+  for (int r = 1; r <= k; ++r) {
+    for (int c = 1; c <= k; ++c) {
+      if (p.model.Penalty(r, c) < 0) return false;
+    }
+  }
+  for (const problem::Constraint& c : p.constraints) {
+    switch (c.kind) {
+      case 1:
+      case 2:
+      case 3:
+      case 4:
+        if (c.weight < 0) return false;
+        break;
+      case 5:
+      case 6:  // a product that may wrap
+        if (c.weight != 0) return false;
+        break;
+      default:
+        break;
+    }
+  }
+  return true;
 }
 
-std::vector<uint8_t> RandomStart(int n, int k, int32_t repetition, RandomGenerator& random) {
+DescentResult Descend(const problem::Problem& problem, int clusters,
+                      const std::vector<uint8_t>& start) {
+  return Descend(problem, clusters, start, CriterionCannotFallBelowZero(problem));
+}
+
+DescentResult Descend(const problem::Problem& problem, int clusters,
+                      const std::vector<uint8_t>& start, bool floor) {
+  BinaryCriterion eval(problem, clusters);
+  return DescendWith(eval, problem.tables.Units(), clusters, start, floor);
+}
+
+std::vector<uint8_t> RandomStart(int n, int k, int32_t repetition, RandomGenerator& random,
+                                 LastSwap* last) {
   std::vector<uint8_t> c(static_cast<size_t>(n) + 1, 0);
   switch (repetition % 3) {
     case 1:
@@ -76,97 +69,138 @@ std::vector<uint8_t> RandomStart(int n, int k, int32_t repetition, RandomGenerat
       for (int u = 1; u <= n; ++u) c[u] = static_cast<uint8_t>(u % k + 1);
       break;
   }
+  for (int i = n; i >= 2; --i) {
+    const int j = random.Below(i);
+    if (last && i == 2) *last = {j, c[j]};
+    std::swap(c[j], c[i]);
+  }
+  return c;
+}
+
+std::vector<uint8_t> UniformStart(int n, int k, RandomGenerator& random) {
+  std::vector<uint8_t> c(static_cast<size_t>(n) + 1, 0);
+  std::vector<int32_t> size(static_cast<size_t>(k) + 1, 0);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::fill(size.begin(), size.end(), 0);
+    for (int u = 1; u <= n; ++u) {
+      c[u] = static_cast<uint8_t>(random.Below(k));
+      ++size[c[u]];
+    }
+    if (std::count(size.begin() + 1, size.end(), 0) == 0) return c;
+  }
+  // Hopeless (n near k): the last draw's empty clusters each take a unit from a cluster that
+  // has more than one.
+  for (int q = 1; q <= k; ++q) {
+    if (size[q] != 0) continue;
+    for (int start = random.Below(n), i = 0; i < n; ++i) {
+      const int u = (start - 1 + i) % n + 1;
+      if (size[c[u]] <= 1) continue;
+      --size[c[u]];
+      c[u] = static_cast<uint8_t>(q);
+      ++size[q];
+      break;
+    }
+  }
+  return c;
+}
+
+std::vector<uint8_t> ProfileStart(int n, int k, RandomGenerator& random) {
+  // s one-unit clusters (s uniform in 0..k-1), the other k - s clusters sizes of a uniform
+  // random composition of the n - s units left, the sizes given to the clusters in random
+  // order, then the units shuffled over them.
+  const int singles = random.Below(k) - 1;
+  const int parts = k - singles;
+  const int rest = n - singles;
+  // parts - 1 distinct cuts among the rest - 1 places between the units left.
+  std::vector<int> places(std::max(rest - 1, 0));
+  for (int i = 0; i < rest - 1; ++i) places[i] = i + 1;
+  for (int i = 0; i < parts - 1; ++i) {
+    const int j = i + random.Below(rest - 1 - i) - 1;
+    std::swap(places[i], places[j]);
+  }
+  std::vector<int> cuts(places.begin(), places.begin() + (parts - 1));
+  std::sort(cuts.begin(), cuts.end());
+  std::vector<int> sizes(singles, 1);
+  int previous = 0;
+  for (int cut : cuts) {
+    sizes.push_back(cut - previous);
+    previous = cut;
+  }
+  sizes.push_back(rest - previous);
+  for (int i = k - 1; i >= 1; --i) std::swap(sizes[i], sizes[random.Below(i + 1) - 1]);
+  std::vector<uint8_t> c(static_cast<size_t>(n) + 1, 0);
+  int u = 0;
+  for (int q = 1; q <= k; ++q) {
+    for (int m = 0; m < sizes[q - 1]; ++m) c[++u] = static_cast<uint8_t>(q);
+  }
   for (int i = n; i >= 2; --i) std::swap(c[random.Below(i)], c[i]);
   return c;
 }
 
-SeriesResult RunSeries(const problem::Problem& problem, const SeriesOptions& o,
-                       RandomGenerator& random) {
-  const int n = problem.tables.Units();
-  const bool randomStarts = o.starts.empty();
-  int k = o.clusters;
-  if (!randomStarts) {
-    k = 0;
-    for (const auto& start : o.starts) {
-      for (int c : start) k = std::max(k, c);
-    }
+std::vector<uint8_t> DrawStart(StartRule rule, int n, int k, int32_t repetition,
+                               RandomGenerator& random) {
+  switch (rule) {
+    case StartRule::Uniform:
+      return UniformStart(n, k, random);
+    case StartRule::Profiles:
+      return ProfileStart(n, k, random);
+    default:
+      return RandomStart(n, k, repetition, random);
   }
-  const int32_t planned = randomStarts ? o.repetitions : static_cast<int32_t>(o.starts.size());
-  const int threads = WorkerCount(o.threads, planned);
-  SeriesResult result;
-  result.clusters = k;
-  // The best ten in ascending order of error, a later one after its equals. No error marks an
-  // empty place: beyond the analysis state's units an error may be infinite.
-  std::vector<Entry> top;
+}
 
-  int32_t rep = 1;
-  while (rep <= planned) {
-    const int32_t batch = static_cast<int32_t>(
-        std::min<int64_t>(int64_t{planned} - rep + 1, threads > 1 ? 2 * threads : 1));
-    std::vector<std::vector<uint8_t>> starts(batch);
-    std::vector<RandomGenerator> after(batch);  // the generator after each draw
-    for (int32_t x = 0; x < batch; ++x) {
-      if (randomStarts) {
-        starts[x] = RandomStart(n, k, rep + x, random);
-      } else {
-        const auto& given = o.starts[static_cast<size_t>(rep + x - 1)];
-        starts[x].assign(1, 0);
-        for (int c : given) starts[x].push_back(static_cast<uint8_t>(c));
-      }
-      after[x] = random;
-    }
-    std::vector<DescentResult> found(batch);
-    std::vector<std::exception_ptr> failures(batch);
-    std::atomic<int32_t> next{0};
-    auto work = [&] {
-      for (int32_t x; (x = next.fetch_add(1)) < batch;) {
-        try {
-          found[x] = Descend(problem, k, starts[x]);
-        } catch (...) {
-          failures[x] = std::current_exception();
-        }
-      }
-    };
-    std::vector<std::thread> pool;
-    if (threads == 1 || batch == 1 ||
-        StartWorkers(pool, std::min<int32_t>(threads, batch), [&](int) { work(); }) == 0) {
-      work();
-    }
-    for (auto& t : pool) t.join();
-    for (int32_t x = 0; x < batch; ++x, ++rep) {
-      if (failures[x]) std::rethrow_exception(failures[x]);
-      Entry entry;
-      entry.repetition = rep;
-      entry.error = found[x].error;
-      entry.partition.assign(found[x].clustering.begin() + 1, found[x].clustering.end());
-      if (top.size() < 10 || entry.error < top.back().error) {
-        auto place =
-            std::upper_bound(top.begin(), top.end(), entry.error,
-                             [](double error, const Entry& e) { return error < e.error; });
-        top.insert(place, entry);
-        if (top.size() > 10) top.pop_back();
-      }
-      result.repetitions = rep;
-      if (o.filed) o.filed(entry);
-      if (o.progress) o.progress(rep, planned);
-      if (o.stop && rep < planned && o.stop()) {
-        // As on one thread with this repetition as the limit: the later draws are taken back.
-        random = after[x];
-        result.stopped = true;
-        rep = planned + 1;
-        break;
-      }
-    }
+namespace detail {
+
+SeriesRuleState::SeriesRuleState(const SeriesOptions& o, bool random)
+    : random_(random),
+      untilFound_(o.untilFound),
+      timeLimit_(o.timeLimit),
+      begun_(std::chrono::steady_clock::now()) {}
+
+bool SeriesRuleState::Filed(double error, int32_t rep, int32_t planned) {
+  if (!random_) return false;
+  NoteNearLeast(error, least_, nearLeast_, leastFound_);
+  if (rep >= planned || !endedBy_.empty()) return false;
+  if (const char* rule = RuleEnding(untilFound_, leastFound_, timeLimit_, begun_)) {
+    endedBy_ = rule;
   }
-  result.bestTen = std::move(top);
-  if (!result.bestTen.empty()) {
-    BinaryCriterion eval(problem, k);
-    std::vector<uint8_t> best(1, 0);
-    for (int c : result.bestTen.front().partition) best.push_back(static_cast<uint8_t>(c));
-    eval.Reset(best);
-    result.best = eval.Evaluate();
+  return !endedBy_.empty();
+}
+
+int SeriesClusters(const SeriesOptions& o) {
+  if (o.starts.empty()) return o.clusters;
+  int k = 0;
+  for (const auto& start : o.starts) {
+    for (int c : start) k = std::max(k, c);
   }
-  return result;
+  return k;
+}
+
+void FileEntry(std::vector<Entry>& top, const Entry& entry) {
+  if (top.size() < 10 || entry.error < top.back().error) {
+    auto place = std::upper_bound(top.begin(), top.end(), entry.error,
+                                  [](double error, const Entry& e) { return error < e.error; });
+    top.insert(place, entry);
+    if (top.size() > 10) top.pop_back();
+  }
+}
+
+Entry EntryOf(int32_t rep, const DescentResult& d) {
+  Entry entry;
+  entry.repetition = rep;
+  entry.error = d.error;
+  entry.partition.assign(d.clustering.begin() + 1, d.clustering.end());
+  return entry;
+}
+
+}  // namespace detail
+
+template SeriesResult RunSeriesWith<BinaryCriterion>(const problem::Problem&, const SeriesOptions&,
+                                                     RandomGenerator&);
+
+SeriesResult RunSeries(const problem::Problem& problem, const SeriesOptions& options,
+                       RandomGenerator& random) {
+  return RunSeriesWith<BinaryCriterion>(problem, options, random);
 }
 
 }  // namespace karvelt::engine

@@ -3,6 +3,7 @@
 #include "environment/ui_operations.h"
 #include "exact/series_rules.h"
 #include "reports/top_ten_report.h"
+#include "search/engine_search.h"
 #include "search/local_optimisation.h"
 #include "state/decl.h"
 
@@ -45,26 +46,19 @@ void MakeRandomClustering(AnalysisState& s) {
   const int n = s.UnitCount;
   const int k = s.ClusterCount;
   s.ReadStart = false;
-  if (s.Rules.starts != StartRule::Mix) return DrawRuleStart(s);
-  switch (s.Repetition % 3) {
-    case 1:
-      for (int u = 1; u <= k - 1; ++u) Assign(s, u, u);
-      for (int u = k; u <= n; ++u) Assign(s, u, k);
-      break;
-    case 2:
-      for (int u = 1; u <= k; ++u) Assign(s, u, u);
-      for (int u = k + 1; u <= n; ++u) Assign(s, u, s.Random.Below(k));
-      break;
-    default:
-      for (int u = 1; u <= n; ++u) Assign(s, u, u % k + 1);
-      break;
+  // One draw of every rule, the engine's, so that a seed gives the same starts at every size.
+  engine::LastSwap last{s.RandomIndex, s.SwapCluster};
+  const std::vector<uint8_t> c =
+      s.Rules.starts == StartRule::Mix
+          ? engine::RandomStart(n, k, s.Repetition, s.Random, &last)
+          : engine::DrawStart(s.Rules.starts, n, k, s.Repetition, s.Random);
+  // The uniform rule counts its clusters afresh; the others add to the sizes the Run cleared.
+  if (s.Rules.starts == StartRule::Uniform) {
+    for (int q = 1; q <= k; ++q) s.ClusterSize[q] = 0;
   }
-  for (int i = n; i >= 2; --i) {
-    s.RandomIndex = s.Random.Below(i);
-    s.SwapCluster = s.Clustering[s.RandomIndex];
-    s.Clustering[s.RandomIndex] = s.Clustering[i];
-    s.Clustering[i] = static_cast<uint8_t>(s.SwapCluster);
-  }
+  for (int u = 1; u <= n; ++u) Assign(s, u, c[u]);
+  s.RandomIndex = last.index;
+  s.SwapCluster = last.cluster;
 }
 
 void TakeGivenClustering(AnalysisState& s) {

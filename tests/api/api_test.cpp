@@ -397,13 +397,6 @@ TEST(ApiInput, EveryRefusalCarriesItsMessage) {
          Problem(Network(2, two), Model::Structural(2), s);
        },
        "m is a number above 0, not 0."},
-      {"approach beyond 250 units",
-       [&] {
-         Settings s;
-         s.approach = Settings::Approach::Homogeneity;
-         Problem(Network(251, std::vector<double>(251 * 251, 0.0)), Model::Structural(2), s);
-       },
-       "up to 250 units, not 251"},
       {"model clusters", [] { Model::Structural(51); }, "from 1 to 50 clusters"},
       {"model blocks",
        [] {

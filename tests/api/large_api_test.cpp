@@ -4,9 +4,8 @@
 #include <nlohmann/json.hpp>
 #include <random>
 
-#include "api/api_state.h"
 #include "karvelt/karvelt.h"
-#include "search/engine_search.h"
+#include "problem/problem.h"
 
 namespace karvelt::api {
 namespace {
@@ -25,71 +24,6 @@ std::vector<double> Planted(int n, int k, double inside, double outside, uint64_
   }
   return v;
 }
-
-struct PathCase {
-  int n, k;
-  bool regular, averages, constraints;
-  int threads;
-};
-
-class LargePathOfSmallProblem : public ::testing::TestWithParam<PathCase> {};
-
-// A problem the state holds, searched by the large engine: the same best ten, evaluation and
-// results document, byte for byte, as the present search for the same seed.
-TEST_P(LargePathOfSmallProblem, SameResultsAndDocument) {
-  const PathCase c = GetParam();
-  const Network net(c.n, Planted(c.n, c.k, 0.6, 0.1, c.n));
-  std::vector<Constraint> constraints;
-  if (c.constraints) constraints = {{1, 2, 1, 2}, {4, 3, 2, 3}, {5, 1, c.n / c.k, 1}};
-  Model base = c.regular ? Model::Regular(c.k) : Model::Structural(c.k);
-  std::vector<uint16_t> allowed;
-  for (int r = 0; r < c.k; ++r) {
-    for (int q = 0; q < c.k; ++q) allowed.push_back(base.Allowed(r, q));
-  }
-  const Model model(c.k, allowed, {}, constraints);
-  Settings settings;
-  settings.averages = c.averages;
-  Problem problem(net, model, settings);
-  OptimizeOptions o;
-  o.clusters = c.k;
-  o.repetitions = 9;
-  o.seed = 4242 + c.n;
-  o.threads = c.threads;
-  const OptimizeResult present = problem.Optimize(o);
-
-  std::vector<std::string> messages;
-  detail::RecordingUi ui(messages);
-  AnalysisState s;
-  s.SetUi(&ui);
-  detail::LoadState(s, net, model, settings);
-  std::atomic<bool> stop{false};
-  const OptimizeResult large = detail::OptimizeLarge(s, net, model, o, stop);
-
-  ASSERT_EQ(large.bestTen.size(), present.bestTen.size());
-  for (size_t e = 0; e < present.bestTen.size(); ++e) {
-    EXPECT_EQ(large.bestTen[e].repetition, present.bestTen[e].repetition) << e;
-    EXPECT_EQ(large.bestTen[e].error, present.bestTen[e].error) << e;
-    EXPECT_EQ(large.bestTen[e].partition, present.bestTen[e].partition) << e;
-  }
-  EXPECT_EQ(large.evaluation.blockTypes, present.evaluation.blockTypes);
-  EXPECT_EQ(large.evaluation.blockErrors, present.evaluation.blockErrors);
-  EXPECT_EQ(large.evaluation.blockValues, present.evaluation.blockValues);
-  EXPECT_EQ(large.equivalentOptima, present.equivalentOptima);
-  EXPECT_EQ(large.json, present.json);
-
-  const Evaluation e = detail::EvaluateLarge(s, net, model, present.partition, c.k);
-  const Evaluation p = problem.Evaluate(present.partition, c.k);
-  EXPECT_EQ(e.error, p.error);
-  EXPECT_EQ(e.blockErrors, p.blockErrors);
-  EXPECT_EQ(e.blockValues, p.blockValues);
-  EXPECT_EQ(e.constraintPenalty, p.constraintPenalty);
-}
-
-INSTANTIATE_TEST_SUITE_P(Problems, LargePathOfSmallProblem,
-                         ::testing::Values(PathCase{30, 2, false, false, false, 1},
-                                           PathCase{90, 3, true, true, false, 1},
-                                           PathCase{120, 4, false, true, true, 3},
-                                           PathCase{250, 3, true, false, true, 4}));
 
 TEST(LargeNetwork, LimitIsTheLargeEnginesAndNamed) {
   EXPECT_EQ(UnitLimit(), problem::UnitLimit);

@@ -18,14 +18,13 @@ namespace karvelt {
 namespace {
 
 using nlohmann::json;
-using test::ReadBytes;
 using test::PlantedNetwork;
+using test::ReadBytes;
 using test::WriteBytes;
 
 test::ProgramRun Console(const std::string& args, const test::TempDir& dir) {
   return test::RunProgram(KARVELT_CONSOLE, args, dir.Path().string());
 }
-
 
 // Complete blocks on the diagonal, null ones off it.
 std::string DiagonalModel(int k) {
@@ -211,11 +210,7 @@ TEST_F(LargeRunFiles, PartitionJsonCsvAndListFileOfEverySeries) {
 }
 
 TEST_F(LargeRunFiles, OptionsTheLargePathHasNotAreRefusedBeforeAnythingIsWritten) {
-  WriteBytes(dir_.File("w.clu"), "*Vertices 300\r\n");
-  for (const std::string option :
-       {"--evaluate w.clu", "--start-partition w.clu", "--clusters 2 --approach valued --m 1",
-        "--clusters 2 --trace", "--clusters 2 --exact", "--until-found 2", "--time-limit 5",
-        "--starts uniform"}) {
+  for (const std::string option : {"--clusters 2 --trace", "--clusters 2 --save all"}) {
     const test::ProgramRun ran = Console("run w.net w.mdl --repetitions 1 --out o " + option, dir_);
     EXPECT_EQ(ran.status, 2) << option;
     EXPECT_NE(ran.err.find("is not available for networks of more than 250 units"),
@@ -223,6 +218,66 @@ TEST_F(LargeRunFiles, OptionsTheLargePathHasNotAreRefusedBeforeAnythingIsWritten
         << ran.err;
     EXPECT_FALSE(std::filesystem::exists(dir_.File("o"))) << option;
   }
+}
+
+// The exact search is bounded by its count at every size: beyond 250 units it is refused by the
+// count the exact search gives, not by the units.
+TEST_F(LargeRunFiles, TheExactSearchIsRefusedByItsCount) {
+  const test::ProgramRun ran = Console("run w.net w.mdl --clusters 2 --exact --out o", dir_);
+  EXPECT_EQ(ran.status, 1);
+  EXPECT_NE(ran.err.find("The exact search of 300 units in 2 clusters covers 1.02e+90 "
+                         "clusterings, more than its limit of 300000000; raise the limit or run "
+                         "random repetitions."),
+            std::string::npos)
+      << ran.err;
+  EXPECT_EQ(ran.err.find("250"), std::string::npos) << ran.err;
+}
+
+// The records of an analysis file of 300 units, one repetition each; a record of other units
+// is passed over with the Run's message.
+TEST_F(LargeRunFiles, AnAnalysisFileOfThreeHundredUnits) {
+  std::string records;
+  auto record = [&](const std::string& title, int units, int split) {
+    records += "*CLUSTERING\r\n" + title + "\r\n   KARVELT      READ" + std::string(2, ' ') +
+               std::to_string(units) + "    2\r\n";
+    for (int u = 1; u <= units; ++u) {
+      records += "   " + std::string(u <= split ? "1" : "2") + (u % 20 == 0 ? "\r\n" : "");
+    }
+    records += "\r\n";
+  };
+  record("first", 300, 150);
+  record("other units", 200, 100);
+  record("second", 300, 10);
+  WriteBytes(dir_.File("w.ana"), records);
+  const test::ProgramRun ran =
+      Console("run w.net w.mdl --start-analysis w.ana --out o --json o/w.json", dir_);
+  ASSERT_EQ(ran.status, 0) << ran.err;
+  EXPECT_NE(ran.err.find("Clustering record skipped: the record is for 200 units, the problem "
+                         "has 300."),
+            std::string::npos)
+      << ran.err;
+  const json doc = json::parse(ReadBytes(dir_.File("o/w.json")));
+  ASSERT_EQ(doc.at("series").size(), 1u);
+  const json& s = doc.at("series")[0];
+  EXPECT_EQ(s.at("start"), "analysis");
+  EXPECT_EQ(s.at("repetitions"), 2);
+  std::vector<int32_t> found;
+  for (const json& e : s.at("best_ten")) found.push_back(e.at("repetition").get<int32_t>());
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found, (std::vector<int32_t>{1, 2}));
+  EXPECT_EQ(PartitionFile(ReadBytes(dir_.File("o/w-w.clu"))),
+            s.at("best").at("clustering").get<std::vector<int>>());
+
+  // Records of two numbers of clusters are refused, saying so, before anything is written.
+  records.clear();
+  record("first", 300, 150);
+  record("three", 300, 0);
+  records.replace(records.rfind("   2") + 3, 1, "3");
+  WriteBytes(dir_.File("m.ana"), records);
+  const test::ProgramRun mixed = Console("run w.net w.mdl --start-analysis m.ana --out m", dir_);
+  EXPECT_EQ(mixed.status, 1);
+  EXPECT_NE(mixed.err.find("holds records of 2 and 3 clusters"), std::string::npos) << mixed.err;
+  EXPECT_FALSE(std::filesystem::exists(dir_.File("m")));
 }
 
 TEST_F(LargeRunFiles, APictureOfEachSeriesWhereTheBuildDrawsThem) {

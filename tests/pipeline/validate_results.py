@@ -75,6 +75,59 @@ with tempfile.TemporaryDirectory() as work:
                     "--repetitions", "3", "--seed", "6", "--out", "res6", "--json", "ring.json"],
                    cwd=work, check=True, stdout=subprocess.DEVNULL)
     docs.append(os.path.join(work, "ring.json"))
+    # What beyond 250 units was once refused: each option of the table works, with the settings
+    # and the series it gives in the document.
+    with open(os.path.join(work, "res6", "ring-example-2.clu")) as f:
+        ring2 = f.read().split()[2:]
+    with open(os.path.join(work, "ring.ana"), "wb") as f:
+        for title in (b"first", b"second"):
+            f.write(b"*CLUSTERING\r\n" + title + b"\r\n   KARVELT      READ  300    2\r\n")
+            f.write(b"".join(b"%4s" % c.encode() + (b"\r\n" if i % 20 == 19 else b"")
+                             for i, c in enumerate(ring2)))
+    large = [
+        (["--clusters", "3", "--repetitions", "40", "--until-found", "2"], "until_found", 2,
+         "random", "until-found"),
+        (["--clusters", "3", "--repetitions", "100000", "--time-limit", "0.001"], "time_limit", 0.001,
+         "random", "time-limit"),
+        (["--clusters", "3", "--repetitions", "3", "--starts", "profiles"], "starts", "profiles",
+         "random", "repetitions"),
+        (["--clusters", "3", "--repetitions", "3", "--starts", "uniform"], "starts", "uniform",
+         "random", "repetitions"),
+        (["--start-partition", "res6/ring-example-2.clu"], "start", None, "partition",
+         "repetitions"),
+        (["--start-analysis", "ring.ana"], "start", None, "analysis", "repetitions"),
+        (["--evaluate", "res6/ring-example-2.clu"], "start", None, None, None),
+        (["--clusters", "3", "--repetitions", "3", "--approach", "valued", "--m", "2"],
+         "starts", "mix", "random", "repetitions"),
+        (["--clusters", "3", "--repetitions", "3", "--approach", "homogeneity", "--homogeneity",
+          "ad"], "starts", "mix", "random", "repetitions"),
+        (["--evaluate", "res6/ring-example-2.clu", "--approach", "valued", "--m", "2"], "start",
+         None, None, None),
+    ]
+    for i, (options, setting, value, start, ended) in enumerate(large):
+        out = f"large{i}.json"
+        subprocess.run([console, "run", "ring.net", "example.mdl", *options, "--seed", "6",
+                        "--out", f"large{i}", "--json", out], cwd=work, check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        with open(os.path.join(work, out)) as f:
+            doc = json.load(f)
+        approach = options[options.index("--approach") + 1] if "--approach" in options else None
+        if doc["criterion"].get("approach") != approach:
+            print(f"{out}: criterion {doc['criterion']}")
+            sys.exit(1)
+        got = doc["settings"][setting]
+        kind = {"partition": "partition", "analysis": "analysis"}.get(start, "evaluate")
+        if value is not None and got != value or value is None and got["kind"] != kind:
+            print(f"{out}: settings {setting} {got}")
+            sys.exit(1)
+        if start is None:
+            if doc["series"] or doc["evaluation"]["clustering"] != [int(c) for c in ring2]:
+                print(f"{out}: evaluation {doc.get('evaluation')}")
+                sys.exit(1)
+        elif [(s["start"], s["ended_by"]) for s in doc["series"]] != [(start, ended)]:
+            print(f"{out}: series {[(s['start'], s['ended_by']) for s in doc['series']]}")
+            sys.exit(1)
+        docs.append(os.path.join(work, out))
     # There, a block that no type can take gives an infinite error, which JSON writes as null.
     with open(os.path.join(work, "rre.mdl"), "wb") as f:
         f.write(b"row-regular only\r\n2\r\n 0 3 1 5\r\n")

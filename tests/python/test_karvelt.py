@@ -227,6 +227,18 @@ def test_models_from_memory():
     assert e.error == 0 and e.block_types[0][0] == "com"
 
 
+def test_approaches_on_tie_values_beyond_250_units():
+    # The engine's criterion on tie values: its best error is the evaluation of its best.
+    g = np.random.default_rng(3)
+    values = g.integers(0, 4, (300, 300)) * (g.random((300, 300)) < 0.1)
+    net = karvelt.Network(values.astype(float))
+    model = karvelt.Model.structural(2)
+    for settings in ({"approach": "valued", "m": 2}, {"approach": "homogeneity", "homogeneity": "ad"}):
+        r = karvelt.optimize(net, model, 2, repetitions=2, seed=5, **settings)
+        e = karvelt.evaluate(net, model, r.partition, **settings)
+        assert r.error == e.error and r.error > 0, settings
+
+
 REFUSALS = [
     (lambda: karvelt.Network([[0, 1, 2], [1, 0, 1]]), "must be n x n, not 2 x 3"),
     (lambda: karvelt.Network([[0, 1], [1, 0]], names=["a"]), "2 units but 1 names"),
@@ -247,8 +259,6 @@ REFUSALS = [
     (lambda: karvelt.evaluate(karvelt.Network(np.zeros((3, 3))), karvelt.Model.structural(2),
                               [1, 2, 1], approach="homogeneity", homogeneity="sd"),
      '"ss" or "ad"'),
-    (lambda: karvelt.optimize(karvelt.Network(np.zeros((300, 300))), karvelt.Model.structural(2),
-                              2, approach="homogeneity"), "up to 250 units, not 300"),
     (lambda: karvelt.Model(["com", "squiggle", "-", "-"]), '"squiggle" is no block type'),
     (lambda: karvelt.Model(["com", ["-"], "-", "-"]), "these blocks mix codes and lists"),
     (lambda: karvelt.evaluate(karvelt.Network(np.zeros((3, 3))), karvelt.Model.structural(2),

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <random>
 #include <vector>
@@ -373,6 +374,136 @@ TEST(ErrorsThatStandForNoType, AHugeBadlyFittingBlockCountsWhole) {
   EXPECT_EQ(d.error, WholeErrors(p, eval.Evaluate()));
   EXPECT_GT(eval.Size(1), 1);
   EXPECT_GT(eval.Size(2), 1);
+}
+
+}  // namespace
+}  // namespace karvelt::engine
+
+namespace karvelt::engine {
+namespace {
+
+// A planted regular network of n units in k clusters (u - 1) % k + 1 (k divides n): the ring of
+// ties from each unit to the next, which lies in the next cluster, and a few more ties from each
+// unit into the next cluster; the planted clustering fits "null or regular" in every block with
+// error 0.
+problem::Problem PlantedRegular(int n, int k) {
+  std::mt19937_64 g(5);
+  std::vector<double> cells(static_cast<size_t>(n) * n + 1, 0.0);
+  auto tie = [&](int i, int j) { cells[static_cast<size_t>(i - 1) * n + j] = 1.0; };
+  for (int i = 1; i <= n; ++i) {
+    tie(i, i % n + 1);
+    const int next = i % k + 1;  // the first unit of the next cluster
+    for (int t = 0; t < 2; ++t) tie(i, next + k * static_cast<int>(g() % (n / k)));
+  }
+  problem::BlockModel model(k);
+  for (int r = 1; r <= k; ++r) {
+    for (int c = 1; c <= k; ++c) {
+      model.Set(r, c, static_cast<uint16_t>(1u << TypeNull | 1u << TypeRegular), 1);
+    }
+  }
+  return {problem::Tables(n, std::move(cells), 1), std::move(model), {}, {}};
+}
+
+// A repetition that reaches error 0 ends there where the criterion cannot fall below 0: the
+// same clustering and error as the whole descent, in a handful of trials instead of a move
+// phase and an exchange scan of half a million pairs.
+TEST(DescentFloor, ARegularRepetitionOfAThousandUnitsEndsAtErrorZero) {
+  constexpr int n = 1000, k = 4;
+  const problem::Problem p = PlantedRegular(n, k);
+  ASSERT_TRUE(CriterionCannotFallBelowZero(p));
+  std::vector<uint8_t> planted(n + 1, 0);
+  for (int u = 1; u <= n; ++u) planted[u] = static_cast<uint8_t>((u - 1) % k + 1);
+  BinaryCriterion eval(p, k);
+  ASSERT_EQ(eval.Reset(planted), 0.0);
+  // Unit 1 out of place: its first move, back to cluster 1, reaches 0.
+  std::vector<uint8_t> start = planted;
+  start[1] = 3;
+  ASSERT_GT(eval.Reset(start), 0.0);
+
+  const DescentResult floor = Descend(p, k, start, true);
+  const DescentResult whole = Descend(p, k, start, false);
+  EXPECT_EQ(floor.error, 0.0);
+  EXPECT_EQ(whole.error, 0.0);
+  EXPECT_EQ(floor.clustering, whole.clustering);
+  EXPECT_EQ(floor.trials, 1);
+  EXPECT_EQ(floor.sweeps, 0);
+  // The rest of a move phase and a scan of the 375,000 pairs in different clusters.
+  EXPECT_GT(whole.trials, 375000);
+  EXPECT_EQ(whole.sweeps, 1);
+  // The problem's descent takes the floor by itself.
+  EXPECT_EQ(Descend(p, k, start).trials, floor.trials);
+  // From a start at error 0 nothing is tried.
+  EXPECT_EQ(Descend(p, k, planted).trials, 0);
+}
+
+// Wherever something can count negatively, the floor is not sound and is not taken.
+TEST(DescentFloor, NotWhereTheCriterionCanFallBelowZero) {
+  const problem::Problem base = PlantedRegular(40, 4);
+  ASSERT_TRUE(CriterionCannotFallBelowZero(base));
+  std::vector<std::function<void(problem::Problem&)>> changes = {
+      [](problem::Problem& p) { p.settings.weight[TypeRegular] = -1.0; },
+      [](problem::Problem& p) { p.model.Set(2, 3, 1u << TypeNull, -1); },
+      [](problem::Problem& p) {
+        p.constraints.push_back({3, -2, 1, 2});
+      },
+      [](problem::Problem& p) {
+        p.constraints.push_back({5, 1, 3, 1});
+      },
+      [](problem::Problem& p) {
+        p.settings.approach = problem::Approach::Valued;
+        std::vector<double> v = p.tables.Values();
+        v[7] = -2.0;
+        p.tables = problem::Tables(p.tables.Units(), std::move(v), 1);
+      },
+  };
+  for (size_t c = 0; c < changes.size(); ++c) {
+    problem::Problem p = base;
+    changes[c](p);
+    EXPECT_FALSE(CriterionCannotFallBelowZero(p)) << c;
+  }
+  // A negative value counts nothing under the binary approach; a constraint of weight 0 neither.
+  problem::Problem binary = base;
+  std::vector<double> v = binary.tables.Values();
+  v[7] = -2.0;
+  binary.tables = problem::Tables(binary.tables.Units(), std::move(v), 1);
+  binary.constraints.push_back({6, 0, 3, 1});
+  EXPECT_TRUE(CriterionCannotFallBelowZero(binary));
+}
+
+}  // namespace
+}  // namespace karvelt::engine
+
+namespace karvelt::engine {
+namespace {
+
+// The start rules beyond the analysis state's units: every unit in a cluster 1..k, no cluster
+// empty, and another seed another start.
+TEST(StartRules, KNonEmptyClustersAtEverySize) {
+  for (StartRule rule : {StartRule::Mix, StartRule::Profiles, StartRule::Uniform}) {
+    for (int n : {251, 1000}) {
+      for (int k : {2, 7, 50}) {
+        std::vector<uint8_t> first;
+        for (uint64_t seed : {1u, 2u}) {
+          RandomGenerator random;
+          random.Seed(seed);
+          const std::vector<uint8_t> c = DrawStart(rule, n, k, 3, random);
+          ASSERT_EQ(c.size(), static_cast<size_t>(n) + 1);
+          std::vector<int> size(static_cast<size_t>(k) + 1, 0);
+          for (int u = 1; u <= n; ++u) {
+            ASSERT_GE(c[u], 1);
+            ASSERT_LE(c[u], k);
+            ++size[c[u]];
+          }
+          for (int q = 1; q <= k; ++q) EXPECT_GT(size[q], 0) << n << " " << k << " " << q;
+          if (first.empty()) {
+            first = c;
+          } else {
+            EXPECT_NE(c, first) << n << " " << k;
+          }
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ could be chosen); \code{EM} the k x k block errors (real under the valued approa
 \details{Bad arguments are errors that carry the program's message. Where several allowed types
 of a block have the same error, the first in the order \code{nul}, \code{com}, \code{rdo},
 \code{cdo}, \code{reg}, \code{rre}, \code{cre}, \code{rfn}, \code{cfn}, \code{den},
-\code{dnc} is chosen. The valued and homogeneity approaches take networks of up to 250 units.}
+\code{dnc} is chosen.}
 \examples{
 M <- matrix(c(0, 1, 1, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 1, 1, 0), 4)
 critFun(M, c(1, 2, 1, 2), c("nul", "com"))

@@ -65,8 +65,8 @@ interrupted one the last. A best clustering found only once may not be the
 optimum: a warning says so; run more repetitions, or \code{untilFound}.
 
 Networks of more than 250 units (up to 5000) are searched by the library's engine for large
-networks, with the same moves; there the exact search, the stopping rules and the start rules
-other than \code{"mix"} are refused.}
+networks, with the same moves, start rules and stopping rules; there the exact search is
+refused by its count of clusterings.}
 \examples{
 set.seed(1)
 M <- matrix(rbinom(144, 1, 0.3), 12)

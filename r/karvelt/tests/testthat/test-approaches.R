@@ -125,9 +125,7 @@ test_that("the approaches' arguments are refused with the program's message", {
     list(quote(optRandom(M, 2, c("nul", "com"), approaches = "hom", homFun = 1)),
          "homFun is \"ss\" or \"ad\", not 1."),
     list(quote(optRandom(M, 2, c("nul", "com"), approaches = "val")),
-         "approaches = \"val\" needs preSpecM"),
-    list(quote(optRandom(matrix(0, 300, 300), 2, c("nul", "com"), approaches = "hom")),
-         "The valued and homogeneity approaches take networks of up to 250 units, not 300.")
+         "approaches = \"val\" needs preSpecM")
   )
   for (case in cases) {
     err <- tryCatch(eval(case[[1]]), error = identity)
@@ -146,4 +144,13 @@ test_that("\"avg\" is the density type, written so under the valued approaches o
   expect_identical(avg, den)
   expect_true(any(avg$IM == "avg") && !any(avg$IM == "den"))
   expect_true(any(critFun(x$M > 0, x$clu, c("nul", "avg"))$IM == "den"))
+})
+
+test_that("beyond 250 units the approaches on tie values search and evaluate alike", {
+  set.seed(3)
+  M <- matrix(rbinom(300 * 300, 3, 0.05), 300)
+  r <- optRandom(M, 2, c("nul", "com"), rep = 2, seed = 5, approaches = "hom", homFun = "ad")
+  expect_identical(critFun(M, karveltClu(r), c("nul", "com"), approaches = "hom",
+                           homFun = "ad")$err, r$err)
+  expect_gt(r$err, 0)
 })

@@ -35,11 +35,19 @@ test_that("optRandom recovers the planted clustering of a 400-unit network", {
   dev.off()
 })
 
-test_that("beyond 250 units the rules are refused, and the unit limit is named", {
+test_that("beyond 250 units the stopping and start rules run, the exact search is bounded by its count", {
+  found <- suppressWarnings(optRandom(big$M, 3, c("nul", "com"), rep = 50, seed = 2, untilFound = 2))
+  expect_identical(found$endedBy, "until-found")
+  expect_lt(found$repetitions, 50)
+  uniform <- suppressWarnings(optRandom(big$M, 3, c("nul", "com"), rep = 2, seed = 2,
+                                        starts = "uniform"))
+  expect_s3_class(uniform, "karvelt")
+})
+
+test_that("beyond 250 units the exact search is refused by its count, and the unit limit is named", {
   cases <- list(
-    list(quote(optRandom(big$M, 3, c("nul", "com"), exact = TRUE)), "at most 250 units"),
-    list(quote(optRandom(big$M, 3, c("nul", "com"), untilFound = 2)), "at most 250 units"),
-    list(quote(optRandom(big$M, 3, c("nul", "com"), starts = "uniform")), "at most 250 units"),
+    list(quote(optRandom(big$M, 3, c("nul", "com"), exact = TRUE)),
+         "The exact search of 400 units in 3 clusters covers 1.18e+190 clusterings"),
     list(quote(critFun(matrix(0, 5001, 5001), rep(1:2, length.out = 5001), c("nul", "com"))),
          "The network has 5001 units; at most 5000 are possible.")
   )
