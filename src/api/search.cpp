@@ -162,17 +162,11 @@ OptimizeResult SearchOnEngine(const Network& network, const Model& model, const 
     throw Error(e.what());
   }
   if (series.bestTen.empty()) throw Error("The search found no clustering.");
-  // As the state's Run ends them (beyond its units the series stands as run): a stop asked
-  // after the last repetition is a stop asked, and ends a series of given starts as stopped
-  // (their count is no limit the series reached), which no front end then reports.
-  const bool stateRun = network.Units() <= MaxUnits;
-  const bool stoppedAfterLast = stateRun && !series.stopped && stop();
-  if (stoppedAfterLast && !random) series.stopped = true;
-  if (stateRun && series.stopped && !random) throw Error("The search found no clustering.");
-
+  // A stop cuts a series short at every size: one asked after the last repetition cut nothing,
+  // and a stopped series of given starts stands with the repetitions it ran.
   json seriesJson = EngineSeriesJson(collector, series, random, settings.averages);
   return ResultOfSeries(p, network, model, settings, o, seed, series, std::move(seriesJson),
-                        series.stopped || stoppedAfterLast);
+                        series.stopped);
 }
 
 OptimizeResult SearchExact(const Network& network, const Model& model, const Settings& settings,
