@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "criterion/binary_criterion.h"
+#include "search/indirect_start.h"
 #include "search/worker_threads.h"
 #include "state/decl.h"
 
@@ -154,6 +155,9 @@ struct SeriesOptions {
   int32_t repetitions = 1;
   std::vector<std::vector<int>> starts;  // one repetition each, in place of random starts
   StartRule startRule = StartRule::Mix;
+  // A random series only: the starts from equivalence (IndirectStarts) take the first
+  // repetitions, before the start rule's draws (Lead), or are the whole series (Only).
+  enum class Indirect { None, Lead, Only } indirect = Indirect::None;
   // A random series only: end once the least error was reached this often (0: never), or after
   // the repetition that passes this many seconds (0: never).
   int32_t untilFound = 0;
@@ -216,7 +220,15 @@ SeriesResult RunSeriesWith(const problem::Problem& problem, const SeriesOptions&
   const int n = problem.tables.Units();
   const bool randomStarts = o.starts.empty();
   const int k = detail::SeriesClusters(o);
-  const int32_t planned = randomStarts ? o.repetitions : static_cast<int32_t>(o.starts.size());
+  std::vector<problem::Clustering> leading;
+  if (randomStarts && o.indirect != SeriesOptions::Indirect::None) {
+    leading = IndirectStarts(problem, k);
+  }
+  const int32_t lead = static_cast<int32_t>(leading.size());
+  const int32_t planned = !randomStarts ? static_cast<int32_t>(o.starts.size())
+                          : o.indirect == SeriesOptions::Indirect::Only
+                              ? lead
+                              : std::max(o.repetitions, lead);
   const int threads = WorkerCount(o.threads, planned);
   const bool floor = CriterionCannotFallBelowZero(problem);
   const Modes modes = Modes::Of(problem);
@@ -235,7 +247,10 @@ SeriesResult RunSeriesWith(const problem::Problem& problem, const SeriesOptions&
     std::vector<RandomGenerator> after(batch);  // the generator after each draw
     for (int32_t x = 0; x < batch; ++x) {
       if (randomStarts) {
+        // A start from equivalence replaces the draw, which is still taken: the later
+        // repetitions are those of the series without them.
         starts[x] = DrawStart(o.startRule, modes, n, k, rep + x, random);
+        if (rep + x <= lead) starts[x] = leading[static_cast<size_t>(rep + x - 1)];
       } else {
         const auto& given = o.starts[static_cast<size_t>(rep + x - 1)];
         starts[x].assign(1, 0);

@@ -76,6 +76,39 @@ TEST(IndirectStart, DescentFromOneFindsAPlantedStructure) {
   }
 }
 
+// The series takes the starts from equivalence as its first repetitions, before the mix's draws,
+// or as the whole series.
+TEST(IndirectStart, LeadsOrMakesASeries) {
+  const problem::Problem p = Planted(400, 4, true, 7);
+  const size_t count = IndirectStarts(p, 4).size();
+  SeriesOptions o;
+  o.clusters = 4;
+  o.repetitions = 5;
+  o.indirect = SeriesOptions::Indirect::Only;
+  std::vector<Entry> only, lead;
+  o.filed = [&](const Entry& e) { only.push_back(e); };
+  RandomGenerator random;
+  random.Seed(3);
+  const SeriesResult alone = RunSeries(p, o, random);
+  EXPECT_EQ(alone.repetitions, static_cast<int32_t>(count));
+  EXPECT_EQ(alone.bestTen.front().error, 0.0);
+  o.indirect = SeriesOptions::Indirect::Lead;
+  o.threads = 4;
+  o.filed = [&](const Entry& e) { lead.push_back(e); };
+  random.Seed(3);
+  const SeriesResult mixed = RunSeries(p, o, random);
+  EXPECT_EQ(mixed.repetitions, 5);
+  ASSERT_EQ(lead.size(), 5u);
+  for (size_t x = 0; x < count; ++x) EXPECT_EQ(lead[x].partition, only[x].partition);
+  // The draws after them are the mix's of the same repetitions.
+  o.indirect = SeriesOptions::Indirect::None;
+  std::vector<Entry> plain;
+  o.filed = [&](const Entry& e) { plain.push_back(e); };
+  random.Seed(3);
+  RunSeries(p, o, random);
+  for (size_t x = count; x < 5; ++x) EXPECT_EQ(lead[x].partition, plain[x].partition);
+}
+
 TEST(IndirectStart, RefusesMoreClustersThanUnits) {
   EXPECT_THROW(IndirectStarts(Planted(5, 2, false, 1), 6), std::invalid_argument);
 }
