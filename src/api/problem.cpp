@@ -237,7 +237,19 @@ Problem::Problem(Network network, Model model, Settings settings)
   detail::RecordingUi ui(messages);
   AnalysisState s;
   s.SetUi(&ui);
-  detail::LoadState(s, network_, model_.ForClusters(1), settings_);
+  if (network_.IsTwoMode() || model_.IsTwoMode()) {
+    // The settings checked on a network of one unit; the model with the clusters searched.
+    if (!network_.IsTwoMode()) {
+      throw InvalidInput("A two-mode model needs a two-mode network; this one has one mode.");
+    }
+    uint16_t types = 0;
+    for (int r = 0; r < std::max(model_.Clusters(), 1); ++r) {
+      for (int c = 0; c < std::max(model_.ColumnClusters(), 1); ++c) types |= model_.Allowed(r, c);
+    }
+    detail::LoadState(s, Network(1, {0.0}), Model::EveryBlock(types), settings_);
+  } else {
+    detail::LoadState(s, network_, model_.ForClusters(1), settings_);
+  }
   messages_ = messages;
 }
 
@@ -256,6 +268,10 @@ Problem& Problem::operator=(Problem&& other) noexcept {
 }
 
 Evaluation Problem::Evaluate(const std::vector<int>& partition, int clusters) const {
+  if (network_.IsTwoMode()) {
+    throw InvalidInput("A two-mode network is evaluated for a pair of partitions, of its rows and "
+                       "of its columns.");
+  }
   const int k = detail::CheckedPartition(partition, network_.Units(), clusters);
   messages_.clear();
   detail::RecordingUi ui(messages_);
