@@ -1,5 +1,6 @@
-// The analysis state of a library problem: the core's procedures run on it as under the console,
-// with the list and partition files sent nowhere and no dialog shown to anyone.
+// What the library keeps of the analysis state: a state loaded from its inputs checks them as a
+// Load does and holds the problem for the file readers, the exact enumeration and the picture,
+// with the list and partition files sent nowhere. The searches run on the engine.
 #pragma once
 
 #include <atomic>
@@ -8,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "environment/ui_operations.h"
+#include "environment/recording_ui.h"
 #include "karvelt/karvelt.h"
+#include "criterion/binary_criterion.h"
 #include "picture/picture_layout.h"
 #include "state/decl.h"
 
@@ -25,35 +27,11 @@ struct Drawing {
 
 namespace karvelt::api::detail {
 
-// Records what the program shows and answers every question as a user who asks for nothing
-// would; the one question a library caller has answered beforehand is whether to optimise the
-// next starting clustering.
-class RecordingUi : public SilentUi {
- public:
-  explicit RecordingUi(std::vector<std::string>& messages) : messages_(messages) {}
+// What the readers of network and model files show, kept for the caller.
+using karvelt::RecordingUi;
 
-  void ShowMessage(const std::string& text) override { messages_.push_back(text); }
-  bool InputQuery(const std::string& caption, const std::string& prompt,
-                  std::string& text) override;
-  std::string GetRepetitionsText() override { return repetitionsText; }
-  void RunProgress() override {
-    if (filed) filed();
-  }
-  void RunWaiting() override {
-    if (waiting) waiting();
-  }
-  void SeriesReported() override {
-    if (reported) reported();
-  }
-
-  std::string repetitionsText = "Number of repetitions: 50";
-  std::function<void()> filed, waiting, reported;
-
- private:
-  std::vector<std::string>& messages_;
-};
-
-// A state as a Load leaves it for the network, the model and the settings; the UI is set.
+// A state as a Load leaves it for the network, the model and the settings (beyond the state's
+// units: the model and the settings only).
 void LoadState(AnalysisState& s, const Network& network, const Model& model,
                const Settings& settings);
 // Throws Error with the last message shown, or with `otherwise` when none was.
@@ -61,23 +39,31 @@ void LoadState(AnalysisState& s, const Network& network, const Model& model,
                                    const std::string& otherwise);
 // Opens the list and partition files of a state onto nothing.
 void OpenDiscardedOutputs(AnalysisState& s);
-// The evaluation the state holds for k clusters.
-Evaluation EvaluationOf(const AnalysisState& s, int k);
 // The number of clusters of a partition of `units` units (clusters 0: its largest number);
 // throws InvalidInput for a partition that does not fit.
 int CheckedPartition(const std::vector<int>& partition, int units, int clusters);
 
-// The results document of a search, as run --json writes it, from its series and the network's
-// JSON.
-std::string ResultDocument(const AnalysisState& s, nlohmann::json network, const Network& net,
+// The results document of a search, as run --json writes it, from the criterion's settings, the
+// network's JSON and the series.
+std::string ResultDocument(nlohmann::json criterion, nlohmann::json network, const Network& net,
                            const Model& m, const OptimizeOptions& o, uint64_t seed,
                            nlohmann::json series);
 
-// Networks beyond the state's units, through the large engine: `s` is the loaded state of the
-// model and the parameters.
-Evaluation EvaluateLarge(const AnalysisState& s, const Network& network, const Model& model,
-                         const std::vector<int>& partition, int clusters);
-OptimizeResult OptimizeLarge(const AnalysisState& s, const Network& network, const Model& model,
-                             const OptimizeOptions& options, const std::atomic<bool>& stop);
+// The library's evaluation of the engine's.
+Evaluation EvaluationOfEngine(const engine::Evaluation& e, bool averages);
+// The picture of a partition with its evaluation, as the console draws a series' best
+// clustering (beyond the state's units: the density image).
+PictureLayout LayoutOfPartition(const Network& network, const Model& model,
+                                const Settings& settings, const std::vector<int>& partition,
+                                const engine::Evaluation& evaluation);
+
+// A checked search (the model of its clusters) on the engine.
+OptimizeResult SearchOnEngine(const Network& network, const Model& model, const Settings& settings,
+                              const OptimizeOptions& o, const std::atomic<bool>& stopRequested);
+// An exact search: the enumeration on a state, its optima filed as the engine files a series;
+// `messages` gets its refusal.
+OptimizeResult SearchExact(const Network& network, const Model& model, const Settings& settings,
+                           const OptimizeOptions& o, std::vector<std::string>& messages,
+                           const std::atomic<bool>& stopRequested);
 
 }  // namespace karvelt::api::detail

@@ -4,6 +4,10 @@
 #include <string>
 
 #include "api/api_state.h"
+#include "api/engine_problem.h"
+#include "valued/values_criterion.h"
+#include "picture/large_layout.h"
+#include "reports/top_ten_report.h"
 #include "criterion/criterion.h"
 #include "criterion/model_defaults.h"
 #include "environment/format.h"
@@ -15,12 +19,6 @@
 namespace karvelt::api {
 
 namespace detail {
-
-bool RecordingUi::InputQuery(const std::string& caption, const std::string&, std::string& text) {
-  if (caption != "1-optimize clustering, 2-skip, 3-stop") return false;
-  text = "1";
-  return true;
-}
 
 void FailWithMessages(const std::vector<std::string>& messages, const std::string& otherwise) {
   throw Error(messages.empty() ? otherwise : messages.back());
@@ -187,26 +185,6 @@ void LoadState(AnalysisState& s, const Network& network, const Model& model,
   ApplySettings(s, settings);
 }
 
-Evaluation EvaluationOf(const AnalysisState& s, int k) {
-  Evaluation e;
-  e.error = s.Error;
-  e.clusters = k;
-  e.constraintPenalty = s.ConstraintPenalty;
-  e.hasValues = s.AveragingRule == 1;
-  for (int r = 1; r <= k; ++r) {
-    for (int c = 1; c <= k; ++c) {
-      const int t = s.BlockTypeMatrix[r][c];
-      e.blockTypes.push_back(t >= 0 && t < BlockTypeCount() ? t : -1);
-      e.blockErrors.push_back(s.BlockErrorMatrix[r][c]);
-      e.blockRealErrors.push_back(ReadsTieValues(s)
-                                      ? s.BlockRealErrorMatrix[r][c]
-                                      : static_cast<double>(s.BlockErrorMatrix[r][c]));
-      if (e.hasValues) e.blockValues.push_back(s.BlockValueMatrix[r][c]);
-    }
-  }
-  return e;
-}
-
 int CheckedPartition(const std::vector<int>& partition, int units, int clusters) {
   if (partition.size() != static_cast<size_t>(units)) {
     throw InvalidInput("The partition gives " + std::to_string(partition.size()) +
@@ -228,15 +206,51 @@ int CheckedPartition(const std::vector<int>& partition, int units, int clusters)
   return k;
 }
 
+Evaluation EvaluationOfEngine(const engine::Evaluation& e, bool averages) {
+  Evaluation v;
+  v.error = e.error;
+  v.clusters = e.clusters;
+  v.constraintPenalty = e.constraintPenalty;
+  v.hasValues = averages;
+  for (int32_t t : e.types) v.blockTypes.push_back(t >= 0 && t < BlockTypeCount() ? t : -1);
+  v.blockErrors = e.counts;
+  if (e.realErrors.empty()) {
+    v.blockRealErrors.assign(e.counts.begin(), e.counts.end());
+  } else {
+    v.blockRealErrors = e.realErrors;
+  }
+  if (averages) v.blockValues = e.values;
+  return v;
+}
+
+PictureLayout LayoutOfPartition(const Network& network, const Model& model,
+                                const Settings& settings, const std::vector<int>& partition,
+                                const engine::Evaluation& evaluation) {
+  AnalysisState s;
+  LoadState(s, network, model, settings);
+  const int k = evaluation.clusters;
+  // Beyond the state's units the state holds the model and the parameters only.
+  if (network.Units() > MaxUnits) {
+    return LargeLayout(s, network.Units(), network.Names(), network.RealValues(), partition, k,
+                       evaluation.types, evaluation.counts, evaluation.error);
+  }
+  // The state as a series' report leaves it for the picture: its best clustering first.
+  s.ClusterCount = s.CurrentClusterCount = k;
+  TopTenEntry& best = s.TopTen[1];
+  best.Sets = {};
+  for (size_t u = 0; u < partition.size(); ++u) best.Sets[partition[u]].set(u + 1);
+  best.Error = 0.0;
+  s.ReportDue = true;
+  return LayoutOfBestClustering(s);
+}
+
 }  // namespace detail
 
 Problem::Problem(Network network, Model model, Settings settings)
     : network_(std::move(network)), model_(std::move(model)), settings_(std::move(settings)) {
-  // The settings are checked now, so that a bad one fails where it is given.
-  std::vector<std::string> messages;
-  detail::RecordingUi ui(messages);
+  // The settings are checked now, so that a bad one fails where it is given. They can leave no
+  // two types of one priority, so a Load of them shows nothing.
   AnalysisState s;
-  s.SetUi(&ui);
   if (network_.IsTwoMode() || model_.IsTwoMode()) {
     // The settings checked on a network of one unit; the model with the clusters searched.
     if (!network_.IsTwoMode()) {
@@ -250,7 +264,6 @@ Problem::Problem(Network network, Model model, Settings settings)
   } else {
     detail::LoadState(s, network_, model_.ForClusters(1), settings_);
   }
-  messages_ = messages;
 }
 
 Problem::~Problem() = default;
@@ -274,28 +287,17 @@ Evaluation Problem::Evaluate(const std::vector<int>& partition, int clusters) co
   }
   const int k = detail::CheckedPartition(partition, network_.Units(), clusters);
   messages_.clear();
-  detail::RecordingUi ui(messages_);
-  AnalysisState s;
-  s.SetUi(&ui);
   const Model model = model_.ForClusters(k);
-  detail::LoadState(s, network_, model, settings_);
-  if (network_.Units() > MaxUnits) return detail::EvaluateLarge(s, network_, model, partition, k);
-  s.ClusterCount = k;
-  s.ClusterSize.fill(0);
-  for (size_t u = 0; u < partition.size(); ++u) {
-    s.Clustering[u + 1] = static_cast<uint8_t>(partition[u]);
-    ++s.ClusterSize[partition[u]];
+  const problem::Problem p = detail::ProblemOfInputs(network_, model, settings_);
+  const problem::Clustering c = detail::ClusteringOfPartition(partition);
+  if (settings_.approach == Settings::Approach::Binary) {
+    engine::BinaryCriterion criterion(p, k);
+    criterion.Reset(c);
+    return detail::EvaluationOfEngine(criterion.Evaluate(), settings_.averages);
   }
-  s.CurrentClustering = s.Clustering;
-  s.CurrentClusterSize = s.ClusterSize;
-  s.CurrentClusterCount = k;
-  s.ComputeValues = true;
-  try {
-    s.Error = ApproachTotalError(s);
-  } catch (const std::exception& e) {
-    throw Error(e.what());
-  }
-  return detail::EvaluationOf(s, k);
+  engine::ValuesCriterion criterion(p, k);
+  criterion.Reset(c);
+  return detail::EvaluationOfEngine(criterion.Evaluate(), settings_.averages);
 }
 
 }  // namespace karvelt::api

@@ -2,14 +2,17 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 
 #include "api/api_state.h"
-#include "environment/format.h"
+#include "api/engine_problem.h"
 #include "environment/messages.h"
+#include "results/engine_results.h"
 #include "results/results.h"
 #include "results/rules_results.h"
-#include "reports/top_ten_report.h"
-#include "search/run_driver.h"
+#include "exact/exact_search.h"
+#include "search/engine_search.h"
+#include "valued/values_criterion.h"
 
 #ifndef KARVELT_VERSION
 #define KARVELT_VERSION "unknown"
@@ -22,23 +25,6 @@ namespace {
 using nlohmann::json;
 
 constexpr int32_t MostRepetitions = 2147483646;
-
-// The starting clusterings as records of an analysis file, which the Run takes one repetition
-// each, as the console takes the records of --start-analysis.
-std::string StartRecords(const std::vector<std::vector<int>>& starts, int units, int clusters) {
-  std::string text;
-  for (const std::vector<int>& start : starts) {
-    text += "*CLUSTERING\r\n\r\n";
-    text +=
-        PadLeft("KARVELT", 10) + PadLeft("READ", 10) + IntW(units, 5) + IntW(clusters, 5) + "\r\n";
-    for (int u = 1; u <= units; ++u) {
-      text += IntW(start[static_cast<size_t>(u - 1)], 4);
-      if (u % 20 == 0) text += "\r\n";
-    }
-    text += "\r\n";
-  }
-  return text;
-}
 
 std::vector<int> Ints(const json& a) { return a.get<std::vector<int>>(); }
 
@@ -138,111 +124,179 @@ Model Problem::CheckedSearch(const OptimizeOptions& o) const {
   return model_.ForClusters(random ? o.clusters : startClusters);
 }
 
-OptimizeResult Problem::Search(const OptimizeOptions& o, const Model& model) {
-  const int n = network_.Units();
+namespace detail {
+
+// The forward declaration of the part both searches end with.
+OptimizeResult ResultOfSeries(const problem::Problem& p, const Network& network, const Model& model,
+                              const Settings& settings, const OptimizeOptions& o, uint64_t seed,
+                              const engine::SeriesResult& series, json seriesJson, bool stopped);
+
+OptimizeResult SearchOnEngine(const Network& network, const Model& model, const Settings& settings,
+                              const OptimizeOptions& o, const std::atomic<bool>& stopRequested) {
+  const problem::Problem p = ProblemOfInputs(network, model, settings);
   const bool random = o.starts.empty();
-  const int startClusters = random ? 0 : detail::CheckedPartition(o.starts.front(), n, 0);
-  const char* const startRules[] = {"mix", "profiles", "uniform"};
-  const auto rule = std::find(std::begin(startRules), std::end(startRules), o.startRule);
-  messages_.clear();
-  stopRequested_.store(false);
-  detail::RecordingUi ui(messages_);
-  AnalysisState s;
-  s.SetUi(&ui);
-  detail::LoadState(s, network_, model, settings_);
-  if (n > MaxUnits) return detail::OptimizeLarge(s, network_, model, o, stopRequested_);
-  OptimizeResult result;
-  result.seed = o.seed ? *o.seed : DrawSeed();
-  s.Random.Seed(result.seed);
-  s.Threads = o.threads;
-  // As run sets them.
-  s.Rules.warnFoundOnce = true;
-  s.Rules.starts = static_cast<StartRule>(rule - std::begin(startRules));
-  s.Rules.untilFound = o.untilFound;
-  s.Rules.timeLimit = o.timeLimit;
-  s.Rules.exact = o.exact;
-  s.Rules.exactLimit = o.exactLimit;
+  const uint64_t seed = o.seed ? *o.seed : DrawSeed();
+  RandomGenerator generator;
+  generator.Seed(seed);
 
-  const int32_t planned = random ? o.repetitions : static_cast<int32_t>(o.starts.size());
+  engine::SeriesOptions so;
+  so.clusters = o.clusters;
+  so.repetitions = o.repetitions;
+  so.starts = o.starts;
+  so.startRule = o.startRule == "profiles"  ? StartRule::Profiles
+                 : o.startRule == "uniform" ? StartRule::Uniform
+                                            : StartRule::Mix;
+  so.untilFound = o.untilFound;
+  so.timeLimit = o.timeLimit;
+  so.threads = o.threads > 0 ? o.threads
+                             : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  auto stop = [&] { return stopRequested.load() || (o.stop && o.stop()); };
+  so.stop = stop;
+  so.progress = o.progress;
   SeriesCollector collector;
-  json series = nullptr;
-  auto askStop = [&] {
-    if (stopRequested_.load() || (o.stop && o.stop())) s.Stop.Request();
-  };
-  ui.filed = [&] {
-    collector.RepetitionFiled(s);
-    if (o.progress) o.progress(s.Repetition, planned);
-    askStop();
-  };
-  ui.waiting = askStop;
-  ui.reported = [&] {
-    series = collector.SeriesReported(s, random ? "random" : "analysis");
-    series["stopped"] = s.StoppedAfter > 0;
-    AddRulesResults(series, s);
-  };
-
+  EngineSeriesFiler filer(collector);
+  so.filed = std::ref(filer);
+  engine::SeriesResult series;
   try {
-    if (random) {
-      s.ClustersWanted = o.clusters;
-      s.Repetitions = o.repetitions;
-      ui.repetitionsText = "Number of repetitions: " + std::to_string(o.repetitions);
-    } else {
-      s.AnaFileName = "/dev/null";  // where the file goes on once its records are read
-      s.AnaFile.OpenText(StartRecords(o.starts, n, startClusters), "the starting clusterings",
-                         TextKind::Analysis);
-      s.AnaInput = true;
-    }
-    RunRepetitions(s);
-    if (s.Repetition == 0) detail::FailWithMessages(messages_, "The search did not start.");
-    result.stopped = s.Stop.Requested();
-    if (s.ReportDue && CanDrawPictures()) {
-      result.drawing = std::make_shared<const Drawing>(Drawing{LayoutOfBestClustering(s)});
-    }
-    if (s.ReportDue) ReportRun(s);
-  } catch (const ProgramExit&) {
-    detail::FailWithMessages(messages_, "The search was ended.");
-  } catch (const Error&) {
-    throw;
+    series = settings.approach == Settings::Approach::Binary
+                 ? engine::RunSeries(p, so, generator)
+                 : engine::RunSeriesWith<engine::ValuesCriterion>(p, so, generator);
   } catch (const std::exception& e) {
     throw Error(e.what());
   }
-  if (series.is_null() || series.at("best").is_null()) {
-    detail::FailWithMessages(messages_, "The search found no clustering.");
+  if (series.bestTen.empty()) throw Error("The search found no clustering.");
+  // As the state's Run ends them (beyond its units the series stands as run): a stop asked
+  // after the last repetition is a stop asked, and ends a series of given starts as stopped
+  // (their count is no limit the series reached), which no front end then reports.
+  const bool stateRun = network.Units() <= MaxUnits;
+  const bool stoppedAfterLast = stateRun && !series.stopped && stop();
+  if (stoppedAfterLast && !random) series.stopped = true;
+  if (stateRun && series.stopped && !random) throw Error("The search found no clustering.");
+
+  json seriesJson = EngineSeriesJson(collector, series, random, settings.averages);
+  return ResultOfSeries(p, network, model, settings, o, seed, series,
+                        std::move(seriesJson), series.stopped || stoppedAfterLast);
+}
+
+OptimizeResult SearchExact(const Network& network, const Model& model, const Settings& settings,
+                           const OptimizeOptions& o, std::vector<std::string>& messages,
+                           const std::atomic<bool>& stopRequested) {
+  const int k = o.clusters;
+  // The enumeration reads the problem from a state.
+  AnalysisState s;
+  LoadState(s, network, model, settings);
+  if (auto refusal = ExactRefusal(s, k, o.exactLimit)) {
+    messages.push_back(*refusal);
+    throw Error(*refusal);
+  }
+  if (network.Units() > MaxUnits) {
+    throw Error("The exact search of " + std::to_string(network.Units()) + " units in " +
+                std::to_string(k) +
+                " clusters is within its limit, but it enumerates clusterings in the analysis "
+                "state, which holds at most " +
+                std::to_string(MaxUnits) + " units.");
+  }
+  ExactOptions options;
+  options.limit = o.exactLimit;
+  ExactSummary found;
+  try {
+    found = ExactSearch(s, k, options);
+  } catch (const std::exception& e) {
+    throw Error(e.what());
+  }
+  const uint64_t seed = o.seed ? *o.seed : DrawSeed();
+
+  // Every optimum kept is filed as a repetition of the series, as a random series files its
+  // descents, so that the best ten and the counts show them alike.
+  const problem::Problem p = ProblemOfInputs(network, model, settings);
+  SeriesCollector collector;
+  EngineSeriesFiler filer(collector);
+  engine::SeriesResult series;
+  series.clusters = k;
+  bool stopAsked = false;
+  auto file = [&](auto& criterion) {
+    for (size_t i = 0; i < found.optima.size(); ++i) {
+      const engine::Entry entry{static_cast<int32_t>(i + 1),
+                                criterion.Reset(ClusteringOfPartition(found.optima[i])),
+                                found.optima[i]};
+      engine::detail::FileEntry(series.bestTen, entry);
+      series.repetitions = entry.repetition;
+      filer(entry);
+      if (o.progress) o.progress(entry.repetition, o.repetitions);
+      stopAsked = stopRequested.load() || (o.stop && o.stop()) || stopAsked;
+    }
+    if (series.bestTen.empty()) throw Error("The search found no clustering.");
+    criterion.Reset(ClusteringOfPartition(series.bestTen.front().partition));
+    series.best = criterion.Evaluate();
+  };
+  if (settings.approach == Settings::Approach::Binary) {
+    engine::BinaryCriterion criterion(p, k);
+    file(criterion);
+  } else {
+    engine::ValuesCriterion criterion(p, k);
+    file(criterion);
   }
 
-  result.clusters = series.at("clusters").get<int>();
-  result.repetitions = series.at("repetitions").get<int32_t>();
-  for (const json& e : series.at("best_ten")) {
-    result.bestTen.push_back(
-        {e.at("error").get<double>(), Ints(e.at("clustering")), e.at("repetition").get<int32_t>()});
+  // The stop is asked between filings only: the enumeration runs to its end.
+  json seriesJson = collector.SeriesReported(
+      "random", k, series.repetitions, BestTenJson(series.bestTen),
+      BlockModelJson(series.best.error, series.bestTen.front().partition, k, series.best.types,
+                     series.best.counts, series.best.realErrors, series.best.values,
+                     settings.averages));
+  seriesJson["stopped"] = false;
+  AddExactResults(seriesJson, found, false);
+  return ResultOfSeries(p, network, model, settings, o, seed, series, std::move(seriesJson),
+                        stopAsked);
+}
+
+OptimizeResult ResultOfSeries(const problem::Problem& p, const Network& network, const Model& model,
+                              const Settings& settings, const OptimizeOptions& o, uint64_t seed,
+                              const engine::SeriesResult& series, json seriesJson, bool stopped) {
+  OptimizeResult result;
+  result.seed = seed;
+  result.stopped = stopped;
+  result.clusters = series.clusters;
+  result.repetitions = series.repetitions;
+  for (const engine::Entry& e : series.bestTen) {
+    result.bestTen.push_back({e.error, e.partition, e.repetition});
   }
-  result.equivalentOptima = series.at("equivalent_optima").get<int64_t>();
-  result.endedBy = series.at("ended_by").get<std::string>();
-  result.warnings = series.at("warnings").get<std::vector<std::string>>();
-  result.certified = series.at("certified").get<bool>();
-  if (series.contains("optima")) {
-    result.optima = series.at("optima").get<std::vector<std::vector<int>>>();
-    result.optimaCount = series.at("optima_count").get<int64_t>();
+  result.error = series.best.error;
+  result.partition = series.bestTen.front().partition;
+  result.equivalentOptima = seriesJson.at("equivalent_optima").get<int64_t>();
+  result.endedBy = seriesJson.at("ended_by").get<std::string>();
+  result.warnings = seriesJson.at("warnings").get<std::vector<std::string>>();
+  result.certified = seriesJson.at("certified").get<bool>();
+  if (seriesJson.contains("optima")) {
+    result.optima = seriesJson.at("optima").get<std::vector<std::vector<int>>>();
+    result.optimaCount = seriesJson.at("optima_count").get<int64_t>();
   }
-  for (const json& d : series.at("distinct")) {
+  for (const json& d : seriesJson.at("distinct")) {
     result.distinct.push_back({Ints(d.at("clustering")), d.at("error").get<double>(),
                                d.at("found").get<int64_t>(), d.at("in_best_ten").get<int>()});
   }
-  const json& best = series.at("best");
-  result.error = best.at("error").get<double>();
-  result.partition = Ints(best.at("clustering"));
-  // The report has just evaluated the best clustering.
-  result.evaluation = detail::EvaluationOf(s, s.CurrentClusterCount);
-
-  json network = NetworkJson(s, "");
-  result.json = detail::ResultDocument(s, std::move(network), network_, model, o, result.seed,
-                                       std::move(series));
+  result.evaluation = EvaluationOfEngine(series.best, settings.averages);
+  if (CanDrawPictures()) {
+    result.drawing = std::make_shared<const Drawing>(
+        Drawing{LayoutOfPartition(network, model, settings, result.partition, series.best)});
+  }
+  result.json = ResultDocument(ProblemSettingsJson(p.settings, p.tables.TieThreshold()),
+                               NetworkJson(network.Units(), network.Names(), network.Values(), ""),
+                               network, model, o, result.seed, std::move(seriesJson));
   return result;
+}
+
+}  // namespace detail
+
+OptimizeResult Problem::Search(const OptimizeOptions& o, const Model& model) {
+  messages_.clear();
+  stopRequested_.store(false);
+  if (o.exact) return detail::SearchExact(network_, model, settings_, o, messages_, stopRequested_);
+  return detail::SearchOnEngine(network_, model, settings_, o, stopRequested_);
 }
 
 namespace detail {
 
-std::string ResultDocument(const AnalysisState& s, json network, const Network& net, const Model& m,
+std::string ResultDocument(json criterion, json network, const Network& net, const Model& m,
                            const OptimizeOptions& o, uint64_t seed, json series) {
   const bool random = o.starts.empty();
   const int32_t planned = random ? o.repetitions : static_cast<int32_t>(o.starts.size());
@@ -255,7 +309,7 @@ std::string ResultDocument(const AnalysisState& s, json network, const Network& 
   };
   network["file"] = fileOrNull(net.File());
   const json model = {{"file", fileOrNull(m.File())},
-                      {"clusters", s.ModelClusterCount},
+                      {"clusters", m.Clusters()},
                       {"digest", fileOrNull(m.Digest())}};
   json settings = {{"clusters", random ? json::array({o.clusters}) : json(nullptr)},
                    {"repetitions", random ? o.repetitions : planned},
@@ -271,7 +325,7 @@ std::string ResultDocument(const AnalysisState& s, json network, const Network& 
   settings["exact"] = o.exact;
   json doc = {{"program", "karvelt"},    {"version", KARVELT_VERSION},
               {"command_line", nullptr}, {"seed", seed},
-              {"settings", settings},    {"criterion", ProblemSettingsJson(s)},
+              {"settings", settings},    {"criterion", std::move(criterion)},
               {"network", network},      {"model", model},
               {"files", nullptr},        {"series", json::array({series})}};
   // As run writes it: a seed beyond what a double holds exactly is also given in decimal.

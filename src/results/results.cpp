@@ -12,7 +12,9 @@
 
 #include "environment/utf8.h"
 #include "results/agreement.h"
+#include "results/engine_results.h"
 #include "state/decl.h"
+#include "state/state_problem.h"
 #include "valued/valued_criterion.h"
 
 namespace karvelt {
@@ -26,11 +28,6 @@ constexpr size_t PruneAbove = 4096;  // found clusterings kept before the hopele
 std::string TrimRight(const std::string& text) {
   const size_t end = text.find_last_not_of(' ');
   return end == std::string::npos ? std::string() : text.substr(0, end + 1);
-}
-
-std::string Trim(const std::string& text) {
-  const size_t begin = text.find_first_not_of(' ');
-  return begin == std::string::npos ? std::string() : TrimRight(text.substr(begin));
 }
 
 std::vector<int> FromBytes(const ByteArray& clustering, int n) {
@@ -120,29 +117,20 @@ json DistinctClusterings(const json& bestTen, const std::map<std::vector<int>, i
 
 json BlockModelJson(const AnalysisState& s) {
   const int n = s.UnitCount;
-  const int kc = s.CurrentClusterCount;
-  json types = json::array(), errors = json::array(), values = json::array();
-  for (int r = 1; r <= kc && r <= MaxClusters; ++r) {
-    json typeRow = json::array(), errorRow = json::array(), valueRow = json::array();
-    for (int c = 1; c <= kc && c <= MaxClusters; ++c) {
-      const int t = s.BlockTypeMatrix[r][c];
-      typeRow.push_back(t >= 0 && t < TypeSlots ? json(Trim(s.TypeCode[t])) : json(nullptr));
-      if (ReadsTieValues(s)) {
-        errorRow.push_back(s.BlockRealErrorMatrix[r][c]);
-      } else {
-        errorRow.push_back(s.BlockErrorMatrix[r][c]);
-      }
-      valueRow.push_back(s.BlockValueMatrix[r][c]);
+  const int kc = std::clamp(s.CurrentClusterCount, 0, MaxClusters);
+  const bool real = ReadsTieValues(s);
+  std::vector<int32_t> types, counts;
+  std::vector<double> realErrors, values;
+  for (int r = 1; r <= kc; ++r) {
+    for (int c = 1; c <= kc; ++c) {
+      types.push_back(s.BlockTypeMatrix[r][c]);
+      counts.push_back(s.BlockErrorMatrix[r][c]);
+      if (real) realErrors.push_back(s.BlockRealErrorMatrix[r][c]);
+      values.push_back(s.BlockValueMatrix[r][c]);
     }
-    types.push_back(typeRow);
-    errors.push_back(errorRow);
-    values.push_back(valueRow);
   }
-  return {{"error", s.Error},
-          {"clustering", FromBytes(s.CurrentClustering, n)},
-          {"block_types", types},
-          {"block_errors", errors},
-          {"block_values", s.AveragingRule == 1 ? values : json(nullptr)}};
+  return BlockModelJson(s.Error, FromBytes(s.CurrentClustering, n), kc, types, counts, realErrors,
+                        values, s.AveragingRule == 1);
 }
 
 json SeriesCollector::SeriesReported(const AnalysisState& s, const std::string& start) {
@@ -241,50 +229,11 @@ void AddKSummary(json& results) {
 json BlockModelJson(const AnalysisState& model, double error, const std::vector<int>& clustering,
                     int k, const std::vector<int32_t>& types, const std::vector<int32_t>& counts,
                     const std::vector<double>& values) {
-  json typeRows = json::array(), errorRows = json::array(), valueRows = json::array();
-  for (int r = 0; r < k; ++r) {
-    json typeRow = json::array(), errorRow = json::array(), valueRow = json::array();
-    for (int c = 0; c < k; ++c) {
-      const size_t b = static_cast<size_t>(r) * k + c;
-      const int t = types[b];
-      typeRow.push_back(t >= 0 && t < TypeSlots ? json(Trim(model.TypeCode[t])) : json(nullptr));
-      errorRow.push_back(counts[b]);
-      if (!values.empty()) valueRow.push_back(values[b]);
-    }
-    typeRows.push_back(typeRow);
-    errorRows.push_back(errorRow);
-    valueRows.push_back(valueRow);
-  }
-  return {{"error", error},
-          {"clustering", clustering},
-          {"block_types", typeRows},
-          {"block_errors", errorRows},
-          {"block_values", model.AveragingRule == 1 ? valueRows : json(nullptr)}};
+  return BlockModelJson(error, clustering, k, types, counts, {}, values, model.AveragingRule == 1);
 }
 
 json ProblemSettingsJson(const AnalysisState& s) {
-  json weights = json::object(), priorities = json::object();
-  for (int t = 0; t <= s.LastTypeIndex && t < TypeSlots; ++t) {
-    weights[s.TypeName[t]] = s.TypeWeight[t];
-    priorities[s.TypeName[t]] = s.TypePriority[t];
-  }
-  json settings = {{"error_type", s.ErrorType == 2 ? "size" : "constant"},
-                   {"values", s.AveragingRule == 1 ? "averages" : "without"},
-                   {"minimal_size", s.MinimalSize},
-                   {"weights", weights},
-                   {"priorities", priorities},
-                   {"dia_density", s.DiaDensity},
-                   {"out_density", s.OutDensity},
-                   {"tie_threshold", s.TieThreshold}};
-  // Under the binary approach the document stays as it always was.
-  if (s.Approach == ApproachValued) {
-    settings["approach"] = "valued";
-    settings["m"] = s.ValuedM;
-  } else if (s.Approach == ApproachHomogeneity) {
-    settings["approach"] = "homogeneity";
-    settings["homogeneity"] = s.Homogeneity == HomogeneityDeviations ? "ad" : "ss";
-  }
-  return settings;
+  return ProblemSettingsJson(SettingsOf(s), s.TieThreshold);
 }
 
 json NetworkJson(const AnalysisState& s, const std::string& file) {

@@ -11,14 +11,17 @@ using nlohmann::json;
 void AddRulesResults(json& series, const AnalysisState& s) {
   const SeriesRules& r = s.Rules;
   const bool exact = r.exactResult && s.StartLabel.rfind("EXACT", 0) == 0;
-  series["certified"] = exact && r.exactResult->certified;
-  series["ended_by"] = s.StoppedAfter > 0   ? "stop"
-                       : !r.endedBy.empty() ? r.endedBy
-                       : exact              ? "exact"
-                                            : "repetitions";
+  if (exact) return AddExactResults(series, *r.exactResult, s.StoppedAfter > 0);
+  series["certified"] = false;
+  series["ended_by"] = s.StoppedAfter > 0 ? "stop" : !r.endedBy.empty() ? r.endedBy : "repetitions";
   series["warnings"] = SeriesWarnings(s);
-  if (!exact) return;
-  const ExactSummary& e = *r.exactResult;
+}
+
+void AddExactResults(json& series, const ExactSummary& e, bool stopped) {
+  series["certified"] = e.certified;
+  series["ended_by"] = stopped ? "stop" : "exact";
+  // The warning is of a random series.
+  series["warnings"] = json::array();
   series["start"] = "exact";
   series["optima"] = e.optima;
   series["optima_count"] = e.optimaCount;
