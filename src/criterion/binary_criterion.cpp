@@ -65,8 +65,8 @@ TieNetwork::TieNetwork(const problem::Tables& tables)
   // Word-wide passes cost about n / 16 steps against a step per neighbour.
   dense.assign(n + 1, 0);
   for (int u = 1; u <= n; ++u) {
-    const uint32_t ties = lists->start[static_cast<size_t>(u + 1) * 3] -
-                          lists->start[static_cast<size_t>(u) * 3];
+    const uint32_t ties =
+        lists->start[static_cast<size_t>(u + 1) * 3] - lists->start[static_cast<size_t>(u) * 3];
     dense[u] = ties * 6 > static_cast<uint32_t>(n);
   }
 }
@@ -76,7 +76,8 @@ namespace {
 std::vector<uint16_t> AllowedOf(const problem::BlockModel& model, int k) {
   std::vector<uint16_t> allowed(static_cast<size_t>(k + 1) * (k + 1), 0);
   for (int r = 1; r <= k; ++r) {
-    for (int c = 1; c <= k; ++c) allowed[static_cast<size_t>(r) * (k + 1) + c] = model.Allowed(r, c);
+    for (int c = 1; c <= k; ++c)
+      allowed[static_cast<size_t>(r) * (k + 1) + c] = model.Allowed(r, c);
   }
   return allowed;
 }
@@ -97,8 +98,8 @@ BinaryCriterionOf<Total>::BinaryCriterionOf(const problem::Problem& problem, int
 }
 
 template <class Total>
-BinaryCriterionOf<Total>::BinaryCriterionOf(std::shared_ptr<const TieNetwork> network,
-                                            int clusters, const std::vector<uint16_t>& allowed,
+BinaryCriterionOf<Total>::BinaryCriterionOf(std::shared_ptr<const TieNetwork> network, int clusters,
+                                            const std::vector<uint16_t>& allowed,
                                             const PairPlans& plans)
     : net_(std::move(network)),
       plans_(plans),
@@ -215,6 +216,7 @@ void BinaryCriterionOf<Total>::CountTotals() {
 
 template <class Total>
 double BinaryCriterionOf<Total>::Reset(const uint8_t* clustering) {
+  pending_ = false;
   std::fill(cluster_.begin(), cluster_.end(), 0);
   size_.assign(K_, 0);
   for (int u = 1; u <= n_; ++u) {
@@ -538,8 +540,32 @@ void BinaryCriterionOf<Total>::MirrorAll() const {
 }
 
 template <class Total>
+void BinaryCriterionOf<Total>::Settle() {
+  if (!pending_) return;
+  TakeBack(0, 0);
+}
+
+// After an undone trial: its units but keep1 and keep2 go back to the base; those left out of it
+// are no longer in the trial.
+template <class Total>
+void BinaryCriterionOf<Total>::TakeBack(int keep1, int keep2) {
+  pending_ = false;
+  size_t w = 0;
+  for (const int v : movedUnit_) {
+    if (v != keep1 && v != keep2) Shift(v, base_[v]);
+    if (cluster_[v] != base_[v] || v == keep1 || v == keep2) {
+      movedUnit_[w++] = v;
+    } else {
+      inTrial_[v] = 0;
+    }
+  }
+  movedUnit_.resize(w);
+}
+
+template <class Total>
 double BinaryCriterionOf<Total>::TryMove(int u, int to) {
   if (trial_) Keep();
+  if (pending_) TakeBack(u, 0);
   Shift(u, to);
   return EvaluateTrial();
 }
@@ -547,7 +573,9 @@ double BinaryCriterionOf<Total>::TryMove(int u, int to) {
 template <class Total>
 double BinaryCriterionOf<Total>::TryExchange(int i, int j) {
   if (trial_) Keep();
-  const int ci = cluster_[i], cj = cluster_[j];
+  // The base is the clustering held, also while an undone trial's units are away from it.
+  const int ci = base_[i], cj = base_[j];
+  if (pending_) TakeBack(i, j);
   Shift(i, cj);
   Shift(j, ci);
   return EvaluateTrial();
@@ -555,12 +583,14 @@ double BinaryCriterionOf<Total>::TryExchange(int i, int j) {
 
 template <class Total>
 double BinaryCriterionOf<Total>::TryMoves(const int* units, const uint8_t* to, int count) {
+  Settle();
   for (int x = 0; x < count; ++x) Shift(units[x], to[x]);
   return EvaluateTrial();
 }
 
 template <class Total>
 void BinaryCriterionOf<Total>::Keep() {
+  Settle();
   if (!trial_) return;
   const int k = k_;
   for (int r = 1; r <= k; ++r) {
@@ -582,6 +612,12 @@ void BinaryCriterionOf<Total>::Keep() {
 
 template <class Total>
 void BinaryCriterionOf<Total>::Undo() {
+  if (trial_ && !types_) {
+    pending_ = true;
+    trial_ = false;
+    return;
+  }
+  Settle();
   for (size_t x = movedUnit_.size(); x-- > 0;) {
     const int u = movedUnit_[x];
     MoveAny(u, base_[u]);
@@ -596,12 +632,15 @@ void BinaryCriterionOf<Total>::Undo() {
 template <class Total>
 double BinaryCriterionOf<Total>::DirectError() const {
   BinaryCriterionOf fresh(*this);
+  fresh.Settle();
   fresh.Mirror(nullptr, nullptr);
-  return fresh.Reset(cluster_.data());
+  const std::vector<uint8_t> held = fresh.cluster_;
+  return fresh.Reset(held.data());
 }
 
 template <class Total>
 Evaluation BinaryCriterionOf<Total>::Evaluate() {
+  Settle();
   const int k = k_;
   if (anyScan_) GatherTotals(true);
   Evaluation e;
@@ -643,9 +682,9 @@ Evaluation BinaryCriterionOf<Total>::Evaluate() {
         b.nr = size_[r];
         b.ns = size_[c];
         if (r != c) b.loop = false;
-        e.values[at(r, c)] = BlockValueOf(problem_->settings.diaDensity,
-                                          problem_->settings.outDensity, r, c,
-                                          e.types[at(r, c)], b);
+        e.values[at(r, c)] =
+            BlockValueOf(problem_->settings.diaDensity, problem_->settings.outDensity, r, c,
+                         e.types[at(r, c)], b);
       }
     }
   }

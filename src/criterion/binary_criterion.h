@@ -41,7 +41,7 @@ struct TieNetwork {
   explicit TieNetwork(const problem::Tables& tables);
 
   int n = 0;
-  size_t stride = 16;  // n + 1 rounded up to a multiple of 16
+  size_t stride = 16;                        // n + 1 rounded up to a multiple of 16
   const problem::TieLists* lists = nullptr;  // of the tables, which must outlive this
   std::vector<uint8_t> dense;                // [u]: moved by the passes (byte rows only)
   std::vector<uint8_t> tieTo, tieFrom, tieBoth;
@@ -63,13 +63,20 @@ class BinaryCriterionOf {
   double Error() const { return trial_ ? trialError_ : error_; }
   // The sum of the pair errors, without the constraint penalty.
   double PairSum() const { return trial_ ? trialSum_ : sum_; }
-  int Cluster(int u) const { return cluster_[u]; }
-  int Size(int c) const { return size_[c]; }
+  int Cluster(int u) const { return pending_ ? base_[u] : cluster_[u]; }
+  int Size(int c) const {
+    if (!pending_) return size_[c];
+    int size = size_[c];
+    for (int u : movedUnit_) size += (base_[u] == c) - (cluster_[u] == c);
+    return size;
+  }
   int Units() const { return n_; }
-  // [unit], zeros past n up to a multiple of 16 entries.
+  // [unit], zeros past n up to a multiple of 16 entries; not after an Undo() (whose unit may
+  // not be back yet) until the next trial, Keep() or Reset().
   const uint8_t* ClusterData() const { return cluster_.data(); }
   std::vector<uint8_t> Clustering() const {
-    return {cluster_.begin(), cluster_.begin() + n_ + 1};
+    const std::vector<uint8_t>& held = pending_ ? base_ : cluster_;
+    return {held.begin(), held.begin() + n_ + 1};
   }
   // The result of pair (r, s), r <= s, for the clustering held (with the trial in progress).
   const PairResult& Pair(int r, int c) const {
@@ -81,6 +88,7 @@ class BinaryCriterionOf {
   // analysis state holds them ([r][s] and [s][r]); MirrorAll writes those of the clustering
   // held.
   void Mirror(BlockMatrix<int32_t>* types, BlockMatrix<int32_t>* counts) {
+    Settle();
     types_ = types;
     counts_ = counts;
   }
@@ -124,6 +132,8 @@ class BinaryCriterionOf {
   void EvaluatePair(int r, int c, PairResult& p) const;
   double Penalty() const;
   void Shift(int u, int to);
+  void Settle();
+  void TakeBack(int keep1, int keep2);
   bool Touched(int c) const { return touchCount_[c] != 0; }
   double EvaluateTrial();
   void Write(int r, int c, const PairResult& p) const;
@@ -153,6 +163,10 @@ class BinaryCriterionOf {
   std::vector<uint8_t> inTrial_;  // [unit]
   int baseDistance_ = 0;
   std::vector<int32_t> touchCount_;  // [cluster]
+  // The units of an undone trial are put back only as the next trial needs: a descent tries a
+  // unit in every cluster in turn, and a unit with every later one, so a trial moves what
+  // differs from the last one, not everything twice.
+  bool pending_ = false;
   BlockMatrix<int32_t>* types_ = nullptr;
   BlockMatrix<int32_t>* counts_ = nullptr;
 };
@@ -173,7 +187,9 @@ class BinaryCriterion {
   std::vector<uint8_t> Clustering() const {
     return narrow_ ? narrow_->Clustering() : wide_->Clustering();
   }
-  double TryMove(int u, int to) { return narrow_ ? narrow_->TryMove(u, to) : wide_->TryMove(u, to); }
+  double TryMove(int u, int to) {
+    return narrow_ ? narrow_->TryMove(u, to) : wide_->TryMove(u, to);
+  }
   double TryExchange(int i, int j) {
     return narrow_ ? narrow_->TryExchange(i, j) : wide_->TryExchange(i, j);
   }

@@ -176,3 +176,59 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace karvelt::engine
+
+namespace karvelt::engine {
+namespace {
+
+// A descent's trials after an undone move: the same unit in another cluster, another unit, an
+// exchange, a keep and an evaluation, each read back against a criterion reset to the same
+// clustering, at both widths.
+TEST(BinaryCriterion, UndoneMoveReadsAsTheClusteringItLeft) {
+  for (int n : {60, 300}) {
+    SCOPED_TRACE(n);
+    const problem::Problem p = MakeProblem(n, 4, 0.1, Kind::Mixed, 1, 5);
+    std::vector<uint8_t> start(static_cast<size_t>(n) + 1, 0);
+    for (int u = 1; u <= n; ++u) start[u] = static_cast<uint8_t>(u % 4 + 1);
+    BinaryCriterion c(p, 4);
+    const double base = c.Reset(start);
+    auto check = [&](const std::vector<uint8_t>& expected) {
+      EXPECT_EQ(c.Clustering(), expected);
+      std::vector<int> sizes(5, 0);
+      for (int u = 1; u <= n; ++u) {
+        EXPECT_EQ(c.Cluster(u), expected[u]);
+        ++sizes[expected[u]];
+      }
+      for (int k = 1; k <= 4; ++k) EXPECT_EQ(c.Size(k), sizes[k]);
+      BinaryCriterion fresh(p, 4);
+      EXPECT_EQ(c.DirectError(), fresh.Reset(expected));
+    };
+    c.TryMove(7, 1);
+    c.Undo();
+    check(start);
+    EXPECT_EQ(c.Error(), base);
+    std::vector<uint8_t> moved = start;
+    moved[7] = 2;
+    BinaryCriterion fresh(p, 4);
+    EXPECT_EQ(c.TryMove(7, 2), fresh.Reset(moved));  // the same unit goes on
+    c.Undo();
+    moved = start;
+    moved[9] = 3;
+    EXPECT_EQ(c.TryMove(9, 3), fresh.Reset(moved));  // another unit
+    c.Undo();
+    std::vector<uint8_t> exchanged = start;
+    std::swap(exchanged[10], exchanged[11]);
+    EXPECT_EQ(c.TryExchange(10, 11), fresh.Reset(exchanged));
+    c.Undo();
+    check(start);
+    c.TryMove(12, 4);
+    c.Undo();
+    EXPECT_EQ(c.Evaluate().error, base);
+    c.TryMove(13, 4);
+    c.Undo();
+    c.Keep();
+    check(start);
+  }
+}
+
+}  // namespace
+}  // namespace karvelt::engine
