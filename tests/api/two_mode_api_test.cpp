@@ -126,6 +126,12 @@ TEST(TwoModeProblem, RefusesWhatHasNoMeaningForTwoModes) {
   EXPECT_THROW(Problem(net, Model::Structural(2)).Optimize(o), InvalidInput);
   EXPECT_THROW(Problem(Network(2, {0, 1, 1, 0}), Model::TwoMode(1, 1, {Bit(Null)})), InvalidInput);
   EXPECT_THROW(Network::TwoMode(2, 2, {1, 0, 1}), InvalidInput);
+  // What reads a network as n x n refuses one of two modes.
+  EXPECT_THROW(StructuralEquivalence(net), InvalidInput);
+  EXPECT_THROW(RegularSimilarities(net), InvalidInput);
+  EXPECT_THROW(Randomised(net, 1, 0), InvalidInput);
+  o.columnClusters = 2;
+  EXPECT_THROW(problem.RelativeFitOf(1.0, o, 3), InvalidInput);
 }
 
 }  // namespace
