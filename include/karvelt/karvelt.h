@@ -246,7 +246,10 @@ struct OptimizeOptions {
   int32_t untilFound = 0;
   double timeLimit = 0.0;
   // How random starts are drawn: "mix" (the desktop program's and the scripts' rule), "profiles"
-  // or "uniform".
+  // or "uniform"; with "+indirect" (e.g. "mix+indirect") the starts from equivalence of the
+  // units' ties (structural distances or REGE up to 1,000 units, and the leading singular
+  // vectors of the tie matrix) take the first repetitions, and "indirect" is a series of those
+  // starts alone (as many repetitions as there are such starts, at most `repetitions`).
   std::string startRule = "mix";
 };
 

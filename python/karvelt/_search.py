@@ -181,7 +181,8 @@ def optimize(network, model, clusters=2, *, repetitions=50, seed=None, threads=N
     until_found=None       N ends a random series once its best was found N times.
     time_limit=None        SECONDS ends a random series after the repetition that passes them.
     start_rule="mix"       how random starts are drawn: "mix" (the console scripts' rule),
-                           "profiles" or "uniform".
+                           "profiles" or "uniform", each also with "+indirect" (the starts
+                           from equivalence first), or "indirect" (those alone).
 %s
     Returns a Result: .error, .partition, .best_ten (.error, .partition, .repetition),
     .equivalent_optima, .distinct (.partition, .error, .found, .in_best_ten), .evaluation,
@@ -262,7 +263,8 @@ def relative_fit(network, model, clusters=2, randomisations=10, *, repetitions=5
     exact_limit=3e8        the most partitions of an exact search.
     until_found=None       N ends every search once its best was found N times.
     time_limit=None        SECONDS ends every search after the repetition that passes them.
-    start_rule="mix"       how random starts are drawn: "mix", "profiles" or "uniform".
+    start_rule="mix"       how random starts are drawn: "mix", "profiles" or "uniform",
+                           each also with "+indirect", or "indirect".
 %s
     Returns a dict: "rf", "error" (the best error of the search), "randomisations",
     "mean_error", "sd" (with n - 1), "min" and "max" of the random errors, "random_errors" (by

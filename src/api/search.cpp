@@ -7,11 +7,12 @@
 #include "api/api_state.h"
 #include "api/engine_problem.h"
 #include "environment/messages.h"
+#include "exact/exact_search.h"
 #include "results/engine_results.h"
 #include "results/results.h"
 #include "results/rules_results.h"
-#include "exact/exact_search.h"
 #include "search/engine_search.h"
+#include "search/indirect_start.h"
 #include "valued/values_criterion.h"
 
 #ifndef KARVELT_VERSION
@@ -106,10 +107,13 @@ Model Problem::CheckedSearch(const OptimizeOptions& o) const {
                          std::to_string(o.repetitions) + ".");
     }
   }
-  const char* const startRules[] = {"mix", "profiles", "uniform"};
-  const auto rule = std::find(std::begin(startRules), std::end(startRules), o.startRule);
-  if (rule == std::end(startRules)) {
-    throw InvalidInput("The start rule is mix, profiles or uniform, not \"" + o.startRule + "\".");
+  StartRule rule;
+  IndirectRule indirect;
+  if (!engine::ParseStartRule(o.startRule, rule, indirect)) {
+    throw InvalidInput(
+        "The start rule is mix, profiles or uniform, each also with +indirect, or indirect, not "
+        "\"" +
+        o.startRule + "\".");
   }
   if (o.untilFound < 0 || !(o.timeLimit >= 0.0) || !(o.exactLimit >= 0.0)) {
     throw InvalidInput("untilFound, timeLimit and exactLimit are 0 or more.");
@@ -143,9 +147,7 @@ OptimizeResult SearchOnEngine(const Network& network, const Model& model, const 
   so.clusters = o.clusters;
   so.repetitions = o.repetitions;
   so.starts = o.starts;
-  so.startRule = o.startRule == "profiles"  ? StartRule::Profiles
-                 : o.startRule == "uniform" ? StartRule::Uniform
-                                            : StartRule::Mix;
+  engine::ParseStartRule(o.startRule, so.startRule, so.indirect);
   so.untilFound = o.untilFound;
   so.timeLimit = o.timeLimit;
   so.threads = o.threads > 0 ? o.threads
@@ -174,8 +176,8 @@ OptimizeResult SearchOnEngine(const Network& network, const Model& model, const 
   if (stateRun && series.stopped && !random) throw Error("The search found no clustering.");
 
   json seriesJson = EngineSeriesJson(collector, series, random, settings.averages);
-  return ResultOfSeries(p, network, model, settings, o, seed, series,
-                        std::move(seriesJson), series.stopped || stoppedAfterLast);
+  return ResultOfSeries(p, network, model, settings, o, seed, series, std::move(seriesJson),
+                        series.stopped || stoppedAfterLast);
 }
 
 OptimizeResult SearchExact(const Network& network, const Model& model, const Settings& settings,

@@ -15,6 +15,7 @@
 #include "environment/messages.h"
 #include "files/file_roles.h"
 #include "reports/top_ten_report.h"
+#include "search/indirect_start.h"
 #include "state/decl.h"
 #include "ui/main_commands.h"
 
@@ -210,8 +211,11 @@ class Session {
           Bad("\"tie-threshold\" needs a whole number: " + line);
         }
       } else if (c == "starts") {
-        Choice(w, {"mix", "profiles", "uniform"},
-               [&](int i) { s_.Rules.starts = static_cast<StartRule>(i); });
+        if (w.size() != 2 || !engine::ParseStartRule(w[1], s_.Rules.starts, s_.Rules.indirect)) {
+          Bad("\"starts\" needs one of mix|profiles|uniform, each also with +indirect, or "
+              "indirect: " +
+              line);
+        }
       } else if (c == "until-found") {
         int32_t times = 0;
         if (args == 1 && ParseNumber(w[1], times) && times >= 0) {

@@ -23,6 +23,7 @@ void BeginSeriesRules(AnalysisState& s) {
   s.Rules.leastFound = 0;
   s.Rules.nearLeast.clear();
   s.Rules.exactResult.reset();
+  s.Rules.indirectStarts.clear();
 }
 
 void NoteNearLeast(double error, double& least, std::map<double, int64_t>& nearLeast,
@@ -60,6 +61,15 @@ void NoteFiledRepetition(AnalysisState& s) {
   }
 }
 
-bool RuleEndsRun(const AnalysisState& s) { return !s.Rules.endedBy.empty(); }
+bool RuleEndsRun(const AnalysisState& s) {
+  // A series of the starts from equivalence alone ends with the last of them, as its limit of
+  // repetitions would end it.
+  const SeriesRules& r = s.Rules;
+  if (r.indirect == IndirectRule::Only && RandomSeries(s) && !r.exact &&
+      s.Repetition >= static_cast<int32_t>(r.indirectStarts.size())) {
+    return true;
+  }
+  return !r.endedBy.empty();
+}
 
 }  // namespace karvelt

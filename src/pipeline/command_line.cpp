@@ -249,7 +249,8 @@ struct Parser {
         ->type_name("SECONDS");
     run->add_option("--starts", r.starts,
                     "How random starts are drawn: mix (default, the scripts' rule), profiles or "
-                    "uniform")
+                    "uniform; with +indirect the starts from equivalence come first, and "
+                    "indirect alone is a series of those")
         ->type_name("RULE");
 
     merge = app.add_subcommand("merge",
@@ -364,7 +365,8 @@ struct Parser {
         throw UsageError("--m is the parameter of --approach valued");
       }
       if (!r.homogeneity.empty()) {
-        if (o.approach != 2) throw UsageError("--homogeneity is the measure of --approach homogeneity");
+        if (o.approach != 2)
+          throw UsageError("--homogeneity is the measure of --approach homogeneity");
         o.homogeneity = Choice("--homogeneity", r.homogeneity, {"ss", "ad"});
       }
       if (!r.minimalSize.empty()) {
@@ -404,8 +406,9 @@ struct Parser {
       if (!r.rf.empty()) {
         o.rf = Whole<int32_t>("--rf", r.rf, 1, 1000000);
         if (!o.evaluate.empty() || !o.startPartition.empty() || !o.startAnalysis.empty()) {
-          throw UsageError("--rf is the relative fit of random series: not with --evaluate, "
-                           "--start-partition or --start-analysis");
+          throw UsageError(
+              "--rf is the relative fit of random series: not with --evaluate, "
+              "--start-partition or --start-analysis");
         }
       }
       if (!o.evaluate.empty() && o.clustersGiven) {
@@ -437,8 +440,9 @@ struct Parser {
         std::sort(ks.begin(), ks.end());
         if (!o.evaluate.empty() || !o.startPartition.empty() ||
             std::unique(ks.begin(), ks.end()) - ks.begin() < 2) {
-          throw UsageError("--k-plot plots the best error against k: it needs series of two "
-                           "numbers of clusters at least (--clusters 2-8, say)");
+          throw UsageError(
+              "--k-plot plots the best error against k: it needs series of two "
+              "numbers of clusters at least (--clusters 2-8, say)");
         }
       }
       if (!o.startPartition.empty() && o.clustersGiven) {
@@ -475,7 +479,9 @@ struct Parser {
       }
       if (!r.starts.empty()) {
         o.starts = r.starts;
-        Choice("--starts", r.starts, {"mix", "profiles", "uniform"});
+        Choice("--starts", r.starts,
+               {"mix", "profiles", "uniform", "indirect", "mix+indirect", "profiles+indirect",
+                "uniform+indirect"});
       }
       if (o.exact &&
           (!o.startPartition.empty() || !o.startAnalysis.empty() || !o.evaluate.empty())) {

@@ -156,8 +156,8 @@ struct SeriesOptions {
   std::vector<std::vector<int>> starts;  // one repetition each, in place of random starts
   StartRule startRule = StartRule::Mix;
   // A random series only: the starts from equivalence (IndirectStarts) take the first
-  // repetitions, before the start rule's draws (Lead), or are the whole series (Only).
-  enum class Indirect { None, Lead, Only } indirect = Indirect::None;
+  // repetitions, before the start rule's draws, or are the whole series.
+  IndirectRule indirect = IndirectRule::None;
   // A random series only: end once the least error was reached this often (0: never), or after
   // the repetition that passes this many seconds (0: never).
   int32_t untilFound = 0;
@@ -221,14 +221,13 @@ SeriesResult RunSeriesWith(const problem::Problem& problem, const SeriesOptions&
   const bool randomStarts = o.starts.empty();
   const int k = detail::SeriesClusters(o);
   std::vector<problem::Clustering> leading;
-  if (randomStarts && o.indirect != SeriesOptions::Indirect::None) {
+  if (randomStarts && o.indirect != IndirectRule::None) {
     leading = IndirectStarts(problem, k);
   }
   const int32_t lead = static_cast<int32_t>(leading.size());
-  const int32_t planned = !randomStarts ? static_cast<int32_t>(o.starts.size())
-                          : o.indirect == SeriesOptions::Indirect::Only
-                              ? lead
-                              : std::max(o.repetitions, lead);
+  const int32_t planned = !randomStarts                      ? static_cast<int32_t>(o.starts.size())
+                          : o.indirect == IndirectRule::Only ? std::min(o.repetitions, lead)
+                                                             : o.repetitions;
   const int threads = WorkerCount(o.threads, planned);
   const bool floor = CriterionCannotFallBelowZero(problem);
   const Modes modes = Modes::Of(problem);

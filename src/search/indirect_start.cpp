@@ -64,6 +64,32 @@ problem::Clustering FromClusters(const std::vector<int>& clusters, int n) {
 
 }  // namespace
 
+bool ParseStartRule(const std::string& text, StartRule& rule, IndirectRule& indirect) {
+  std::string name = text;
+  indirect = IndirectRule::None;
+  if (text == "indirect") {
+    rule = StartRule::Mix;
+    indirect = IndirectRule::Only;
+    return true;
+  }
+  const std::string suffix = "+indirect";
+  if (name.size() > suffix.size() &&
+      name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
+    name.resize(name.size() - suffix.size());
+    indirect = IndirectRule::Lead;
+  }
+  if (name == "mix") {
+    rule = StartRule::Mix;
+  } else if (name == "profiles") {
+    rule = StartRule::Profiles;
+  } else if (name == "uniform") {
+    rule = StartRule::Uniform;
+  } else {
+    return false;
+  }
+  return true;
+}
+
 std::vector<double> SingularEmbedding(const problem::Problem& problem, int d) {
   const int n = problem.tables.Units();
   const problem::TieLists& t = problem.tables.Lists();

@@ -7,9 +7,11 @@
 // random starts, drawn far from it, miss at scale.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "problem/problem.h"
+#include "state/decl.h"
 
 namespace karvelt::engine {
 
@@ -25,6 +27,13 @@ constexpr int DirectEquivalenceUnits = 1000;
 // The clusterings [1..n] of k clusters (1..k in the order of their first unit), one for each
 // view of the equivalence. Throws std::invalid_argument where k is outside 1..n.
 std::vector<problem::Clustering> IndirectStarts(const problem::Problem& problem, int k);
+
+// How many clusterings IndirectStarts gives for n units.
+inline int IndirectStartCount(int n) { return n <= DirectEquivalenceUnits ? 2 : 1; }
+
+// The start rule's name with "+indirect" (or "indirect" alone, the mix's draws then replaced
+// throughout): false for any other text.
+bool ParseStartRule(const std::string& text, StartRule& rule, IndirectRule& indirect);
 
 // The units' coordinates in the d leading left and right singular vectors of the tie matrix
 // (n x 2d, row by row), by subspace iteration over the tie lists.

@@ -4,8 +4,10 @@
 #include "exact/series_rules.h"
 #include "reports/top_ten_report.h"
 #include "search/engine_search.h"
+#include "search/indirect_start.h"
 #include "search/local_optimisation.h"
 #include "state/decl.h"
+#include "state/state_problem.h"
 
 namespace karvelt {
 
@@ -56,7 +58,18 @@ void MakeRandomClustering(AnalysisState& s) {
   if (s.Rules.starts == StartRule::Uniform) {
     for (int q = 1; q <= k; ++q) s.ClusterSize[q] = 0;
   }
-  for (int u = 1; u <= n; ++u) Assign(s, u, c[u]);
+  const std::vector<uint8_t>* start = &c;
+  if (s.Rules.indirect != IndirectRule::None) {
+    // The draw above is still taken: the later repetitions are those of the rule alone.
+    if (s.Rules.indirectStarts.empty()) {
+      s.Rules.indirectStarts = engine::IndirectStarts(ProblemOf(s), k);
+    }
+    const auto& lead = s.Rules.indirectStarts;
+    if (s.Repetition >= 1 && static_cast<size_t>(s.Repetition) <= lead.size()) {
+      start = &lead[static_cast<size_t>(s.Repetition - 1)];
+    }
+  }
+  for (int u = 1; u <= n; ++u) Assign(s, u, (*start)[u]);
   s.RandomIndex = last.index;
   s.SwapCluster = last.cluster;
 }

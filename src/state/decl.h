@@ -102,6 +102,9 @@ class StateFile : public TextFile {
 // desktop program and the scripts use, size profiles with one-unit clusters, or every unit's
 // cluster drawn alike.
 enum class StartRule : uint8_t { Mix, Profiles, Uniform };
+// Whether the starts from equivalence take the first repetitions of a random series before the
+// start rule's draws (Lead), or are the whole series (Only).
+enum class IndirectRule : uint8_t { None, Lead, Only };
 
 // What an exact search of a series found.
 struct ExactSummary {
@@ -119,6 +122,9 @@ struct ExactSummary {
 // and the scripts never change it, so their files stay as they were.
 struct SeriesRules {
   StartRule starts = StartRule::Mix;
+  IndirectRule indirect = IndirectRule::None;
+  // The starts from equivalence of the series in progress, worked out at its first draw.
+  std::vector<std::vector<uint8_t>> indirectStarts;
   int32_t untilFound = 0;  // end once the best was found this often; 0: never
   double timeLimit = 0.0;  // seconds; end after the repetition that passes it; 0: never
   bool warnFoundOnce = false;

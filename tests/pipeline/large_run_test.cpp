@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -359,6 +360,59 @@ TEST(LargeRunFormats, ACsvEdgeListOfThreeHundredNodesRunsAsItsNetworkFile) {
   int first = 0, second = 0;
   for (int u = 1; clusters >> (u % 2 ? first : second); ++u) {
     ASSERT_NE(first, second) << "unit " << u;
+  }
+}
+
+}  // namespace
+}  // namespace karvelt
+
+namespace karvelt {
+namespace {
+
+// Four clusters in a cycle, every unit with `degree` ties to units of the next cluster: random
+// starts end far from it, the starts from equivalence lead the descent to its error 0.
+std::string PlantedCycle(int n, int degree, uint64_t seed) {
+  std::mt19937_64 g(seed);
+  std::string text = "*Vertices " + std::to_string(n) + "\r\n";
+  for (int i = 1; i <= n; ++i) text += std::to_string(i) + " \"u" + std::to_string(i) + "\"\r\n";
+  text += "*Arcs\r\n";
+  for (int i = 1; i <= n; ++i) {
+    const int next = (i - 1) % 4 + 1 == 4 ? 1 : (i - 1) % 4 + 2;
+    std::uniform_int_distribution<int> pick(0, (n - next) / 4);
+    std::vector<int> to;
+    while (static_cast<int>(to.size()) < degree) {
+      const int j = next + 4 * pick(g);
+      if (std::find(to.begin(), to.end(), j) == to.end()) to.push_back(j);
+    }
+    std::sort(to.begin(), to.end());
+    for (int j : to) text += std::to_string(i) + " " + std::to_string(j) + " 1\r\n";
+  }
+  return text;
+}
+
+// The start rules with starts from equivalence, through the session (200 units) and through the
+// library (400): the series of those starts alone has two repetitions; led by them, the rule's
+// series keeps its length; both reach the planted error 0.
+TEST(IndirectRun, StartsFromEquivalenceFindAPlantedCycleAtEitherSize) {
+  for (int n : {200, 400}) {
+    SCOPED_TRACE(n);
+    test::TempDir dir;
+    WriteBytes(dir.File("cycle.net"), PlantedCycle(n, 10, 3));
+    WriteBytes(dir.File("regular.mdl"), "regular\r\n4\r\n 0 3 1 0 4\r\n");
+    for (const std::string rule : {"indirect", "mix+indirect"}) {
+      SCOPED_TRACE(rule);
+      const test::ProgramRun ran =
+          Console("run cycle.net regular.mdl --clusters 4 --repetitions 5 --seed 2 --starts " +
+                      rule + " --out o --json o/r.json",
+                  dir);
+      ASSERT_EQ(ran.status, 0) << ran.err;
+      const json doc = json::parse(ReadBytes(dir.File("o/r.json")));
+      EXPECT_EQ(doc.at("settings").at("starts"), rule);
+      const json& series = doc.at("series").at(0);
+      EXPECT_EQ(series.at("repetitions"), rule == "indirect" ? 2 : 5);
+      EXPECT_EQ(series.at("best").at("error"), 0.0);
+      EXPECT_EQ(series.at("ended_by"), "repetitions");
+    }
   }
 }
 

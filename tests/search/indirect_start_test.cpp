@@ -84,7 +84,7 @@ TEST(IndirectStart, LeadsOrMakesASeries) {
   SeriesOptions o;
   o.clusters = 4;
   o.repetitions = 5;
-  o.indirect = SeriesOptions::Indirect::Only;
+  o.indirect = IndirectRule::Only;
   std::vector<Entry> only, lead;
   o.filed = [&](const Entry& e) { only.push_back(e); };
   RandomGenerator random;
@@ -92,7 +92,7 @@ TEST(IndirectStart, LeadsOrMakesASeries) {
   const SeriesResult alone = RunSeries(p, o, random);
   EXPECT_EQ(alone.repetitions, static_cast<int32_t>(count));
   EXPECT_EQ(alone.bestTen.front().error, 0.0);
-  o.indirect = SeriesOptions::Indirect::Lead;
+  o.indirect = IndirectRule::Lead;
   o.threads = 4;
   o.filed = [&](const Entry& e) { lead.push_back(e); };
   random.Seed(3);
@@ -101,7 +101,7 @@ TEST(IndirectStart, LeadsOrMakesASeries) {
   ASSERT_EQ(lead.size(), 5u);
   for (size_t x = 0; x < count; ++x) EXPECT_EQ(lead[x].partition, only[x].partition);
   // The draws after them are the mix's of the same repetitions.
-  o.indirect = SeriesOptions::Indirect::None;
+  o.indirect = IndirectRule::None;
   std::vector<Entry> plain;
   o.filed = [&](const Entry& e) { plain.push_back(e); };
   random.Seed(3);

@@ -32,8 +32,8 @@
     as.double(x)
   }
   if (!is.character(starts) || length(starts) != 1 || is.na(starts)) {
-    stop("starts must be the start rule \"mix\", \"profiles\" or \"uniform\"; starting ",
-         "clusterings go in start.")
+    stop("starts must be the start rule \"mix\", \"profiles\" or \"uniform\" (each also with ",
+         "\"+indirect\") or \"indirect\"; starting clusterings go in start.")
   }
   if (!is.logical(exact) || length(exact) != 1 || is.na(exact)) {
     stop("exact must be TRUE or FALSE, not ", .shown(exact), ".")

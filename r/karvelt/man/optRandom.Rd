@@ -31,7 +31,8 @@ optRandom(M, k, blocks, rep = 50, seed = NULL, nCores = 1, start = NULL, model =
   \item{starts}{how random starts are drawn: \code{"mix"} (the desktop program's and the console
     scripts' rule), \code{"profiles"} (a size profile drawn first: some one-unit clusters, the
     rest split at random) or \code{"uniform"} (every unit's cluster drawn uniformly, none left
-    empty).}
+    empty); with \code{"+indirect"} (e.g. \code{"mix+indirect"}) the starts from equivalence of
+    the units' ties take the first repetitions, and \code{"indirect"} is a series of those alone.}
   \item{exact}{search every clustering into exactly \code{k} non-empty clusters instead of random
     starts: the result is the optimum, certified, with every optimal clustering.}
   \item{exactLimit}{the most clusterings the exact search takes on; a larger problem is refused

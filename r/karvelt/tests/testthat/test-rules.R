@@ -103,7 +103,7 @@ test_that("the exact search gives every optimum of a brute force over all cluste
 test_that("the rules' arguments are refused with the program's message", {
   cases <- list(
     list(quote(optRandom(p$M, 3, c("nul", "com"), starts = "even")),
-         "The start rule is mix, profiles or uniform, not \"even\""),
+         "The start rule is mix, profiles or uniform, each also with +indirect, or indirect, not \"even\""),
     list(quote(optRandom(p$M, 3, c("nul", "com"), starts = list(p$clu))),
          "starting clusterings go in start"),
     list(quote(optRandom(p$M, 3, c("nul", "com"), untilFound = -1)),
