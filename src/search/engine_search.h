@@ -11,6 +11,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -222,6 +223,10 @@ SeriesResult RunSeriesWith(const problem::Problem& problem, const SeriesOptions&
   const int k = detail::SeriesClusters(o);
   std::vector<problem::Clustering> leading;
   if (randomStarts && o.indirect != IndirectRule::None) {
+    // Its clusterings of equivalent units know nothing of the modes.
+    if (problem.TwoMode()) {
+      throw std::invalid_argument("starts from equivalence are of one-mode networks");
+    }
     leading = IndirectStarts(problem, k);
   }
   const int32_t lead = static_cast<int32_t>(leading.size());

@@ -381,6 +381,9 @@ TEST(TwoModeSearch, SeriesFindsAPlantedPairOfPartitions) {
     EXPECT_EQ(rowPairs.size(), 2u);
     EXPECT_EQ(colPairs.size(), 3u);
     EXPECT_EQ(problem::JoinPartitions(p, two), r.bestTen.front().partition);
+    // Starts from equivalence would put row and column units together.
+    o.indirect = IndirectRule::Lead;
+    EXPECT_THROW(RunSeries(p, o, random), std::invalid_argument);
   }
 }
 
