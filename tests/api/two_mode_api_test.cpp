@@ -2,11 +2,13 @@
 // search of a pair of partitions and its evaluation, and what it refuses.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "karvelt/karvelt.h"
+#include "test_files.h"
 
 namespace karvelt::api {
 namespace {
@@ -41,6 +43,27 @@ TEST(TwoModeNetwork, DavisReadsAlikeFromEveryFormat) {
   EXPECT_EQ(ties, 89);
   // Without the flag the CSV is a one-mode matrix, which it is not square for.
   EXPECT_THROW(Network::Read(Davis + "davis-incidence.csv"), Error);
+}
+
+// The program's own file with the row units on its *Vertices line, as edges and as a matrix.
+TEST(TwoModeNetwork, OwnFileOfTwoModesAsEdgesOrMatrix) {
+  test::TempDir dir;
+  {
+    std::ofstream(dir.File("edges.net"), std::ios::binary)
+        << "*Vertices 5 2\r\n1 \"a\"\r\n2 \"b\"\r\n3 \"x\"\r\n4 \"y\"\r\n5 \"z\"\r\n"
+           "*Edges\r\n1 3 1\r\n2 5 2\r\n1 4 1\r\n";
+    std::ofstream(dir.File("matrix.net"), std::ios::binary)
+        << "*Vertices 5 2\r\n1 \"a\"\r\n2 \"b\"\r\n3 \"x\"\r\n4 \"y\"\r\n5 \"z\"\r\n"
+           "*Matrix\r\n1 1 0\r\n0 0 2\r\n";
+  }
+  for (const char* file : {"edges.net", "matrix.net"}) {
+    const Network net = Network::Read(dir.File(file));
+    ASSERT_TRUE(net.IsTwoMode()) << file;
+    EXPECT_EQ(net.Rows(), 2);
+    EXPECT_EQ(net.Columns(), 3);
+    EXPECT_EQ(net.Names(), (std::vector<std::string>{"a", "b", "x", "y", "z"}));
+    EXPECT_EQ(net.RealValues(), (std::vector<double>{1, 1, 0, 0, 0, 2})) << file;
+  }
 }
 
 // Block (r, s) of a two-mode model is row cluster r by column cluster s: on a 2 x 3 network
