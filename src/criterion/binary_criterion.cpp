@@ -84,6 +84,43 @@ std::vector<uint16_t> AllowedOf(const problem::BlockModel& model, int k) {
 
 }  // namespace
 
+double ConstraintPenalty(const std::vector<problem::Constraint>& constraints, int units,
+                         int clusters, const uint8_t* cluster, const int32_t* size) {
+  double total = 0.0;
+  const int kc = std::min(clusters, MaxClusters);
+  auto isUnit = [&](int x) { return x >= 1 && x <= units; };
+  auto isCluster = [&](int x) { return x >= 1 && x <= kc; };
+  const uint8_t* C = cluster;
+  const int32_t* Z = size;
+  for (const problem::Constraint& q : constraints) {
+    const int a = q.first, b = q.second;
+    const int32_t w = q.weight;
+    switch (q.kind) {
+      case 1:
+        if (isUnit(a) && isCluster(b) && C[a] != b) total += w;
+        break;
+      case 2:
+        if (isUnit(a) && isCluster(b) && C[a] == b) total += w;
+        break;
+      case 3:
+        if (isUnit(a) && isUnit(b) && C[a] != C[b]) total += w;
+        break;
+      case 4:
+        if (isUnit(a) && isUnit(b) && C[a] == C[b]) total += w;
+        break;
+      case 5:
+        if (isCluster(b) && Z[b] < a) total += WrappingProduct(a - Z[b], w);
+        break;
+      case 6:
+        if (isCluster(b) && Z[b] > a) total += WrappingProduct(Z[b] - a, w);
+        break;
+      default:
+        break;
+    }
+  }
+  return total;
+}
+
 template <class Total>
 BinaryCriterionOf<Total>::BinaryCriterionOf(const problem::Problem& problem, int clusters)
     : problem_(&problem),
@@ -438,39 +475,7 @@ inline void BinaryCriterionOf<Total>::EvaluatePair(int r, int c, PairResult& p) 
 template <class Total>
 double BinaryCriterionOf<Total>::Penalty() const {
   if (problem_ == nullptr) return 0.0;
-  double total = 0.0;
-  const int kc = std::min(k_, MaxClusters);
-  auto isUnit = [&](int x) { return x >= 1 && x <= n_; };
-  auto isCluster = [&](int x) { return x >= 1 && x <= kc; };
-  const auto& C = cluster_;
-  const auto& Z = size_;
-  for (const problem::Constraint& q : problem_->constraints) {
-    const int a = q.first, b = q.second;
-    const int32_t w = q.weight;
-    switch (q.kind) {
-      case 1:
-        if (isUnit(a) && isCluster(b) && C[a] != b) total += w;
-        break;
-      case 2:
-        if (isUnit(a) && isCluster(b) && C[a] == b) total += w;
-        break;
-      case 3:
-        if (isUnit(a) && isUnit(b) && C[a] != C[b]) total += w;
-        break;
-      case 4:
-        if (isUnit(a) && isUnit(b) && C[a] == C[b]) total += w;
-        break;
-      case 5:
-        if (isCluster(b) && Z[b] < a) total += WrappingProduct(a - Z[b], w);
-        break;
-      case 6:
-        if (isCluster(b) && Z[b] > a) total += WrappingProduct(Z[b] - a, w);
-        break;
-      default:
-        break;
-    }
-  }
-  return total;
+  return ConstraintPenalty(problem_->constraints, n_, k_, cluster_.data(), size_.data());
 }
 
 // A move within the trial: how far it takes the clustering from the base, and which clusters

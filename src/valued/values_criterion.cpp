@@ -6,52 +6,6 @@
 
 namespace karvelt::engine {
 
-namespace {
-
-// Two's-complement product of two 32-bit integers, as the constraint penalties are formed.
-int32_t WrappingProduct(int32_t x, int32_t y) {
-  return static_cast<int32_t>(static_cast<uint32_t>(x) * static_cast<uint32_t>(y));
-}
-
-}  // namespace
-
-double ConstraintPenalty(const std::vector<problem::Constraint>& constraints, int units,
-                         int clusters, const uint8_t* cluster, const int32_t* size) {
-  double total = 0.0;
-  const int kc = std::min(clusters, MaxClusters);
-  auto isUnit = [&](int x) { return x >= 1 && x <= units; };
-  auto isCluster = [&](int x) { return x >= 1 && x <= kc; };
-  const uint8_t* C = cluster;
-  const int32_t* Z = size;
-  for (const problem::Constraint& q : constraints) {
-    const int a = q.first, b = q.second;
-    const int32_t w = q.weight;
-    switch (q.kind) {
-      case 1:
-        if (isUnit(a) && isCluster(b) && C[a] != b) total += w;
-        break;
-      case 2:
-        if (isUnit(a) && isCluster(b) && C[a] == b) total += w;
-        break;
-      case 3:
-        if (isUnit(a) && isUnit(b) && C[a] != C[b]) total += w;
-        break;
-      case 4:
-        if (isUnit(a) && isUnit(b) && C[a] == C[b]) total += w;
-        break;
-      case 5:
-        if (isCluster(b) && Z[b] < a) total += WrappingProduct(a - Z[b], w);
-        break;
-      case 6:
-        if (isCluster(b) && Z[b] > a) total += WrappingProduct(Z[b] - a, w);
-        break;
-      default:
-        break;
-    }
-  }
-  return total;
-}
-
 ValuesCriterion::ValuesCriterion(const problem::Problem& problem, int clusters)
     : p_(problem), n_(problem.tables.Units()), k_(clusters), K_(clusters + 1) {
   if (k_ < 1 || k_ > MaxClusters) throw std::invalid_argument("clusters outside 1..50");

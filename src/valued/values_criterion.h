@@ -15,10 +15,6 @@
 
 namespace karvelt::engine {
 
-// The constraint penalty of clustering `cluster` ([1..n]) with cluster sizes `size` ([1..k]);
-// an operand names the unit or cluster of that number, nothing where there is none.
-double ConstraintPenalty(const std::vector<problem::Constraint>& constraints, int units,
-                         int clusters, const uint8_t* cluster, const int32_t* size);
 
 class ValuesCriterion {
  public:
