@@ -169,7 +169,15 @@ api::Network Read(const py::object& path, const py::object& weight) {
   const std::string file = PathArgument(path, "path");
   const std::string attribute = weight.is_none() ? std::string() : TextArgument(weight, "weight");
   py::gil_scoped_release release;
-  return api::Network::Read(file, attribute);
+  api::Network net = api::Network::Read(file, attribute);
+  // Every operation here takes an n x n matrix.
+  if (net.IsTwoMode()) {
+    throw api::InvalidInput("The network file " + file + " holds a two-mode network (" +
+                            std::to_string(net.Rows()) + " row units and " +
+                            std::to_string(net.Columns()) +
+                            " column units), and a one-mode network is read here.");
+  }
+  return net;
 }
 
 }  // namespace

@@ -62,19 +62,35 @@ class Network {
   // Any network file the console reads, in its format or another one by the extension (.graphml,
   // .gml, .dl, .ncol, .csv). `weight` names the edge attribute that gives the values of ties
   // (empty: "weight" when there is one, else 1).
-  static Network Read(const std::string& path, const std::string& weight = "");
+  static Network Read(const std::string& path, const std::string& weight = "",
+                      bool twoMode = false);
+  // A two-mode network: `rows` row units (people, firms) by `columns` column units (events,
+  // boards), the rows x columns matrix row by row, checked as the n x n one is. Names of each
+  // mode; none given: the unit numbers of the mode. Read gives one for a file of two modes (the
+  // program's own with rows on its *Vertices line, GraphML and GML with a node attribute that
+  // marks the mode, DL with NR= and NC=, and with `twoMode` a CSV incidence matrix or edge list).
+  static Network TwoMode(int rows, int columns, std::vector<double> matrix,
+                         std::vector<std::string> rowNames = {},
+                         std::vector<std::string> columnNames = {});
 
+  // All units (of a two-mode network, its row and column units together).
   int Units() const { return units_; }
+  bool IsTwoMode() const { return rows_ > 0; }
+  // Of a two-mode network its row and column units, whose values Value, Values and RealValues
+  // give (from a row unit to a column unit), with Names the row names and then the column
+  // names. Of a one-mode network both are Units().
+  int Rows() const { return rows_ > 0 ? rows_ : units_; }
+  int Columns() const { return rows_ > 0 ? units_ - rows_ : units_; }
   // The file it was read from; empty for a network from memory.
   const std::string& File() const { return file_; }
   int32_t Value(int from, int to) const {  // 0-based units
-    return values_[static_cast<size_t>(from) * units_ + to];
+    return values_[static_cast<size_t>(from) * Columns() + to];
   }
   const std::vector<int32_t>& Values() const { return values_; }
   // The values as given or read, reals (the whole values above are these, rounded to the
   // nearest whole number, a half to the even one, for a file with real values).
   double RealValue(int from, int to) const {
-    return realValues_[static_cast<size_t>(from) * units_ + to];
+    return realValues_[static_cast<size_t>(from) * Columns() + to];
   }
   const std::vector<double>& RealValues() const { return realValues_; }
   const std::vector<std::string>& Names() const { return names_; }
@@ -82,6 +98,7 @@ class Network {
  private:
   Network() = default;
   int units_ = 0;
+  int rows_ = 0;  // 0: one mode
   std::vector<int32_t> values_;
   std::vector<double> realValues_;
   std::vector<std::string> names_;
@@ -105,13 +122,22 @@ class Model {
   // clustering evaluated or searched has (Clusters() is 0 until then).
   static Model EveryBlock(uint16_t allowed, int32_t penalty = 1,
                           std::vector<Constraint> constraints = {});
+  // A model of a two-mode network: rowClusters x columnClusters blocks row by row, block (r, s)
+  // of row cluster r by column cluster s, each a set of allowed types without "symmetric" (a
+  // block of row by column units has no mirror) and a penalty (none given: 1 each). A model of
+  // every block serves two-mode networks too.
+  static Model TwoMode(int rowClusters, int columnClusters, std::vector<uint16_t> allowed,
+                       std::vector<int32_t> penalties = {});
   // A model file as Load reads it; what the reader took in an unexpected way is in Warnings().
   static Model Read(const std::string& path);
   // Every block null or complete; every block null or regular.
   static Model Structural(int clusters);
   static Model Regular(int clusters);
 
+  // Of a two-mode model, Clusters() are its row clusters.
   int Clusters() const { return clusters_; }
+  bool IsTwoMode() const { return columnClusters_ > 0; }
+  int ColumnClusters() const { return columnClusters_; }
   bool ForEveryBlock() const { return clusters_ == 0; }
   // The model of k clusters: this one, or for a model of every block its k x k blocks.
   Model ForClusters(int k) const;
@@ -127,9 +153,11 @@ class Model {
  private:
   Model() = default;
   size_t Block(int r, int c) const {
-    return clusters_ ? static_cast<size_t>(r) * clusters_ + c : 0;
+    return clusters_ ? static_cast<size_t>(r) * (columnClusters_ ? columnClusters_ : clusters_) + c
+                     : 0;
   }
   int clusters_ = 0;
+  int columnClusters_ = 0;  // 0: a one-mode model
   std::vector<uint16_t> allowed_;
   std::vector<int32_t> penalties_;
   std::vector<Constraint> constraints_;
@@ -157,10 +185,12 @@ struct Settings {
   Homogeneity homogeneity = Homogeneity::SumsOfSquares;
 };
 
-// A clustering's evaluation, as the list file prints it. Matrices are k x k, row by row.
+// A clustering's evaluation, as the list file prints it. Matrices are k x k, row by row; of a
+// two-mode network clusters x columnClusters, a row cluster by a column cluster.
 struct Evaluation {
   double error = 0.0;
   int clusters = 0;
+  int columnClusters = 0;  // 0: one mode
   std::vector<int> blockTypes;  // type numbers; -1 where no type could be chosen
   std::vector<int32_t> blockErrors;
   std::vector<double> blockValues;  // empty unless the values rule is averages
@@ -173,19 +203,29 @@ struct Evaluation {
 
 struct FoundClustering {
   double error = 0.0;
-  std::vector<int> partition;  // cluster numbers 1..k, one per unit
+  // Cluster numbers 1..k, one per unit; of a two-mode network the row units' 1..k1, then the
+  // column units' k1 + 1..k1 + k2 (OptimizeResult::bestTenModes gives them 1..k1 and 1..k2).
+  std::vector<int> partition;
   int32_t repetition = 0;
 };
 
+// The partitions of a two-mode network's row units and column units, each numbered from 1.
+struct TwoPartitions {
+  std::vector<int> rows, columns;
+};
+
 struct DistinctClustering {
-  std::vector<int> partition;  // clusters numbered in the order their first units appear
+  // Clusters numbered in the order their first units appear (of a two-mode network, in each
+  // mode, as the partition of FoundClustering holds them).
+  std::vector<int> partition;
   double error = 0.0;
   int64_t found = 0;
   int inBestTen = 0;
 };
 
 struct OptimizeOptions {
-  int clusters = 2;  // of a random series
+  int clusters = 2;  // of a random series; of a two-mode network, its row clusters
+  int columnClusters = 0;  // of a two-mode network's random series
   int32_t repetitions = 50;
   std::optional<uint64_t> seed;  // none: one is drawn (DrawSeed), and returned
   int threads = 0;               // 0: all hardware threads
@@ -218,12 +258,15 @@ struct Drawing;
 
 struct OptimizeResult {
   uint64_t seed = 0;
-  int clusters = 0;
+  int clusters = 0;  // of a two-mode network, the row clusters
+  int columnClusters = 0;  // 0: one mode
   int32_t repetitions = 0;  // repetitions run
   bool stopped = false;     // a stop request ended the search
   double error = 0.0;
   std::vector<int> partition;
+  std::vector<int> rows, columns;  // of a two-mode network: the best partition of each mode
   std::vector<FoundClustering> bestTen;
+  std::vector<TwoPartitions> bestTenModes;  // of a two-mode network: each of bestTen's
   int64_t equivalentOptima = 0;
   std::vector<DistinctClustering> distinct;
   Evaluation evaluation;
@@ -237,7 +280,8 @@ struct OptimizeResult {
   bool certified = false;
   std::vector<std::vector<int>> optima;
   int64_t optimaCount = 0;
-  std::string json;                        // the results document, as run --json writes it
+  // The results document, as run --json writes it (empty for a two-mode network, for now).
+  std::string json;
   std::shared_ptr<const Drawing> drawing;  // null where this build draws no pictures
 };
 
@@ -344,6 +388,9 @@ class Problem {
   // `partition` gives every unit a cluster 1..clusters; clusters 0: the largest number given.
   // A model of every block takes this number of clusters.
   Evaluation Evaluate(const std::vector<int>& partition, int clusters = 0) const;
+  // A two-mode network's pair of partitions, of as many clusters as each gives (a two-mode model
+  // must have those).
+  Evaluation Evaluate(const TwoPartitions& partitions) const;
   OptimizeResult Optimize(const OptimizeOptions& options);
   // One random series for each number of clusters in turn, all from the one seed (given or
   // drawn), as run --clusters runs them: every number is checked before the first series runs,
@@ -367,6 +414,10 @@ class Problem {
   // The checks of a search, before anything runs; the model of its number of clusters.
   Model CheckedSearch(const OptimizeOptions& options) const;
   OptimizeResult Search(const OptimizeOptions& options, const Model& model);
+  // A two-mode network's search and evaluation, on the engine.
+  OptimizeResult OptimizeTwoMode(const OptimizeOptions& options);
+  // The model of a two-mode network's k1 x k2 clusters; throws InvalidInput where it has none.
+  Model TwoModeModelOf(int rowClusters, int columnClusters) const;
   mutable std::vector<std::string> messages_;
   std::atomic<bool> stopRequested_{false};
 };

@@ -75,6 +75,10 @@ problem::CriterionSettings CriterionSettingsOf(const Settings& st) {
 
 }  // namespace
 
+problem::CriterionSettings SettingsOfInputs(const Settings& settings) {
+  return CriterionSettingsOf(settings);
+}
+
 problem::Problem ProblemOfInputs(const Network& network, const Model& model,
                                  const Settings& settings) {
   std::vector<problem::Constraint> constraints;

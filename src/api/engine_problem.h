@@ -15,6 +15,8 @@ namespace karvelt::api::detail {
 // 0 for an operand above 255.
 problem::Problem ProblemOfInputs(const Network& network, const Model& model,
                                  const Settings& settings);
+// The criterion settings of the library's settings, as Problem checks them.
+problem::CriterionSettings SettingsOfInputs(const Settings& settings);
 // A partition (clusters 1..k, one per unit from the first) as a clustering; throws
 // std::invalid_argument for a cluster outside 1..ClusterLimit().
 problem::Clustering ClusteringOfPartition(const std::vector<int>& partition);

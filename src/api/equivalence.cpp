@@ -6,8 +6,21 @@
 
 namespace karvelt::api {
 
+namespace {
+
+// The equivalences compare a unit's row with its column: a two-mode network has neither.
+void RequireOneMode(const Network& network, const std::string& what) {
+  if (network.IsTwoMode()) {
+    throw InvalidInput("Cannot compute " + what + " of a two-mode network: it compares units "
+                       "by their ties to and from the same units.");
+  }
+}
+
+}  // namespace
+
 std::vector<double> StructuralEquivalence(const Network& network,
                                           const std::string& interaction) {
+  RequireOneMode(network, "structural equivalence");
   try {
     return equivalence::StructuralDistances(network.RealValues(), network.Units(),
                                             equivalence::InteractionNamed(interaction));
@@ -18,6 +31,7 @@ std::vector<double> StructuralEquivalence(const Network& network,
 
 RegularEquivalence RegularSimilarities(const Network& network, int iterations, bool untilChange,
                                        bool useDiagonal, const std::vector<double>& initial) {
+  RequireOneMode(network, "regular equivalence");
   try {
     equivalence::RegeResult r = equivalence::RegularSimilarities(
         network.RealValues(), network.Units(), iterations, untilChange, useDiagonal, initial);

@@ -4,6 +4,7 @@
 #include "criterion/block_error.h"
 #include "environment/messages.h"
 #include "files/model_file.h"
+#include "problem/problem.h"
 #include "results/block_type_names.h"
 #include "results/results.h"
 
@@ -91,6 +92,34 @@ Model Model::EveryBlock(uint16_t allowed, int32_t penalty, std::vector<Constrain
   // Checked as a model of one cluster, which has one block.
   Model m(1, {allowed}, {penalty}, std::move(constraints));
   m.clusters_ = 0;
+  return m;
+}
+
+Model Model::TwoMode(int rowClusters, int columnClusters, std::vector<uint16_t> allowed,
+                     std::vector<int32_t> penalties) {
+  if (rowClusters < 1 || columnClusters < 1 || rowClusters + columnClusters > ClusterLimit()) {
+    throw InvalidInput("A two-mode model has at least one cluster of each mode and at most " +
+                       std::to_string(ClusterLimit()) + " in all, not " +
+                       std::to_string(rowClusters) + " x " + std::to_string(columnClusters) + ".");
+  }
+  const size_t blocks = static_cast<size_t>(rowClusters) * static_cast<size_t>(columnClusters);
+  if (allowed.size() != blocks || (!penalties.empty() && penalties.size() != blocks)) {
+    throw InvalidInput("A two-mode model of " + std::to_string(rowClusters) + " x " +
+                       std::to_string(columnClusters) + " clusters needs " +
+                       std::to_string(blocks) + " blocks and as many penalties or none.");
+  }
+  for (uint16_t types : allowed) {
+    if (types >> BlockTypeCount()) {
+      throw InvalidInput("A block allows a type above " + std::to_string(BlockTypeCount() - 1) +
+                         ": there is none.");
+    }
+    if (types & Bit(TypeSymmetric)) throw InvalidInput(problem::TwoModeSymmetricMessage());
+  }
+  Model m;
+  m.clusters_ = rowClusters;
+  m.columnClusters_ = columnClusters;
+  m.allowed_ = std::move(allowed);
+  m.penalties_ = penalties.empty() ? std::vector<int32_t>(blocks, 1) : std::move(penalties);
   return m;
 }
 

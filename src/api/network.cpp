@@ -55,7 +55,90 @@ Network::Network(int units, std::vector<double> matrix, std::vector<std::string>
   realValues_ = std::move(matrix);
 }
 
+Network Network::TwoMode(int rows, int columns, std::vector<double> matrix,
+                         std::vector<std::string> rowNames, std::vector<std::string> columnNames) {
+  if (rows < 1 || columns < 1) {
+    throw InvalidInput("A two-mode network needs at least one row unit and one column unit.");
+  }
+  CheckUnits(int64_t{rows} + columns);
+  const size_t cells = static_cast<size_t>(rows) * static_cast<size_t>(columns);
+  if (matrix.size() != cells) {
+    throw InvalidInput("The matrix of " + std::to_string(rows) + " x " + std::to_string(columns) +
+                       " units needs " + std::to_string(cells) + " values, not " +
+                       std::to_string(matrix.size()) + ".");
+  }
+  for (auto* names : {&rowNames, &columnNames}) {
+    const int count = names == &rowNames ? rows : columns;
+    if (names->empty()) {
+      for (int u = 1; u <= count; ++u) names->push_back(std::to_string(u));
+    }
+    if (names->size() != static_cast<size_t>(count)) {
+      throw InvalidInput("The network has " + std::to_string(count) +
+                         (names == &rowNames ? " row" : " column") + " units but " +
+                         std::to_string(names->size()) + " names.");
+    }
+  }
+  Network net;
+  net.units_ = rows + columns;
+  net.rows_ = rows;
+  net.names_ = std::move(rowNames);
+  net.names_.insert(net.names_.end(), columnNames.begin(), columnNames.end());
+  net.values_.reserve(cells);
+  for (size_t p = 0; p < cells; ++p) {
+    const double v = matrix[p];
+    if (!std::isfinite(v) || std::nearbyint(v) < INT32_MIN || std::nearbyint(v) > INT32_MAX) {
+      throw InvalidInput("The value from row unit " + std::to_string(p / columns + 1) +
+                         " to column unit " + std::to_string(p % columns + 1) +
+                         " is no number whose nearest whole number is in the 32-bit range.");
+    }
+    net.values_.push_back(WholeValue(v));
+  }
+  for (double& v : matrix) v += 0.0;
+  net.realValues_ = std::move(matrix);
+  return net;
+}
+
 namespace {
+
+// The network of a file of two modes; none for a file of one mode, or one the reader refuses
+// (the one-mode readers then give their own message).
+std::optional<Network> TwoModeFile(const std::string& path, const std::string& weight,
+                                   bool twoMode) {
+  try {
+    if (IsForeignNetworkFile(path)) {
+      TextFile f;
+      if (!f.OpenRead(path, TextKind::Text)) return std::nullopt;
+      ForeignNetwork foreign = ReadNetworkOfAnyForm(f.Ahead(), path, weight, UnitLimit(), twoMode);
+      if (!foreign.TwoMode()) return std::nullopt;
+      if (foreign.HasMissing()) {
+        throw Error("The network file " + path + " has missing cells, which a search cannot take.");
+      }
+      const int rows = foreign.rows, columns = foreign.Columns();
+      std::vector<std::string> rowNames(foreign.names.begin(), foreign.names.begin() + rows);
+      std::vector<std::string> columnNames(foreign.names.begin() + rows, foreign.names.end());
+      Network net = Network::TwoMode(rows, columns, std::move(foreign.values), std::move(rowNames),
+                                     std::move(columnNames));
+      return net;
+    }
+    if (!files::NeedsFormReading(path)) return std::nullopt;
+    files::NetworkText text = files::ReadNetworkFile(path);
+    if (text.rows == 0) return std::nullopt;
+    for (double v : text.realValues) {
+      if (std::isnan(v)) {
+        throw Error("The network file " + path + " has missing cells, which a search cannot take.");
+      }
+    }
+    const int rows = text.rows, columns = text.units - text.rows;
+    std::vector<std::string> rowNames(text.names.begin(), text.names.begin() + rows);
+    std::vector<std::string> columnNames(text.names.begin() + rows, text.names.end());
+    return Network::TwoMode(rows, columns, std::move(text.realValues), std::move(rowNames),
+                            std::move(columnNames));
+  } catch (const Error&) {
+    throw;
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
 
 // The units a network file's header gives, 0 where the header cannot be read: the Load's reader
 // then says why.
@@ -95,7 +178,11 @@ std::optional<ForeignNetwork> LargeForeign(const std::string& path, const std::s
 }  // namespace
 
 // Every failure, wherever it arises, is the library's Error with the program's message.
-Network Network::Read(const std::string& path, const std::string& weight) try {
+Network Network::Read(const std::string& path, const std::string& weight, bool twoMode) try {
+  if (std::optional<Network> two = TwoModeFile(path, weight, twoMode)) {
+    two->file_ = path;
+    return std::move(*two);
+  }
   // The Load's reader holds up to 250 units; a larger network is read into vectors of its size.
   if (!IsForeignNetworkFile(path) && HeaderUnits(path) > MaxUnits) {
     files::NetworkText text = files::ReadLargeNetwork(path);

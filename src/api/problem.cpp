@@ -251,7 +251,19 @@ Problem::Problem(Network network, Model model, Settings settings)
   // The settings are checked now, so that a bad one fails where it is given. They can leave no
   // two types of one priority, so a Load of them shows nothing.
   AnalysisState s;
-  detail::LoadState(s, network_, model_.ForClusters(1), settings_);
+  if (network_.IsTwoMode() || model_.IsTwoMode()) {
+    // The settings checked on a network of one unit; the model with the clusters searched.
+    if (!network_.IsTwoMode()) {
+      throw InvalidInput("A two-mode model needs a two-mode network; this one has one mode.");
+    }
+    uint16_t types = 0;
+    for (int r = 0; r < std::max(model_.Clusters(), 1); ++r) {
+      for (int c = 0; c < std::max(model_.ColumnClusters(), 1); ++c) types |= model_.Allowed(r, c);
+    }
+    detail::LoadState(s, Network(1, {0.0}), Model::EveryBlock(types), settings_);
+  } else {
+    detail::LoadState(s, network_, model_.ForClusters(1), settings_);
+  }
 }
 
 Problem::~Problem() = default;
@@ -269,6 +281,10 @@ Problem& Problem::operator=(Problem&& other) noexcept {
 }
 
 Evaluation Problem::Evaluate(const std::vector<int>& partition, int clusters) const {
+  if (network_.IsTwoMode()) {
+    throw InvalidInput("A two-mode network is evaluated for a pair of partitions, of its rows and "
+                       "of its columns.");
+  }
   const int k = detail::CheckedPartition(partition, network_.Units(), clusters);
   messages_.clear();
   const Model model = model_.ForClusters(k);

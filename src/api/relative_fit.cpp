@@ -13,6 +13,10 @@
 namespace karvelt::api {
 
 Network Randomised(const Network& network, uint64_t seed, int index) {
+  if (network.IsTwoMode()) {
+    throw InvalidInput("A two-mode network is not randomised here: its cells are not those of "
+                       "an n x n matrix with a diagonal.");
+  }
   const int n = network.Units();
   std::vector<double> values = network.RealValues();
   std::vector<size_t> cells;
@@ -35,6 +39,9 @@ Network Randomised(const Network& network, uint64_t seed, int index) {
 RelativeFit Problem::RelativeFitOf(double error, const OptimizeOptions& options,
                                    int randomisations) {
   if (randomisations < 1) throw InvalidInput("The relative fit needs at least one randomisation.");
+  if (network_.IsTwoMode()) {
+    throw InvalidInput("The relative fit randomises one-mode networks only, not a two-mode one.");
+  }
   OptimizeOptions o = options;
   if (!o.seed) o.seed = DrawSeed();
   o.threads = 1;

@@ -39,6 +39,7 @@ uint64_t DrawSeed() {
 }
 
 OptimizeResult Problem::Optimize(const OptimizeOptions& o) {
+  if (network_.IsTwoMode()) return OptimizeTwoMode(o);
   const Model model = CheckedSearch(o);
   return Search(o, model);
 }
@@ -46,6 +47,10 @@ OptimizeResult Problem::Optimize(const OptimizeOptions& o) {
 std::vector<OptimizeResult> Problem::Optimize(const OptimizeOptions& options,
                                               const std::vector<int>& clusters) {
   if (clusters.empty()) throw InvalidInput("A search needs a number of clusters.");
+  if (network_.IsTwoMode()) {
+    throw InvalidInput("A two-mode network is searched for one pair of numbers of clusters at a "
+                       "time.");
+  }
   if (!options.starts.empty()) {
     throw InvalidInput(
         "Starting clusterings give their own number of clusters: a search of "

@@ -116,9 +116,50 @@ struct Problem {
   BlockModel model;
   std::vector<Constraint> constraints;
   CriterionSettings settings;
+  // A two-mode network is held as one of its row and column units together: units 1..rows are
+  // the row units, clusters 1..rowClusters theirs, the others the column units' (0: one mode).
+  int rows = 0;
+  int rowClusters = 0;
 
+  bool TwoMode() const { return rows > 0; }
   bool operator==(const Problem&) const = default;
 };
+
+// The model of a two-mode network: the allowed types and the penalty of every block (r, s) of
+// row cluster r 1..rowClusters and column cluster s 1..columnClusters.
+struct TwoModeModel {
+  // Throws std::invalid_argument for no cluster of a mode or more than ClusterLimit in all.
+  TwoModeModel(int rowClusters, int columnClusters);
+  int rowClusters, columnClusters;
+  std::vector<uint16_t> allowed;  // [(r - 1) * columnClusters + s - 1]
+  std::vector<int32_t> penalty;
+  void Set(int r, int s, uint16_t types, int32_t blockPenalty);
+};
+
+// The message for a two-mode model that allows "symmetric" in some block: that type compares a
+// block with its mirror, and a block of row by column units has none.
+std::string TwoModeSymmetricMessage();
+
+// The problem of a rows x columns network (values row by row, 0-based), held as one-mode: ties
+// only from row units to column units, its blocks those of `model`, every other block allowing
+// only a type of error 0 whatever it holds (null, or "do not care" where the priorities leave
+// null out) with penalty 0. Throws std::invalid_argument for a model that allows "symmetric"
+// (TwoModeSymmetricMessage), a type other than null or "do not care" would have to stand
+// for the blocks outside it, or a mode without units.
+Problem TwoModeProblem(int rows, int columns, const std::vector<double>& values,
+                       int32_t tieThreshold, const TwoModeModel& model,
+                       CriterionSettings settings);
+
+// The two partitions of a partition of a two-mode problem (every unit's cluster in unit order, as
+// a series files it): the row units' clusters 1..rowClusters and the column units'
+// 1..columnClusters.
+struct TwoPartitions {
+  std::vector<int> rows, columns;
+  bool operator==(const TwoPartitions&) const = default;
+};
+TwoPartitions SplitPartition(const Problem& problem, const std::vector<int>& partition);
+// The partition of the problem's units that a pair of partitions makes.
+std::vector<int> JoinPartitions(const Problem& problem, const TwoPartitions& partitions);
 
 // The cluster 1..k of every unit 1..n; entry 0 is unused (0).
 using Clustering = std::vector<uint8_t>;

@@ -1,5 +1,8 @@
 #include "search/engine_search.h"
 
+#include <stdexcept>
+#include <string>
+
 #include "exact/series_rules.h"
 
 namespace karvelt::engine {
@@ -50,7 +53,7 @@ DescentResult Descend(const problem::Problem& problem, int clusters,
 DescentResult Descend(const problem::Problem& problem, int clusters,
                       const std::vector<uint8_t>& start, bool floor) {
   BinaryCriterion eval(problem, clusters);
-  return DescendWith(eval, problem.tables.Units(), clusters, start, floor);
+  return DescendWith(eval, problem.tables.Units(), clusters, start, floor, Modes::Of(problem));
 }
 
 std::vector<uint8_t> RandomStart(int n, int k, int32_t repetition, RandomGenerator& random,
@@ -147,6 +150,21 @@ std::vector<uint8_t> DrawStart(StartRule rule, int n, int k, int32_t repetition,
     default:
       return RandomStart(n, k, repetition, random);
   }
+}
+
+std::vector<uint8_t> DrawStart(StartRule rule, const Modes& modes, int n, int k,
+                               int32_t repetition, RandomGenerator& random) {
+  if (modes.rows == 0) return DrawStart(rule, n, k, repetition, random);
+  const int n1 = modes.rows, k1 = modes.rowClusters, n2 = n - n1, k2 = k - k1;
+  if (n1 < k1 || n2 < k2 || k1 < 1 || k2 < 1) {
+    throw std::invalid_argument("a start of " + std::to_string(n1) + " x " + std::to_string(n2) +
+                                " units in " + std::to_string(k1) + " x " + std::to_string(k2) +
+                                " clusters");
+  }
+  std::vector<uint8_t> c = DrawStart(rule, n1, k1, repetition, random);
+  const std::vector<uint8_t> columns = DrawStart(rule, n2, k2, repetition, random);
+  for (int u = 1; u <= n2; ++u) c.push_back(static_cast<uint8_t>(columns[u] + k1));
+  return c;
 }
 
 namespace detail {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,46 +34,71 @@ struct DescentResult {
 // clustering of error 0 is then one that every later trial would leave.
 bool CriterionCannotFallBelowZero(const problem::Problem& problem);
 
+// The clusters a unit may take and the units it may be exchanged with: those of its own mode.
+// One mode by default; in a two-mode problem units 1..rows and clusters 1..rowClusters are the
+// row units', the others the column units'.
+struct Modes {
+  int rows = 0, rowClusters = 0;
+  static Modes Of(const problem::Problem& p) { return {p.rows, p.rowClusters}; }
+};
+
 // One descent from `start` as the search defines it: moves until n visits accept nothing, then
 // one scan of exchanges (first improvement), and again, until a scan accepts nothing. With
 // `floor` it ends at an accepted error of 0 (sound only where the criterion cannot fall below
 // 0: the trials left out would all be rejected). `Criterion` has BinaryCriterion's interface.
+// A unit moves only among the clusters of its mode and is exchanged only with a unit of it.
 template <class Criterion>
 DescentResult DescendWith(Criterion& eval, int n, int k, const std::vector<uint8_t>& start,
-                          bool floor) {
+                          bool floor, const Modes& modes = {}) {
   DescentResult result;
   double error = eval.Reset(start);
   auto atFloor = [&] { return floor && error <= 0.0; };
+  const bool two = modes.rows > 0;
+  // The trials of one visit to every unit.
+  const int32_t cycle = two ? modes.rows * modes.rowClusters +
+                                  (n - modes.rows) * (k - modes.rowClusters)
+                            : n * k;
   while (!atFloor()) {
-    // Moves: units visited cyclically, each tried in every other cluster in ascending order,
-    // until n visits in a row accept nothing. The last unit of a cluster is never moved.
+    // Moves: units visited cyclically, each tried in every other cluster of its mode in
+    // ascending order, until n visits in a row accept nothing. The last unit of a cluster is
+    // never moved.
     int32_t counter = 0;
     int i = 0;
     do {
       i = i % n + 1;
-      for (int j = 1; j <= k; ++j) {
+      int lo = 1, hi = k;
+      if (two) {
+        if (i <= modes.rows) {
+          hi = modes.rowClusters;
+        } else {
+          lo = modes.rowClusters + 1;
+        }
+      }
+      for (int j = lo; j <= hi; ++j) {
         const int c = eval.Cluster(i);
         if (j == c || eval.Size(c) <= 1) continue;
         ++result.trials;
         if (eval.TryMove(i, j) < error) {
           eval.Keep();
           error = eval.Error();
-          counter = -j;
+          counter = lo - 1 - j;
           if (atFloor()) break;
         } else {
           eval.Undo();
         }
       }
       if (atFloor()) break;
-      counter += k;
-    } while (counter < n * k);
+      counter += hi - lo + 1;
+    } while (counter < cycle);
     if (atFloor()) break;
-    // One scan of the exchanges of two units in different clusters, first improvement.
+    // One scan of the exchanges of two units of one mode in different clusters, first
+    // improvement.
     ++result.sweeps;
     bool improved = false;
     for (int a = 1; a <= n - 1 && !improved; ++a) {
       const int ca = eval.Cluster(a);
-      for (int b = a + 1; b <= n; ++b) {
+      const int last = two && a <= modes.rows ? modes.rows : n;
+      for (int b = a + 1; b <= last; ++b) {
         if (eval.Cluster(b) == ca) continue;
         ++result.trials;
         if (eval.TryExchange(a, b) < error) {
@@ -113,6 +139,11 @@ std::vector<uint8_t> UniformStart(int n, int k, RandomGenerator& random);
 std::vector<uint8_t> ProfileStart(int n, int k, RandomGenerator& random);
 std::vector<uint8_t> DrawStart(StartRule rule, int n, int k, int32_t repetition,
                                RandomGenerator& random);
+// A start of n units in k clusters of the modes given: in a two-mode problem the row units'
+// clustering drawn first, then the column units', each with exactly its mode's clusters.
+// Throws std::invalid_argument for a mode of fewer units than clusters.
+std::vector<uint8_t> DrawStart(StartRule rule, const Modes& modes, int n, int k,
+                               int32_t repetition, RandomGenerator& random);
 
 struct Entry {
   int32_t repetition = 0;
@@ -192,6 +223,10 @@ SeriesResult RunSeriesWith(const problem::Problem& problem, const SeriesOptions&
   const int k = detail::SeriesClusters(o);
   std::vector<problem::Clustering> leading;
   if (randomStarts && o.indirect != IndirectRule::None) {
+    // Its clusterings of equivalent units know nothing of the modes.
+    if (problem.TwoMode()) {
+      throw std::invalid_argument("starts from equivalence are of one-mode networks");
+    }
     leading = IndirectStarts(problem, k);
   }
   const int32_t lead = static_cast<int32_t>(leading.size());
@@ -200,6 +235,7 @@ SeriesResult RunSeriesWith(const problem::Problem& problem, const SeriesOptions&
                                                              : o.repetitions;
   const int threads = WorkerCount(o.threads, planned);
   const bool floor = CriterionCannotFallBelowZero(problem);
+  const Modes modes = Modes::Of(problem);
   detail::SeriesRuleState rules(o, randomStarts);
   SeriesResult result;
   result.clusters = k;
@@ -217,7 +253,7 @@ SeriesResult RunSeriesWith(const problem::Problem& problem, const SeriesOptions&
       if (randomStarts) {
         // A start from equivalence replaces the draw, which is still taken: the later
         // repetitions are those of the series without them.
-        starts[x] = DrawStart(o.startRule, n, k, rep + x, random);
+        starts[x] = DrawStart(o.startRule, modes, n, k, rep + x, random);
         if (rep + x <= lead) starts[x] = leading[static_cast<size_t>(rep + x - 1)];
       } else {
         const auto& given = o.starts[static_cast<size_t>(rep + x - 1)];
@@ -233,7 +269,7 @@ SeriesResult RunSeriesWith(const problem::Problem& problem, const SeriesOptions&
       for (int32_t x; (x = next.fetch_add(1)) < batch;) {
         try {
           Criterion eval(problem, k);
-          found[x] = DescendWith(eval, n, k, starts[x], floor);
+          found[x] = DescendWith(eval, n, k, starts[x], floor, modes);
         } catch (...) {
           failures[x] = std::current_exception();
         }

@@ -202,3 +202,12 @@ def test_python_reads_other_formats_with_a_weight(tmp_path):
     assert net.names == ["x", "y"] and net.matrix.tolist() == [[0, 0], [0, 0]]
     with pytest.raises(karvelt.Error, match="--edge-weight"):
         karvelt.Network.read(str(tmp_path / "a.gml"))
+
+
+def test_python_refuses_a_two_mode_file_it_would_read_as_n_by_n(tmp_path):
+    import karvelt
+    g = nx.davis_southern_women_graph()
+    g.graph.clear()
+    nx.write_graphml(g, tmp_path / "davis.graphml")
+    with pytest.raises(karvelt.Error, match=r"two-mode network \(18 row units and 14 column"):
+        karvelt.Network.read(str(tmp_path / "davis.graphml"))

@@ -41,6 +41,12 @@ api::Network NetworkOf(const Rcpp::List& network) {
 // [[Rcpp::export]]
 Rcpp::List kv_read_network(std::string path) {
   const karvelt::api::Network net = karvelt::api::Network::Read(path);
+  // Every function here takes an n x n matrix.
+  if (net.IsTwoMode()) {
+    Rcpp::stop("The network file " + path + " holds a two-mode network (" +
+               std::to_string(net.Rows()) + " row units and " + std::to_string(net.Columns()) +
+               " column units), and a one-mode network is read here.");
+  }
   const int n = net.Units();
   Rcpp::NumericMatrix m(n, n);
   for (int i = 0; i < n; ++i) {
