@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "environment/messages.h"
+#include "problem/problem.h"
 #include "results/block_type_names.h"
 #include "state/decl.h"
 
@@ -33,6 +34,11 @@ const char* const ExitStatusText =
 
 // After the one line that names a bad command line: where the whole usage is.
 constexpr const char* HelpHint = "Run karvelt-console --help for every command and option.\n";
+}  // namespace
+
+const char* HelpHintText() { return HelpHint; }
+
+namespace {
 
 // A bad value of an option: named with the option, then the hint, exit status 2.
 struct UsageError : std::runtime_error {
@@ -370,7 +376,9 @@ struct Parser {
         o.homogeneity = Choice("--homogeneity", r.homogeneity, {"ss", "ad"});
       }
       if (!r.minimalSize.empty()) {
-        o.minimalSize = Whole<int32_t>("--minimal-size", r.minimalSize, 1, MaxUnits);
+        // Beyond a session's units the library takes sizes up to the network's.
+        o.minimalSize = Whole<int32_t>("--minimal-size", r.minimalSize, 1, problem::UnitLimit);
+        o.minimalSizeText = r.minimalSize;
       }
       if (!r.debug.empty()) o.debug = Whole<int32_t>("--debug", r.debug, 0, 4);
       if (!r.save.empty()) {

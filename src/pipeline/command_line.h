@@ -32,6 +32,7 @@ struct RunOptions {
   std::string valuedM;           // under valued, as typed
   int homogeneity = 0;           // 0 sums of squares, 1 absolute deviations
   std::optional<int32_t> minimalSize;
+  std::string minimalSizeText;  // as given: a session's refusal of it quotes it
   std::optional<int32_t> debug;
   int save = 0;  // the Save choice: 0 no, 2 opt, 3 all
   bool trace = false;
@@ -91,5 +92,7 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, CommandLi
 
 // The whole help text.
 std::string UsageText();
+// The line after the one that names a bad command line.
+const char* HelpHintText();
 
 }  // namespace karvelt

@@ -3,12 +3,12 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
-#include <algorithm>
-#include <cmath>
 #include <limits>
 #include <sstream>
 #include <streambuf>
@@ -21,14 +21,14 @@
 #include "environment/replace_file.h"
 #include "environment/text_file.h"
 #include "karvelt/karvelt.h"
-#include "search/engine_search.h"
 #include "pipeline/compare_command.h"
 #include "pipeline/large_run.h"
 #include "pipeline/merge_command.h"
 #include "pipeline/output_file.h"
+#include "pipeline/run_checks.h"
 #include "results/results.h"
 #include "results/rules_results.h"
-#include "pipeline/run_checks.h"
+#include "search/engine_search.h"
 #include "state/decl.h"
 
 namespace karvelt {
@@ -364,7 +364,8 @@ class Pipeline {
       if (o_.errorType) Command(std::string("error-type ") + ChoiceWords[0][*o_.errorType]);
       if (o_.values) Command(std::string("values ") + ChoiceWords[1][*o_.values]);
       if (o_.approach == 1) Command("approach valued " + o_.valuedM);
-      if (o_.approach == 2) Command(o_.homogeneity ? "approach homogeneity ad" : "approach homogeneity ss");
+      if (o_.approach == 2)
+        Command(o_.homogeneity ? "approach homogeneity ad" : "approach homogeneity ss");
       if (o_.minimalSize) {
         Setting("minimal-size", std::to_string(*o_.minimalSize),
                 "--minimal-size " + std::to_string(*o_.minimalSize));
@@ -569,6 +570,15 @@ RunOutcome RunSearch(const RunOptions& options, const std::vector<std::string>& 
     refused.status = ExitFailure;
     return refused;
   }
+  // A session's dialog takes minimal sizes up to its units, as the command line once did.
+  if (options.minimalSize && *options.minimalSize > MaxUnits) {
+    messages << "karvelt-console: --minimal-size needs a whole number from 1 to " << MaxUnits
+             << ", not \"" << options.minimalSizeText << "\"\n"
+             << HelpHintText();
+    RunOutcome refused;
+    refused.status = ExitUsage;
+    return refused;
+  }
   Pipeline pipeline(options, messages);
   return pipeline.Run(commandLine, progress);
 }
@@ -623,9 +633,12 @@ void AddRelativeFits(RunOutcome& outcome, const RunOptions& o, std::ostream& mes
       oo.stop = [] { return EndingSignal() != 0; };
       const api::RelativeFit f = problem.RelativeFitOf(best.at("error").get<double>(), oo, o.rf);
       auto number = [](double x) { return std::isfinite(x) ? json(x) : json(nullptr); };
-      series["relative_fit"] = {{"rf", number(f.rf)},          {"randomisations", o.rf},
-                                {"mean_error", f.meanError},   {"sd", f.sd},
-                                {"min", f.min},                {"max", f.max},
+      series["relative_fit"] = {{"rf", number(f.rf)},
+                                {"randomisations", o.rf},
+                                {"mean_error", f.meanError},
+                                {"sd", f.sd},
+                                {"min", f.min},
+                                {"max", f.max},
                                 {"random_errors", f.randomErrors}};
     }
   } catch (const std::exception& e) {
@@ -719,7 +732,8 @@ std::string ResultsSummary(const json& results) {
     }
     if (series.contains("relative_fit")) {
       const json& f = series.at("relative_fit");
-      out << ", RF " << (f.at("rf").is_null() ? std::string("none") : RealW(f.at("rf").get<double>(), 0, 3))
+      out << ", RF "
+          << (f.at("rf").is_null() ? std::string("none") : RealW(f.at("rf").get<double>(), 0, 3))
           << " (" << f.at("randomisations").get<int>() << " randomisations, mean error "
           << RealW(f.at("mean_error").get<double>(), 0, 3) << ", sd "
           << RealW(f.at("sd").get<double>(), 0, 3) << ")";
@@ -732,7 +746,8 @@ std::string ResultsSummary(const json& results) {
         << e.at("clusters").get<int>() << ", error " << error(e.at("error")) << "\n";
   }
   if (results.contains("k_summary")) {
-    out << "\n" << PadRight("k", 3) << PadLeft("best error", 13) << PadLeft("found", 10)
+    out << "\n"
+        << PadRight("k", 3) << PadLeft("best error", 13) << PadLeft("found", 10)
         << PadLeft("ARI to next k", 15);
     const json& rows = results.at("k_summary");
     const bool rf = std::any_of(rows.begin(), rows.end(),
@@ -772,7 +787,7 @@ bool WriteKPlot(const json& results, const std::string& path, std::ostream& mess
       if (row.contains("relative_fit")) {
         // A relative fit that could not be had is a gap in the line; the axis stays.
         r.rf = row.at("relative_fit").is_number() ? row.at("relative_fit").get<double>()
-                                                   : std::numeric_limits<double>::quiet_NaN();
+                                                  : std::numeric_limits<double>::quiet_NaN();
       }
       rows.push_back(r);
     }

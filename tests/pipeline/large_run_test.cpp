@@ -418,3 +418,40 @@ TEST(IndirectRun, StartsFromEquivalenceFindAPlantedCycleAtEitherSize) {
 
 }  // namespace
 }  // namespace karvelt
+
+namespace karvelt {
+namespace {
+
+// A minimal size above a session's 250 units: a session's dialog refuses it as the command line
+// once did; beyond them the library takes it up to the network's units.
+TEST(LargeRun, MinimalSizesAboveASessionsUnits) {
+  test::TempDir dir;
+  WriteBytes(dir.File("small.net"), PlantedCycle(200, 4, 1));
+  WriteBytes(dir.File("large.net"), PlantedCycle(400, 4, 1));
+  WriteBytes(dir.File("regular.mdl"), "regular\r\n4\r\n 0 3 1 0 4\r\n");
+  struct Case {
+    const char* network;
+    int size;
+    int status;
+    const char* message;
+  };
+  for (const Case& c :
+       {Case{"small.net", 260, 2, "--minimal-size needs a whole number from 1 to 250"},
+        Case{"large.net", 260, 0, ""},
+        Case{"large.net", 401, 2, "The minimal size is from 1 to 400, not 401."}}) {
+    SCOPED_TRACE(std::string(c.network) + " " + std::to_string(c.size));
+    const test::ProgramRun ran =
+        Console(std::string("run ") + c.network + " regular.mdl --clusters 2 --repetitions 1 " +
+                    "--minimal-size " + std::to_string(c.size) + " --out o --json o/r.json",
+                dir);
+    EXPECT_EQ(ran.status, c.status) << ran.err;
+    EXPECT_NE(ran.err.find(c.message), std::string::npos) << ran.err;
+    if (c.status == 0) {
+      const json doc = json::parse(ReadBytes(dir.File("o/r.json")));
+      EXPECT_EQ(doc.at("criterion").at("minimal_size"), c.size);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace karvelt
