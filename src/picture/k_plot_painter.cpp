@@ -18,6 +18,7 @@
 
 #include "environment/replace_file.h"
 #include "environment/text_file.h"
+#include "picture/pdf_date.h"
 
 namespace karvelt {
 
@@ -130,30 +131,6 @@ QByteArray Buffered(const std::function<void(QBuffer&)>& write) {
   return buffer.data();
 }
 
-// QPdfWriter stamps the time of writing; under SOURCE_DATE_EPOCH the stamp is that time (UTC), as
-// in the other files of a run, so that a run with a fixed seed writes the same PDF. The entry
-// keeps its length (padded with blanks outside the string) so the cross-references still hold.
-void FixCreationDate(QByteArray& pdf) {
-  const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
-  if (!epoch || !*epoch) return;
-  char* end = nullptr;
-  errno = 0;
-  const long long seconds = std::strtoll(epoch, &end, 10);
-  std::tm when{};
-  const std::time_t t = static_cast<std::time_t>(seconds);
-  if (errno != 0 || *end != '\0' || seconds < 0 || !gmtime_r(&t, &when)) return;
-  char stamp[40];
-  if (std::strftime(stamp, sizeof stamp, "D:%Y%m%d%H%M%SZ", &when) == 0) return;
-  const QByteArray key("/CreationDate (");
-  const qsizetype from = pdf.indexOf(key);
-  if (from < 0) return;
-  const qsizetype open = from + key.size(), close = pdf.indexOf(')', open);
-  const QByteArray value(stamp);
-  if (close < 0 || value.size() > close - open) return;
-  pdf.replace(open, close + 1 - open,
-              value + ')' + QByteArray(close - open - value.size(), ' '));
-}
-
 }  // namespace
 
 QSize KPlotSize(const KPlotLayout&) { return QSize(Width, Height); }
@@ -194,7 +171,7 @@ QByteArray KPlotPdf(const KPlotLayout& layout) {
     Paint(layout, painter);
     painter.end();
   });
-  FixCreationDate(bytes);
+  StampSourceDate(bytes);
   return bytes;
 }
 

@@ -14,6 +14,7 @@
 
 #include "environment/replace_file.h"
 #include "environment/text_file.h"
+#include "picture/pdf_date.h"
 
 namespace karvelt {
 
@@ -552,7 +553,9 @@ QByteArray PicturePdf(const PictureLayout& layout, QSize size) {
     PaintFitted(picture, painter, size);
     painter.end();
   }
-  return buffer.data();
+  QByteArray bytes = buffer.data();
+  StampSourceDate(bytes);
+  return bytes;
 }
 
 bool SavePicture(const PictureLayout& layout, const std::string& path, std::string& error) {

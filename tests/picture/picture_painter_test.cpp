@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QThread>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -358,6 +360,20 @@ TEST(PicturePainter, PdfShowsTheSamePicture) {
     EXPECT_LE(std::abs(rendered.height() - png.height()), 1) << size.width();
     EXPECT_LT(Differing(rendered, png), 0.02) << size.width();
   }
+}
+
+// Under SOURCE_DATE_EPOCH two writes of one picture are the same bytes, dated that time.
+TEST(PicturePainter, PdfTakesTheDateOfSourceDateEpoch) {
+  const PictureLayout layout = TinyLayout();
+  const QByteArray now = PicturePdf(layout, QSize());
+  ASSERT_EQ(setenv("SOURCE_DATE_EPOCH", "1700000000", 1), 0);
+  const QByteArray first = PicturePdf(layout, QSize());
+  QThread::msleep(1100);
+  const QByteArray second = PicturePdf(layout, QSize());
+  unsetenv("SOURCE_DATE_EPOCH");
+  EXPECT_TRUE(first.contains("/CreationDate (D:20231114221320Z)"));
+  EXPECT_EQ(first, second);
+  EXPECT_EQ(first.size(), now.size());
 }
 
 // A size scales the picture to fit it, its proportions kept: the PNG is of that size, the SVG's
