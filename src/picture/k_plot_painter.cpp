@@ -1,9 +1,6 @@
 #include "picture/k_plot_painter.h"
 
-#include <cerrno>
 #include <cmath>
-#include <cstdlib>
-#include <ctime>
 #include <functional>
 
 #include <QBuffer>
